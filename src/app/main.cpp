@@ -7,6 +7,7 @@
 #include "platform/ApplicationInfo.h"
 #include "platform/ApplicationLifecycle.h"
 #include "platform/SingleInstance.h"
+#include "shell/NoDataTipView.h"
 #include "shell/SkinImageProvider.h"
 #include "shell/TabBarController.h"
 
@@ -64,7 +65,8 @@ void showEveryView(AppDelegate *delegate)
     tabs->viewControllers().first()->push(screen, false);
     screen->startLoading();
     screen->showLoadResultCount(3, 0);
-    screen->showNoDataTip(QStringLiteral("self-test"));
+    screen->noDataTipView()->setIsErrorMode(true);
+    screen->addNoDataTip();
     tabs->presentModal(new EVBaseViewController);
     tabs->presentAlert(VELAlert::alert(QStringLiteral("self-test"), QString(), QStringLiteral("OK"), {}, {}));
 }

@@ -2,6 +2,8 @@
 
 #include "Animator.h"
 #include "EVControllerFactory.h"
+#include "NavigationController.h"
+#include "NoDataTipView.h"
 
 #include "api/VELHttpRequest.h"
 #include "platform/LocalizedStrings.h"
@@ -160,17 +162,37 @@ void EVBaseViewController::showLoadResultCount(int count, int yOffset)
     });
 }
 
-void EVBaseViewController::showNoDataTip(const QString &text)
+NoDataTipView *EVBaseViewController::noDataTipView()
 {
-    m_noDataTipText = text;
+    if (!m_noDataTip) {
+        m_noDataTip = new NoDataTipView(this);
+        m_noDataTip->setFrame(QRectF(40, 60, 240, 200));
+        m_noDataTip->setReloadAction([this] { loadData(); });
+        emit noDataTipChanged();
+    }
+    return m_noDataTip;
+}
+
+void EVBaseViewController::addNoDataTip()
+{
+    noDataTipView();
+    if (m_noDataTipVisible)
+        return;
     m_noDataTipVisible = true;
     emit noDataTipChanged();
 }
 
-void EVBaseViewController::hideNoDataTip()
+void EVBaseViewController::removeNoDataTip()
 {
+    if (!m_noDataTipVisible)
+        return;
     m_noDataTipVisible = false;
     emit noDataTipChanged();
+}
+
+NavigationController *EVBaseViewController::navigationController() const
+{
+    return qobject_cast<NavigationController *>(parent());
 }
 
 void EVBaseViewController::addRightButtonWithTitle(const QString &title, std::function<void()> action)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NoDataTipView.h"
+
 #include "api/VELObject.h"
 #include "foundation/VELError.h"
 
@@ -11,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class NavigationController;
 class VELSkin;
 
 Q_DECLARE_METATYPE(std::shared_ptr<VELObject>)
@@ -32,7 +35,8 @@ class EVBaseViewController : public QObject
     Q_PROPERTY(QString bannerText READ bannerText NOTIFY bannerChanged)
     Q_PROPERTY(int bannerY READ bannerY NOTIFY bannerChanged)
     Q_PROPERTY(bool noDataTipVisible READ noDataTipVisible NOTIFY noDataTipChanged)
-    Q_PROPERTY(QString noDataTipText READ noDataTipText NOTIFY noDataTipChanged)
+    Q_PROPERTY(NoDataTipView *noDataTip READ noDataTipView NOTIFY noDataTipChanged)
+    Q_PROPERTY(bool hidesBottomBarWhenPushed READ hidesBottomBarWhenPushed CONSTANT)
     Q_PROPERTY(QString rightButtonTitle READ rightButtonTitle NOTIFY rightButtonChanged)
     Q_PROPERTY(QString rightButtonImage READ rightButtonImage NOTIFY rightButtonChanged)
     Q_PROPERTY(QString leftButtonImage READ leftButtonImage NOTIFY leftButtonChanged)
@@ -100,12 +104,18 @@ public:
     QString bannerText() const { return m_bannerText; }
     int bannerY() const { return m_bannerY; }
 
-    // The empty-list tip; its reload button runs loadData().
-    void showNoDataTip(const QString &text);
-    void hideNoDataTip();
+    // The empty-list tip, made on first use; its retry button runs loadData().
+    NoDataTipView *noDataTipView();
+    // Puts the tip on the screen or takes it off.
+    void addNoDataTip();
+    void removeNoDataTip();
     bool noDataTipVisible() const { return m_noDataTipVisible; }
-    QString noDataTipText() const { return m_noDataTipText; }
-    Q_INVOKABLE void reloadFromNoDataTip() { loadData(); }
+
+    // The navigation stack that holds the screen, if any.
+    NavigationController *navigationController() const;
+    // Whether the tab bar hides while this screen is on top; set before it is pushed.
+    bool hidesBottomBarWhenPushed() const { return m_hidesBottomBar; }
+    void setHidesBottomBarWhenPushed(bool hides) { m_hidesBottomBar = hides; }
 
     void addRightButtonWithTitle(const QString &title, std::function<void()> action);
     void addRightButtonWithImage(const QString &imageKey, std::function<void()> action);
@@ -144,7 +154,8 @@ private:
     int m_bannerY = 0;
     int m_bannerGeneration = 0;
     bool m_noDataTipVisible = false;
-    QString m_noDataTipText;
+    NoDataTipView *m_noDataTip = nullptr;
+    bool m_hidesBottomBar = false;
     QString m_rightTitle;
     QString m_rightImage;
     std::function<void()> m_rightAction;

@@ -1,0 +1,41 @@
+import QtQuick
+import Velari.Shell
+import Velari.Discovery
+
+// A city row: the name, the check mark of the chosen city and the separator.
+Item {
+    id: row
+    required property int index
+    readonly property VELTableView table: ListView.view.table
+    width: 320
+    height: 40
+
+    CityListCell { id: cell }
+    Component.onCompleted: table.prepareCell(cell, index)
+    ListView.onReused: table.prepareCell(cell, index)
+
+    Text {
+        x: 15; width: 200; height: 24
+        anchors.verticalCenter: parent.verticalCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        text: cell.titleText
+        color: Theme.color("ColorGray_51_Key")
+        font: Theme.font("FontLargeBoldKey")
+    }
+    Image {
+        visible: cell.hasCheckImage
+        source: visible ? "image://skin/ImageCheckActivatedIconKey" : ""
+        x: parent.width - 40 - width / 2
+        y: 22 - height / 2
+    }
+    Image {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        source: "image://skin/ImageListSeparatorKey"
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: row.table.selectRow(row.index)
+    }
+}

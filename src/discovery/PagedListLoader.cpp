@@ -1,0 +1,79 @@
+#include "PagedListLoader.h"
+
+#include "PullRefreshDataSource.h"
+
+#include "api/VELService.h"
+#include "shell/EVBaseViewController.h"
+#include "shell/NoDataTipView.h"
+
+PagedListLoader::PagedListLoader(EVBaseViewController *screen, PullRefreshDataSource *dataSource,
+                                 QueryBuilder query, PageReader reader)
+    : m_screen(screen)
+    , m_dataSource(dataSource)
+    , m_query(std::move(query))
+    , m_reader(std::move(reader))
+{
+}
+
+PagedListLoader::~PagedListLoader()
+{
+    cancel();
+}
+
+void PagedListLoader::loadMorePage()
+{
+    loadDataWithStartIndex(m_dataSource->nextStart());
+}
+
+void PagedListLoader::loadDataWithStartIndex(std::optional<qint64> start)
+{
+    // The newest load wins; an older reply would put stale rows in.
+    cancel();
+    m_request = VELService::sharedInstance().get(
+            m_query(start), [this, start](VELHttpRequest &request) { replied(request, start); });
+}
+
+void PagedListLoader::replied(VELHttpRequest &request, std::optional<qint64> start)
+{
+    m_request.reset();
+    std::optional<VELError> error = request.error();
+    std::optional<DataSource::PagedRecord> page;
+    const QString text = request.responseString();
+    if (!error) {
+        page = m_reader(text);
+        if (!page)
+            error = VELError{ VELHttpRequest::kVelariErrorDomain, 0,
+                              { { QStringLiteral("reason"), QStringLiteral("unreadable reply") } } };
+    }
+    if (error) {
+        m_screen->handleError(error);
+        m_screen->noDataTipView()->setIsErrorMode(true);
+    } else {
+        m_dataSource->applyPage(*page, start.has_value());
+        if (m_pageHandler)
+            m_pageHandler(text, *page, start.has_value());
+        m_screen->noDataTipView()->setIsErrorMode(false);
+    }
+    finish();
+}
+
+void PagedListLoader::finishWithoutLoading()
+{
+    cancel();
+    finish();
+}
+
+void PagedListLoader::finish()
+{
+    m_screen->updateUI();
+    m_screen->stopLoading();
+    m_dataSource->finishLoadData();
+}
+
+void PagedListLoader::cancel()
+{
+    if (!m_request)
+        return;
+    VELHttpRequest::Ptr request = std::move(m_request);
+    request->cancel();
+}

@@ -1,0 +1,63 @@
+#include "VELSegmentedControl.h"
+
+#include <QColor>
+
+VELSegmentedControl::VELSegmentedControl(int segmentCount, const QSizeF &segmentSize,
+                                         const QString &dividerImageKey, qreal dividerWidth,
+                                         int tag, VELSegmentedControlDelegate *delegate,
+                                         QObject *parent)
+    : VELView(parent)
+    , m_dividerImageKey(dividerImageKey)
+    , m_tag(tag)
+    , m_delegate(delegate)
+{
+    const int count = qMax(segmentCount, 0);
+    setFrame(QRectF(0, 0, segmentSize.width() * count + dividerWidth * qMax(count - 1, 0),
+                    segmentSize.height()));
+    for (int i = 0; i < count; ++i) {
+        const qreal x = i * (segmentSize.width() + dividerWidth);
+        VELButton *button = delegate ? delegate->buttonFor(this, i) : nullptr;
+        if (!button)
+            button = new VELButton;
+        button->setParent(this);
+        // The button keeps its own size.
+        button->setFrame(QRectF(QPointF(x, button->frame().y()), button->frame().size()));
+        addSubview(button);
+        m_buttons.append(button);
+        if (i < count - 1)
+            m_dividers.append(x + segmentSize.width());
+    }
+}
+
+void VELSegmentedControl::dimAllButtonsExcept(VELButton *selected)
+{
+    for (VELButton *button : std::as_const(m_buttons)) {
+        button->setSelected(button == selected);
+        button->setHighlighted(false);
+    }
+}
+
+void VELSegmentedControl::setEnable(bool enabled)
+{
+    for (VELButton *button : std::as_const(m_buttons)) {
+        button->setEnabled(enabled);
+        if (enabled)
+            button->setTitleColor(Qt::white);
+        else
+            button->setTitleColor(Qt::lightGray, 0.7);
+    }
+}
+
+void VELSegmentedControl::touch(int index, Touch touch)
+{
+    VELButton *button = m_buttons.value(index);
+    if (!button || !button->isEnabled())
+        return;
+    dimAllButtonsExcept(button);
+    if (!m_delegate)
+        return;
+    if (touch == Touch::Down)
+        m_delegate->touchDownAtSegmentIndex(this, index);
+    else if (touch == Touch::UpInside)
+        m_delegate->touchUpInsideSegmentIndex(this, index);
+}

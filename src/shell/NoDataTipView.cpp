@@ -1,0 +1,33 @@
+#include "NoDataTipView.h"
+
+#include "platform/LocalizedStrings.h"
+
+NoDataTipView::NoDataTipView(QObject *parent)
+    : VELView(parent)
+    , m_text(LocalizedStrings::text("lsNoData"))
+{
+}
+
+void NoDataTipView::setIsErrorMode(bool errorMode)
+{
+    m_errorMode = errorMode;
+    m_text = LocalizedStrings::text(errorMode ? "lsNoDataError" : "lsNoData");
+    emit changed();
+}
+
+void NoDataTipView::setText(const QString &text)
+{
+    m_text = text;
+    emit changed();
+}
+
+QString NoDataTipView::retryTitle() const
+{
+    return LocalizedStrings::text("lsTryAgain");
+}
+
+void NoDataTipView::retry()
+{
+    if (m_reload)
+        m_reload();
+}
