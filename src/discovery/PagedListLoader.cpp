@@ -36,7 +36,7 @@ void PagedListLoader::loadDataWithStartIndex(std::optional<qint64> start)
 void PagedListLoader::replied(VELHttpRequest &request, std::optional<qint64> start)
 {
     m_request.reset();
-    std::optional<VELError> error = request.error();
+    std::optional<VELError> error = request.velariError();
     std::optional<DataSource::PagedRecord> page;
     const QString text = request.responseString();
     if (!error) {

@@ -71,7 +71,10 @@ void EVBaseViewController::startLoadingWithStatus(const QString &text)
 
 void EVBaseViewController::stopLoading()
 {
-    setOverlay(OverlayState::Hidden, QString());
+    // An error or success shown since the load began stays for its own time: loads end with
+    // stopLoading() after their error was handled.
+    if (m_overlayState == OverlayState::Loading)
+        setOverlay(OverlayState::Hidden, QString());
 }
 
 void EVBaseViewController::showErrorWithStatus(const QString &text)

@@ -155,6 +155,14 @@ void tst_Shell::overlayStatesHideThemselves()
     QCOMPARE(screen.overlayState(), EVBaseViewController::OverlayState::Loading);
     screen.stopLoading();
     QCOMPARE(screen.overlayState(), EVBaseViewController::OverlayState::Hidden);
+
+    // A load that failed ends with stopLoading() after its error: the error stays its time.
+    screen.startLoading();
+    screen.showErrorWithStatus("failed");
+    screen.stopLoading();
+    QCOMPARE(screen.overlayState(), EVBaseViewController::OverlayState::Error);
+    Animator::runAll();
+    QCOMPARE(screen.overlayState(), EVBaseViewController::OverlayState::Hidden);
 }
 
 void tst_Shell::countBannerTimings()
