@@ -3,6 +3,8 @@
 #include "VELImageCache.h"
 #include "VELImageLoader.h"
 
+#include <QQmlEngine>
+#include <QQuickImageProvider>
 #include <QQuickWindow>
 #include <QSGImageNode>
 
@@ -17,10 +19,15 @@ VELImageView::VELImageView(QQuickItem *parent) : QQuickItem(parent), m_fade(this
 
 void VELImageView::setImageUrl(const QString &url)
 {
-    if (url.isEmpty())
+    if (url == m_imageUrl)
         return;
+    // A new picture, or none, starts from the placeholder: a reused row never shows the picture
+    // of the row it showed before.
+    showPlaceholder();
     m_imageUrl = url;
     emit imageUrlChanged();
+    if (url.isEmpty())
+        return;
     const QImage cached = VELImageCache::sharedInstance().image(url);
     if (!cached.isNull()) {
         setImage(cached);
@@ -60,18 +67,46 @@ void VELImageView::setPlaceholder(const QUrl &source)
         return;
     m_placeholder = source;
     emit placeholderChanged();
-    if (m_loaded)
-        return;
-    const QString path = source.scheme() == QLatin1String("qrc")
-            ? QLatin1Char(':') + source.path()
-            : source.toLocalFile();
-    const QImage image(path);
-    if (!image.isNull()) {
-        m_image = image;
-        m_textureDirty = true;
-        emit imageChanged();
-        update();
+    if (!m_loaded)
+        showPlaceholder();
+}
+
+QImage VELImageView::placeholderImage() const
+{
+    if (m_placeholder.isEmpty())
+        return {};
+    if (m_placeholder.scheme() == QLatin1String("image")) {
+        // A picture of one of the engine's image providers ("image://skin/<key>").
+        QQmlEngine *engine = qmlEngine(this);
+        auto *provider = engine ? dynamic_cast<QQuickImageProvider *>(engine->imageProvider(m_placeholder.host()))
+                                : nullptr;
+        QSize size;
+        return provider ? provider->requestImage(m_placeholder.path().mid(1), &size, QSize()) : QImage();
     }
+    const QString path = m_placeholder.scheme() == QLatin1String("qrc")
+            ? QLatin1Char(':') + m_placeholder.path()
+            : m_placeholder.toLocalFile();
+    return path.isEmpty() ? QImage() : QImage(path);
+}
+
+void VELImageView::showPlaceholder()
+{
+    if (m_loaded) {
+        m_loaded = false;
+        emit loadedChanged();
+    }
+    m_image = placeholderImage();
+    m_textureDirty = true;
+    emit imageChanged();
+    update();
+}
+
+void VELImageView::componentComplete()
+{
+    QQuickItem::componentComplete();
+    // The engine is known for certain only now.
+    if (!m_loaded && m_image.isNull())
+        showPlaceholder();
 }
 
 void VELImageView::setFillMode(FillMode mode)

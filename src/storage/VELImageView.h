@@ -54,9 +54,12 @@ signals:
 
 protected:
     QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *) override;
+    void componentComplete() override;
 
 private:
     void arrived(const QString &url, const QImage &image);
+    QImage placeholderImage() const;
+    void showPlaceholder();
     void fadeIn();
 
     QString m_imageUrl;

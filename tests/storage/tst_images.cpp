@@ -133,9 +133,9 @@ void tst_Images::failedDownloadKeepsThePlaceholderAndFades()
     QVERIFY(!view.isLoaded());
     QCOMPARE(view.imageSize(), QSize(12, 16));
     QVERIFY(!VELFileCache::fileExist(url("/broken.jpg")));
-    // An empty URL changes nothing.
+    // Without a URL the placeholder shows.
     view.setImageUrl(QString());
-    QCOMPARE(view.imageUrl(), url("/broken.jpg"));
+    QCOMPARE(view.imageSize(), QSize(12, 16));
 }
 
 void tst_Images::onlyTheCurrentUrlIsShown()
@@ -152,6 +152,10 @@ void tst_Images::onlyTheCurrentUrlIsShown()
     // A's reply comes later and is kept for later, but not shown here.
     QTRY_VERIFY(VELFileCache::fileExist(url("/a.jpg")));
     QCOMPARE(view.imageSize(), QSize(20, 20));
+    // Reused for an event without a picture: B's picture goes.
+    view.setImageUrl(QString());
+    QVERIFY(!view.isLoaded());
+    QCOMPARE(view.imageSize(), QSize(0, 0));
 }
 
 void tst_Images::oneRequestForManyViews()
