@@ -14,7 +14,7 @@ ApplicationWindow {
 
     StackLayout {
         anchors.fill: parent
-        anchors.bottomMargin: tabBar.height
+        anchors.bottomMargin: tabBar.visible ? tabBar.height : 0
         currentIndex: window.tabs.selectedIndex
         Repeater {
             model: window.tabs.tabs
@@ -30,6 +30,7 @@ ApplicationWindow {
         anchors.bottom: parent.bottom
         width: parent.width
         height: 49
+        visible: !window.tabs.tabBarHidden
         color: "black"
         Row {
             anchors.fill: parent

@@ -35,7 +35,7 @@ class EVBaseViewController : public QObject
     Q_PROPERTY(QString bannerText READ bannerText NOTIFY bannerChanged)
     Q_PROPERTY(int bannerY READ bannerY NOTIFY bannerChanged)
     Q_PROPERTY(bool noDataTipVisible READ noDataTipVisible NOTIFY noDataTipChanged)
-    Q_PROPERTY(NoDataTipView *noDataTip READ noDataTipView NOTIFY noDataTipChanged)
+    Q_PROPERTY(NoDataTipView *noDataTip READ madeNoDataTipView NOTIFY noDataTipChanged)
     Q_PROPERTY(bool hidesBottomBarWhenPushed READ hidesBottomBarWhenPushed CONSTANT)
     Q_PROPERTY(QString rightButtonTitle READ rightButtonTitle NOTIFY rightButtonChanged)
     Q_PROPERTY(QString rightButtonImage READ rightButtonImage NOTIFY rightButtonChanged)
@@ -106,6 +106,8 @@ public:
 
     // The empty-list tip, made on first use; its retry button runs loadData().
     NoDataTipView *noDataTipView();
+    // The tip if it was made, for the view (reading must not make it).
+    NoDataTipView *madeNoDataTipView() const { return m_noDataTip; }
     // Puts the tip on the screen or takes it off.
     void addNoDataTip();
     void removeNoDataTip();

@@ -3,7 +3,9 @@
 TabBarController::TabBarController(const QList<Tab> &tabs, QObject *parent) : QObject(parent)
 {
     for (const Tab &tab : tabs) {
-        m_tabs.append(new NavigationController(tab.root, this));
+        auto *navigation = new NavigationController(tab.root, this);
+        connect(navigation, &NavigationController::depthChanged, this, &TabBarController::tabBarHiddenChanged);
+        m_tabs.append(navigation);
         m_titles.append(tab.title);
         m_imageKeys.append(tab.imageKey);
     }
@@ -20,6 +22,14 @@ void TabBarController::setSelectedIndex(int index)
         return;
     m_selectedIndex = index;
     emit selectedIndexChanged();
+    emit tabBarHiddenChanged();
+}
+
+bool TabBarController::isTabBarHidden() const
+{
+    const NavigationController *navigation = selectedController();
+    const EVBaseViewController *top = navigation ? navigation->topController() : nullptr;
+    return top && navigation->depth() > 1 && top->hidesBottomBarWhenPushed();
 }
 
 void TabBarController::presentModal(EVBaseViewController *screen, std::function<void()> onDismiss)

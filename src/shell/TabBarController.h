@@ -20,6 +20,7 @@ class TabBarController : public QObject
     Q_PROPERTY(QStringList titles READ titles CONSTANT)
     Q_PROPERTY(QStringList imageKeys READ imageKeys CONSTANT)
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
+    Q_PROPERTY(bool tabBarHidden READ isTabBarHidden NOTIFY tabBarHiddenChanged)
     Q_PROPERTY(NavigationController *modalController READ modalController NOTIFY modalChanged)
     Q_PROPERTY(VELAlert *currentAlert READ currentAlert NOTIFY alertsChanged)
 
@@ -39,6 +40,8 @@ public:
     int selectedIndex() const { return m_selectedIndex; }
     void setSelectedIndex(int index);
     NavigationController *selectedController() const { return m_tabs.value(m_selectedIndex); }
+    // The screen on top of the selected tab asked for the whole window.
+    bool isTabBarHidden() const;
 
     // A screen shown modally in a navigation stack of its own, over everything.
     void presentModal(EVBaseViewController *screen, std::function<void()> onDismiss = {});
@@ -51,6 +54,7 @@ public:
 
 signals:
     void selectedIndexChanged();
+    void tabBarHiddenChanged();
     void modalChanged();
     void alertsChanged();
 

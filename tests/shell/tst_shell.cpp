@@ -202,6 +202,17 @@ void tst_Shell::navigationStack()
     first->pop(); // the root stays
     QCOMPARE(first->depth(), 1);
 
+    // A screen that asks for the whole window hides the tab bar while it is on top.
+    auto *detail = new EVBaseViewController;
+    detail->setHidesBottomBarWhenPushed(true);
+    first->push(detail);
+    QCOMPARE(detail->navigationController(), first);
+    QVERIFY(tabs.isTabBarHidden());
+    first->push(new EVBaseViewController);
+    QVERIFY(!tabs.isTabBarHidden());
+    first->popToRoot();
+    QVERIFY(!tabs.isTabBarHidden());
+
     tabs.setSelectedIndex(1);
     QCOMPARE(tabs.selectedIndex(), 1);
     tabs.setSelectedIndex(7);
