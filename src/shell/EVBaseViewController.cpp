@@ -193,6 +193,28 @@ void EVBaseViewController::removeNoDataTip()
     emit noDataTipChanged();
 }
 
+void EVBaseViewController::loadViewIfNeeded()
+{
+    if (m_viewLoaded)
+        return;
+    m_viewLoaded = true;
+    viewDidLoad();
+}
+
+void EVBaseViewController::setViewVisible(bool visible)
+{
+    if (visible == m_viewVisible)
+        return;
+    if (visible)
+        loadViewIfNeeded();
+    m_viewVisible = visible;
+    emit viewVisibleChanged();
+    if (visible)
+        viewDidAppear();
+    else
+        viewDidDisappear();
+}
+
 NavigationController *EVBaseViewController::navigationController() const
 {
     return qobject_cast<NavigationController *>(parent());

@@ -28,6 +28,7 @@ class EVBaseViewController : public QObject
     QML_UNCREATABLE("Screens are made by the screen factory")
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
     Q_PROPERTY(QUrl viewSource READ viewSource CONSTANT)
+    Q_PROPERTY(QUrl titleViewSource READ titleViewSource CONSTANT)
     Q_PROPERTY(OverlayState overlayState READ overlayState NOTIFY overlayChanged)
     Q_PROPERTY(QString overlayText READ overlayText NOTIFY overlayChanged)
     Q_PROPERTY(bool bannerVisible READ bannerVisible NOTIFY bannerChanged)
@@ -133,8 +134,25 @@ public:
     virtual void updateUI() { }
     virtual void scrollingToTop() { }
 
+    // The view's life: set up once before it is first shown, then shown and hidden as the
+    // window's navigation changes.
+    void loadViewIfNeeded();
+    bool isViewLoaded() const { return m_viewLoaded; }
+    bool isViewVisible() const { return m_viewVisible; }
+    void setViewVisible(bool visible);
+
+    // A view of the screen's own in the navigation bar in place of the title (none by default).
+    QUrl titleViewSource() const { return m_titleViewSource; }
+    void setTitleViewSource(const QUrl &source) { m_titleViewSource = source; }
+
+protected:
+    virtual void viewDidLoad() { }
+    virtual void viewDidAppear() { }
+    virtual void viewDidDisappear() { }
+
 signals:
     void titleChanged();
+    void viewVisibleChanged();
     void overlayChanged();
     void bannerChanged();
     void noDataTipChanged();
@@ -147,6 +165,9 @@ private:
     QVariantMap m_context;
     QString m_title;
     QUrl m_viewSource;
+    QUrl m_titleViewSource;
+    bool m_viewLoaded = false;
+    bool m_viewVisible = false;
     OverlayState m_overlayState = OverlayState::Hidden;
     QString m_overlayText;
     int m_overlayGeneration = 0;

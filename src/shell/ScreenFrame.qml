@@ -16,6 +16,7 @@ Item {
         source: "image://skin/ImageBGNavbarKey"
         Text {
             anchors.centerIn: parent
+            visible: frame.controller.titleViewSource.toString() === ""
             text: frame.controller.title
             color: "white"
             font.pixelSize: 20
@@ -34,6 +35,11 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             source: visible ? "image://skin/" + frame.controller.leftButtonImage : ""
             MouseArea { anchors.fill: parent; anchors.margins: -6; onClicked: frame.controller.triggerLeftButton() }
+        }
+        Loader {
+            anchors.fill: parent
+            active: frame.controller.titleViewSource.toString() !== ""
+            Component.onCompleted: if (active) setSource(frame.controller.titleViewSource, { controller: frame.controller })
         }
         Button {
             visible: frame.controller.rightButtonTitle !== "" || frame.controller.rightButtonImage !== ""

@@ -5,10 +5,35 @@ TabBarController::TabBarController(const QList<Tab> &tabs, QObject *parent) : QO
     for (const Tab &tab : tabs) {
         auto *navigation = new NavigationController(tab.root, this);
         connect(navigation, &NavigationController::depthChanged, this, &TabBarController::tabBarHiddenChanged);
+        watch(navigation);
         m_tabs.append(navigation);
         m_titles.append(tab.title);
         m_imageKeys.append(tab.imageKey);
     }
+    updateVisibleController();
+}
+
+void TabBarController::watch(NavigationController *navigation)
+{
+    connect(navigation, &NavigationController::depthChanged, this, &TabBarController::updateVisibleController);
+}
+
+EVBaseViewController *TabBarController::visibleController() const
+{
+    const NavigationController *navigation = modalController() ? modalController() : selectedController();
+    return navigation ? navigation->topController() : nullptr;
+}
+
+void TabBarController::updateVisibleController()
+{
+    EVBaseViewController *visible = visibleController();
+    if (visible == m_visible)
+        return;
+    if (m_visible)
+        m_visible->setViewVisible(false);
+    m_visible = visible;
+    if (visible)
+        visible->setViewVisible(true);
 }
 
 QList<QObject *> TabBarController::tabObjects() const
@@ -23,6 +48,7 @@ void TabBarController::setSelectedIndex(int index)
     m_selectedIndex = index;
     emit selectedIndexChanged();
     emit tabBarHiddenChanged();
+    updateVisibleController();
 }
 
 bool TabBarController::isTabBarHidden() const
@@ -34,9 +60,12 @@ bool TabBarController::isTabBarHidden() const
 
 void TabBarController::presentModal(EVBaseViewController *screen, std::function<void()> onDismiss)
 {
-    m_modals.append(new NavigationController(screen, this));
+    auto *navigation = new NavigationController(screen, this);
+    watch(navigation);
+    m_modals.append(navigation);
     m_onDismiss.append(std::move(onDismiss));
     emit modalChanged();
+    updateVisibleController();
 }
 
 void TabBarController::dismissModal()
@@ -46,6 +75,7 @@ void TabBarController::dismissModal()
     m_modals.takeLast()->deleteLater();
     const std::function<void()> done = m_onDismiss.takeLast();
     emit modalChanged();
+    updateVisibleController();
     if (done)
         done();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "NavigationController.h"
+
+#include <QPointer>
 #include "VELAlert.h"
 
 #include <QList>
@@ -52,6 +54,9 @@ public:
     void presentAlert(VELAlert *alert);
     VELAlert *currentAlert() const { return m_alerts.isEmpty() ? nullptr : m_alerts.first(); }
 
+    // The screen the window shows: the top of the modal stack, else of the selected tab.
+    EVBaseViewController *visibleController() const;
+
 signals:
     void selectedIndexChanged();
     void tabBarHiddenChanged();
@@ -59,6 +64,11 @@ signals:
     void alertsChanged();
 
 private:
+    void watch(NavigationController *navigation);
+    // Tells the screens that were hidden and shown by the last change.
+    void updateVisibleController();
+
+    QPointer<EVBaseViewController> m_visible;
     QList<NavigationController *> m_tabs;
     QStringList m_titles;
     QStringList m_imageKeys;

@@ -27,6 +27,7 @@ private slots:
     void overlayStatesHideThemselves();
     void countBannerTimings();
     void navigationStack();
+    void screensAppearAndDisappear();
     void alertButtonIndices();
     void factoryContexts();
 
@@ -178,6 +179,50 @@ void tst_Shell::countBannerTimings()
     QVERIFY(screen.bannerFading());
     QCOMPARE(Animator::runNext(), qint64(3500));
     QVERIFY(!screen.bannerVisible());
+}
+
+namespace {
+
+// Writes down its view's life.
+class Watched : public EVBaseViewController
+{
+public:
+    explicit Watched(QStringList *log, QString name) : m_log(log), m_name(std::move(name)) { }
+
+protected:
+    void viewDidLoad() override { *m_log << m_name + " load"; }
+    void viewDidAppear() override { *m_log << m_name + " shown"; }
+    void viewDidDisappear() override { *m_log << m_name + " hidden"; }
+
+private:
+    QStringList *m_log;
+    QString m_name;
+};
+
+} // namespace
+
+void tst_Shell::screensAppearAndDisappear()
+{
+    QStringList log;
+    TabBarController tabs({ { new Watched(&log, "hot"), "A", kImageTabbarHotKey },
+                            { new Watched(&log, "browse"), "B", kImageTabbarCategoryKey } });
+    QCOMPARE(log, (QStringList{ "hot load", "hot shown" }));
+    log.clear();
+
+    auto *pushed = new Watched(&log, "city");
+    tabs.viewControllers().first()->push(pushed);
+    QCOMPARE(log, (QStringList{ "hot hidden", "city load", "city shown" }));
+    QCOMPARE(tabs.visibleController(), pushed);
+    log.clear();
+
+    tabs.setSelectedIndex(1);
+    tabs.presentModal(new Watched(&log, "login"));
+    tabs.dismissModal();
+    tabs.setSelectedIndex(0);
+    tabs.viewControllers().first()->pop();
+    QCOMPARE(log, (QStringList{ "city hidden", "browse load", "browse shown", "browse hidden",
+                                "login load", "login shown", "login hidden", "browse shown",
+                                "browse hidden", "city shown", "city hidden", "hot shown" }));
 }
 
 void tst_Shell::navigationStack()
