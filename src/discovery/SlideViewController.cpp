@@ -1,16 +1,10 @@
 #include "SlideViewController.h"
 
 SlideViewController::SlideViewController(const VELEventPtr &event, VELTouchDelegate *touchDelegate,
-                                         QObject *parent)
+                                         bool tall, QObject *parent)
     : QObject(parent)
     , m_event(event)
-    , m_touchDelegate(touchDelegate)
-    , m_view(new VELView(this))
+    , m_view(new EventSlideView(event, tall, this))
 {
-}
-
-void SlideViewController::touched()
-{
-    if (m_touchDelegate)
-        m_touchDelegate->viewDidTouch(m_view);
+    m_view->setTouchDelegate(touchDelegate);
 }

@@ -63,6 +63,8 @@ ListView {
         BandView {
             required property VELBandView modelData
             view: modelData
+            // Bands sit in content coordinates, which start at the list's header.
+            y: list.originY + modelData.frame.y
         }
     }
     ScrollIndicator.vertical: ScrollIndicator { }

@@ -654,7 +654,7 @@ void tst_DataSources::carouselTap()
 
     SlideViewController *page = carousel.source.viewsControllers().at(1);
     QCOMPARE(page->touchDelegate(), &carousel.source);
-    page->touched();
+    page->view()->touched();
     QCOMPARE(navigation.depth(), 2);
     QVERIFY(navigation.topController()->hidesBottomBarWhenPushed());
     QCOMPARE(navigation.topController()->contextRecord<VELEvent>(EVBaseViewController::kContextEventKey)->identifier(),
