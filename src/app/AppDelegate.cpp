@@ -5,6 +5,9 @@
 #include "api/VELOAuthStore.h"
 #include "api/VELService.h"
 #include "api/VelariQueryPeople.h"
+#include "discovery/ChooseCityController.h"
+#include "discovery/HotEventsController.h"
+#include "discovery/VELLocationUtil.h"
 #include "foundation/VELLogger.h"
 #include "platform/ApplicationLifecycle.h"
 #include "platform/LocalizedStrings.h"
@@ -45,6 +48,8 @@ AppDelegate::~AppDelegate()
 {
     if (g_delegate == this)
         g_delegate = nullptr;
+    VELLocationUtil::sharedInstance().setDelegate(nullptr);
+    VELLocationUtil::sharedInstance().stopLocationTimer();
     EVControllerFactory::sharedInstance().setTabBarController(nullptr);
     Shell::instance().setTabBarController(nullptr);
     EVBaseViewController::setSkin(nullptr);
@@ -80,10 +85,28 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &options)
 
     m_skin = std::make_unique<VELDefaultSkin>();
     EVBaseViewController::setSkin(m_skin.get());
+    registerScreens();
     initTabBarController();
+    initLocationUtil();
     observeLifecycle();
     ApplicationLifecycle::finishLaunching(options);
     return true;
+}
+
+void AppDelegate::registerScreens()
+{
+    EVControllerFactory &factory = EVControllerFactory::sharedInstance();
+    factory.registerScreen(QStringLiteral("hotEventsController"), [] { return new HotEventsController; });
+    factory.registerScreen(QStringLiteral("chooseCityController"), [] { return new ChooseCityController; });
+}
+
+void AppDelegate::initLocationUtil()
+{
+    VELLocationUtil &location = VELLocationUtil::sharedInstance();
+    if (!location.positionSource())
+        location.setPositionSource(VELLocationUtil::createPositionSource(&location, m_configuration.positionTrack));
+    // The first tab's root hears of the positions.
+    location.setDelegate(dynamic_cast<VELLocatopnUtilDelegate *>(m_tabs->viewControllers().first()->rootController()));
 }
 
 void AppDelegate::initTabBarController()
@@ -122,6 +145,7 @@ void AppDelegate::observeLifecycle()
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, ApplicationLifecycle::kWillResignActive, [](const auto &) {
         trace(Q_FUNC_INFO, __LINE__, QStringLiteral("ResignActive"));
+        VELLocationUtil::sharedInstance().stopLocationTimer();
     });
     center.addObserver(this, ApplicationLifecycle::kDidEnterBackground, [](const auto &) {
         trace(Q_FUNC_INFO, __LINE__, QStringLiteral("DidEnterForeground"));
@@ -137,6 +161,7 @@ void AppDelegate::observeLifecycle()
         VELSettings &settings = VELSettings::sharedInstance();
         if (!settings.hasAppstoreReview())
             settings.setNumberLaunch(settings.numberLaunch() + 1);
+        VELLocationUtil::sharedInstance().startLocationTimer();
         VELEventLogger::event(QStringLiteral("OpenApplication"),
                               VELService::sharedInstance().isValid() ? QStringLiteral("login")
                                                                      : QStringLiteral("anonymous"));

@@ -23,6 +23,9 @@ public:
         QString clientSecret;
         QString analyticsAppKey;
         int launchPauseMs = 1000;
+        // An NMEA track to replay as the device position; empty: the system's position source,
+        // or the bundled track where the system has none.
+        QString positionTrack;
     };
     static inline const QString kStatisticsAppName = QStringLiteral("Vidad_eZaved");
 
@@ -61,7 +64,9 @@ public:
     void handleForwardedMessage(const QByteArray &message);
 
 private:
+    void registerScreens();
     void initTabBarController();
+    void initLocationUtil();
     void observeLifecycle();
 
     Configuration m_configuration;

@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "account/LoginController.h"
+#include "discovery/HotEventsController.h"
 
 #include "api/VELHosts.h"
 #include "foundation/VELLogger.h"
@@ -10,6 +11,7 @@
 #include "shell/NoDataTipView.h"
 #include "shell/SkinImageProvider.h"
 #include "shell/TabBarController.h"
+#include "storage/VELImageLoader.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -22,13 +24,23 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(Velari_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_DiscoveryPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
 
 namespace {
 
-// Saves one picture per screen into the directory (each tab, then the login screen with its
-// e-mail suggestions open), then quits.
+// Whether the window has settled: nothing loading on the visible screen, no picture on its way,
+// and the last picture faded in.
+bool settled(TabBarController *tabs)
+{
+    const EVBaseViewController *visible = tabs->visibleController();
+    return (!visible || visible->overlayState() != EVBaseViewController::OverlayState::Loading)
+            && VELImageLoader::sharedInstance().pendingCount() == 0;
+}
+
+// Saves one picture per screen into the directory (each tab, the city chooser, then the login
+// screen with its e-mail suggestions open), each once its screen has settled, then quits.
 void takeScreenshots(QQuickWindow *window, AppDelegate *delegate, const QString &directory)
 {
     QDir().mkpath(directory);
@@ -36,23 +48,38 @@ void takeScreenshots(QQuickWindow *window, AppDelegate *delegate, const QString 
     QList<std::pair<QString, std::function<void()>>> screens;
     for (int tab = 0; tab < int(tabs->viewControllers().size()); ++tab)
         screens.append({ QStringLiteral("tab-%1").arg(tab), [tabs, tab] { tabs->setSelectedIndex(tab); } });
-    screens.append({ QStringLiteral("login"), [tabs] {
+    screens.append({ QStringLiteral("city"), [tabs] {
                         tabs->setSelectedIndex(0);
+                        if (auto *hot = qobject_cast<HotEventsController *>(tabs->viewControllers().first()->rootController()))
+                            hot->gotoChooseCityController();
+                    } });
+    screens.append({ QStringLiteral("login"), [tabs] {
+                        tabs->viewControllers().first()->popToRoot(false);
                         LoginController::showModal(tabs, QString(), false)->accountEdited(QStringLiteral("xiaoming@"));
                     } });
     auto step = std::make_shared<int>(0);
+    auto waited = std::make_shared<int>(0);
     auto next = std::make_shared<std::function<void()>>();
-    *next = [window, directory, screens, step, next] {
+    *next = [window, tabs, directory, screens, step, waited, next] {
+        // At least half a second per screen (animations), at most ten seconds of waiting.
+        *waited += 100;
+        if (*waited < 500 || (!settled(tabs) && *waited < 10000)) {
+            QTimer::singleShot(100, window, *next);
+            return;
+        }
+        if (*waited >= 10000)
+            qWarning("%s did not settle", qPrintable(screens.at(*step).first));
         window->grabWindow().save(QStringLiteral("%1/%2.png").arg(directory, screens.at(*step).first));
         if (++*step >= screens.size()) {
             QCoreApplication::exit(0);
             return;
         }
+        *waited = 0;
         screens.at(*step).second();
-        QTimer::singleShot(400, window, *next);
+        QTimer::singleShot(100, window, *next);
     };
     screens.first().second();
-    QTimer::singleShot(500, window, *next);
+    QTimer::singleShot(100, window, *next);
 }
 
 // Puts every view of the window on screen once: a pushed screen with its overlay, banner and
@@ -88,7 +115,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption serviceTls("service-tls", "The service's HTTPS base URL.", "URL");
     const QCommandLineOption serviceCa("service-ca", "A certificate HTTPS trusts besides the system's.", "FILE");
     const QCommandLineOption push("push", "Deliver a push payload (JSON) to the running application.", "JSON");
-    parser.addOptions({ selfTest, screenshot, service, serviceTls, serviceCa, push });
+    const QCommandLineOption positionTrack("position-track", "Replay this NMEA track as the device position.", "FILE");
+    parser.addOptions({ selfTest, screenshot, service, serviceTls, serviceCa, push, positionTrack });
     parser.addPositionalArgument("url", "A URL handed to the application.", "[url]");
     parser.process(app);
 
@@ -116,7 +144,8 @@ int main(int argc, char *argv[])
     ApplicationLifecycle::install();
 
     AppDelegate delegate({ QStringLiteral(VELARI_API_CLIENT_ID), QStringLiteral(VELARI_API_CLIENT_SECRET),
-                           QStringLiteral(VELARI_ANALYTICS_APP_KEY), interactive ? 1000 : 0 });
+                           QStringLiteral(VELARI_ANALYTICS_APP_KEY), interactive ? 1000 : 0,
+                           parser.value(positionTrack) });
     delegate.didFinishLaunchingWithOptions({});
     QObject::connect(&instance, &SingleInstance::messageReceived, &delegate,
                      &AppDelegate::handleForwardedMessage);
@@ -146,7 +175,7 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(screenshot)) {
         takeScreenshots(window, &delegate, parser.value(screenshot));
-        QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(3); });
+        QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(3); });
     } else if (parser.isSet(selfTest)) {
         showEveryView(&delegate);
         QObject::connect(

@@ -50,12 +50,12 @@ QString EventSlideView::timeText() const
 
 QString EventSlideView::wishersText() const
 {
-    return LocalizedStrings::text("lsEventsWishers") + QString::number(m_event->wisherCount());
+    return QString::number(m_event->wisherCount()) + LocalizedStrings::text("lsEventsWishers");
 }
 
 QString EventSlideView::participantsText() const
 {
-    return LocalizedStrings::text("lsEventsParticipants") + QString::number(m_event->participantCount());
+    return QString::number(m_event->participantCount()) + LocalizedStrings::text("lsEventsParticipants");
 }
 
 void EventSlideView::touched()

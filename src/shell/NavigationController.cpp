@@ -19,7 +19,7 @@ void NavigationController::pop(bool animated)
 {
     if (m_screens.size() <= 1)
         return;
-    m_screens.takeLast()->deleteLater();
+    m_popped.append(m_screens.takeLast());
     emit poppedTo(depth(), animated);
     emit depthChanged();
 }
@@ -29,7 +29,13 @@ void NavigationController::popToRoot(bool animated)
     if (m_screens.size() <= 1)
         return;
     while (m_screens.size() > 1)
-        m_screens.takeLast()->deleteLater();
+        m_popped.append(m_screens.takeLast());
     emit poppedTo(1, animated);
     emit depthChanged();
+}
+
+void NavigationController::releaseScreen(EVBaseViewController *screen)
+{
+    if (m_popped.removeOne(screen))
+        screen->deleteLater();
 }

@@ -6,8 +6,9 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-// A stack of screens, root first. It owns them; a popped screen goes once its view is gone.
-// The QML StackView follows the signals.
+// A stack of screens, root first. It owns them; a popped screen stays until its view has gone
+// (the view says so with releaseScreen()), else until the stack goes. The QML StackView follows
+// the signals.
 class NavigationController : public QObject
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
     // The root stays.
     void pop(bool animated = true);
     void popToRoot(bool animated = true);
+    // The view of a popped screen has gone.
+    Q_INVOKABLE void releaseScreen(EVBaseViewController *screen);
 
 signals:
     void pushed(EVBaseViewController *screen, bool animated);
@@ -36,4 +39,5 @@ signals:
 
 private:
     QList<EVBaseViewController *> m_screens;
+    QList<EVBaseViewController *> m_popped;
 };

@@ -12,6 +12,8 @@ StackView {
         ScreenFrame {
             canGoBack: StackView.index > 0
             onBack: stack.navigation.pop(true)
+            // A popped screen lives until its view has gone.
+            Component.onDestruction: if (stack.navigation) stack.navigation.releaseScreen(controller)
         }
     }
     Component.onCompleted: push(screen, { controller: navigation.topController }, StackView.Immediate)

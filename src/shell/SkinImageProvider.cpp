@@ -12,7 +12,8 @@ QImage SkinImageProvider::requestImage(const QString &id, QSize *size, const QSi
     QImage image = skin ? skin->imageWithKey(id) : QImage();
     if (!image.isNull() && requestedSize.isValid())
         image = image.scaled(requestedSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The natural size is in points: the pictures are drawn for the screen's pixel ratio.
     if (size)
-        *size = image.size();
+        *size = (QSizeF(image.size()) / image.devicePixelRatio()).toSize();
     return image;
 }

@@ -45,9 +45,12 @@ ListView {
         required property string section
         width: list.width
         height: list.table.heightForHeaderInSection(Number(section))
-        visible: height > 0
+        // The list shows every section header item itself; an empty one draws nothing.
         Image {
-            source: header.visible ? "image://skin/ImageOverEventBarKey" : ""
+            visible: header.height > 0
+            width: header.width
+            height: header.height
+            source: visible ? "image://skin/ImageOverEventBarKey" : ""
             Text {
                 x: 15; y: 10; width: 50; height: 12
                 horizontalAlignment: Text.AlignHCenter

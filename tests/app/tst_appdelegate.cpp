@@ -82,7 +82,7 @@ void tst_AppDelegate::cleanup()
 std::unique_ptr<AppDelegate> tst_AppDelegate::launch()
 {
     auto delegate = std::make_unique<AppDelegate>(AppDelegate::Configuration {
-            "0b5fd1c7a3e94f2d8c6a1e0f7b3d9a42", "6f1c2e9a8b7d3c05", "5f2b8c1d9e7a6b4c3d2e1f00", 0 });
+            "0b5fd1c7a3e94f2d8c6a1e0f7b3d9a42", "6f1c2e9a8b7d3c05", "5f2b8c1d9e7a6b4c3d2e1f00", 0, QString() });
     delegate->didFinishLaunchingWithOptions({});
     return delegate;
 }
