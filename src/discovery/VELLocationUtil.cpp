@@ -19,8 +19,9 @@ Q_LOGGING_CATEGORY(lcLocation, "velari.location")
 
 namespace {
 
-// Metres of error per unit of dilution of precision in the replayed track.
-constexpr double kReplayRangeError = 50;
+// Metres of error per unit of dilution of precision in the replayed track (Qt reports twice
+// this times the dilution as the accuracy).
+constexpr double kReplayRangeError = 25;
 
 } // namespace
 
