@@ -256,7 +256,7 @@ void tst_AppDelegate::screenshotsOfEveryTab()
                       { "--screenshot", directory.filePath("shots"), "--service", "http://127.0.0.1:1" });
     QVERIFY(application.waitForFinished(60000));
     QCOMPARE(application.exitCode(), 0);
-    for (const char *name : { "tab-0", "tab-1", "tab-2", "login" }) {
+    for (const char *name : { "tab-0", "tab-1", "tab-2", "city", "login" }) {
         const QString tab = QLatin1String(name);
         const QImage shot(directory.filePath(QStringLiteral("shots/%1.png").arg(tab)));
         QVERIFY2(!shot.isNull(), qPrintable(tab));
