@@ -1,5 +1,6 @@
 #include "TestHome.h"
 #include "TestServer.h"
+#include "ListTestSupport.h"
 #include "api/VELHosts.h"
 #include "api/VELService.h"
 #include "discovery/ChooseCityController.h"
@@ -87,9 +88,7 @@ void tst_ChooseCity::init()
     Reachability::sharedInstance().setOverride(Reachability::Status::ViaWiFi);
     m_server = std::make_unique<TestServer>();
     QVERIFY(m_server->listen());
-    const QString base = m_server->url(QString()).toString();
-    VELHosts::setOverride(base, base);
-    VELService::sharedInstance().setApiBaseUrlString(base);
+    pointServiceAt(m_server->url(QString()).toString());
     m_server->setHandler([](const TestRequest &request) {
         const QUrlQuery query(QString::fromLatin1(request.query()));
         return TestResponse::json(cities(query.queryItemValue("q", QUrl::FullyDecoded)));

@@ -1,5 +1,6 @@
 #include "TestHome.h"
 #include "TestServer.h"
+#include "ListTestSupport.h"
 #include "api/VELEventArray.h"
 #include "api/VELHosts.h"
 #include "api/VELService.h"
@@ -26,31 +27,6 @@ Q_IMPORT_QML_PLUGIN(Velari_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
 
 namespace {
-
-class EventListScreen : public EVBaseViewController, public ScrollViewControllerProtocol
-{
-public:
-    using EVBaseViewController::startLoading;
-    using EVBaseViewController::stopLoading;
-
-    EventListScreen()
-    {
-        table.setDataSource(&source);
-        table.setTableDelegate(&source, &source);
-    }
-    VELScrollView *listView() override { return &table; }
-    void loadData() override { loader->loadData(); }
-    void loadMorePage() override { loader->loadMorePage(); }
-    void updateUI() override { ++updates; }
-
-    VELTableView table;
-    EventsDataSource source{ this };
-    std::unique_ptr<PagedListLoader> loader = PagedListLoader::make<VELEventArray>(
-            this, &source, [](std::optional<qint64> start) {
-                return VelariQueryEvent::queryForEventsByLocation(QStringLiteral("108288"), QString(), start);
-            });
-    int updates = 0;
-};
 
 QByteArray page(qint64 start, qint64 total)
 {
@@ -105,9 +81,7 @@ void tst_EventListView::init()
     EVBaseViewController::setSkin(&skin);
     m_server = std::make_unique<TestServer>();
     QVERIFY(m_server->listen());
-    const QString base = m_server->url(QString()).toString();
-    VELHosts::setOverride(base, base);
-    VELService::sharedInstance().setApiBaseUrlString(base);
+    pointServiceAt(m_server->url(QString()).toString());
     m_server->setHandler([](const TestRequest &request) {
         const QUrlQuery query(QString::fromLatin1(request.query()));
         return TestResponse::json(page(query.queryItemValue(QStringLiteral("start")).toLongLong(), 45));

@@ -1,5 +1,6 @@
 #include "TestHome.h"
 #include "TestServer.h"
+#include "ListTestSupport.h"
 #include "api/VELHosts.h"
 #include "api/VELOAuthStore.h"
 #include "api/VELService.h"
@@ -99,9 +100,7 @@ void tst_HotEvents::init()
     Reachability::sharedInstance().setOverride(Reachability::Status::ViaWiFi);
     m_server = std::make_unique<TestServer>();
     QVERIFY(m_server->listen());
-    const QString base = m_server->url(QString()).toString();
-    VELHosts::setOverride(base, base);
-    VELService::sharedInstance().setApiBaseUrlString(base);
+    pointServiceAt(m_server->url(QString()).toString());
     m_counts = { { "hot", 25 }, { "weekend", 4 }, { "guess", 3 } };
     m_delays.clear();
     m_server->setHandler([this](const TestRequest &request) {

@@ -1,6 +1,7 @@
 #include "StandIn.h"
 #include "TestHome.h"
 #include "TestServer.h"
+#include "ListTestSupport.h"
 #include "api/VELEventArray.h"
 #include "api/VELHosts.h"
 #include "api/VELService.h"
@@ -16,41 +17,6 @@
 #include <QUrlQuery>
 
 namespace {
-
-// A screen with one paged list of a city's events.
-class EventListScreen : public EVBaseViewController, public ScrollViewControllerProtocol
-{
-public:
-    using EVBaseViewController::startLoading;
-    using EVBaseViewController::stopLoading;
-
-    EventListScreen()
-    {
-        table.setDataSource(&source);
-        table.setTableDelegate(&source, &source);
-        table.resized(320, 400);
-    }
-    VELScrollView *listView() override { return &table; }
-    void loadData() override { loader->loadData(); }
-    void loadMorePage() override { loader->loadMorePage(); }
-    void updateUI() override { ++updates; }
-
-    QStringList titles() const
-    {
-        QStringList shown;
-        for (int row = 0; row < source.rowCount(); ++row)
-            shown << source.eventAt(row)->title();
-        return shown;
-    }
-
-    VELTableView table;
-    EventsDataSource source{ this };
-    std::unique_ptr<PagedListLoader> loader = PagedListLoader::make<VELEventArray>(
-            this, &source, [](std::optional<qint64> start) {
-                return VelariQueryEvent::queryForEventsByLocation(QStringLiteral("108288"), QString(), start);
-            });
-    int updates = 0;
-};
 
 // A page of `total` events as the service sends it; titles carry a tag and the index.
 QByteArray page(qint64 start, qint64 count, qint64 total, const QString &tag = QStringLiteral("e"))
@@ -91,20 +57,9 @@ private slots:
     void wholeFlowOnTheStandIn();
 
 private:
-    void pointAt(const QString &base);
-
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<TestServer> m_server;
 };
-
-void tst_PagedList::pointAt(const QString &base)
-{
-    VELHosts::setOverride(base, base);
-    VELService &service = VELService::sharedInstance();
-    service.setClientId(StandIn::clientId());
-    service.setClientSecret(StandIn::clientSecret());
-    service.setApiBaseUrlString(base);
-}
 
 void tst_PagedList::init()
 {
@@ -112,7 +67,7 @@ void tst_PagedList::init()
     Animator::setManual(true);
     m_server = std::make_unique<TestServer>();
     QVERIFY(m_server->listen());
-    pointAt(m_server->url(QString()).toString());
+    pointServiceAt(m_server->url(QString()).toString());
     // 45 events, pages as asked for.
     m_server->setHandler([](const TestRequest &request) {
         const QUrlQuery query(QString::fromLatin1(request.query()));
@@ -203,7 +158,7 @@ void tst_PagedList::failures()
     else if (kind == 1)
         m_server->setHandler([](const TestRequest &) { return TestResponse::text("<html>busy</html>"); });
     else
-        pointAt(QStringLiteral("http://127.0.0.1:1"));
+        pointServiceAt(QStringLiteral("http://127.0.0.1:1"));
 
     screen.table.contentResized(320, 30 * 156);
     screen.table.beginDragging();
@@ -220,7 +175,7 @@ void tst_PagedList::failures()
     Animator::runAll();
     QVERIFY(!screen.source.isLoadMoreLoading());
 
-    pointAt(m_server->url(QString()).toString());
+    pointServiceAt(m_server->url(QString()).toString());
     m_server->setHandler([](const TestRequest &request) {
         return TestResponse::json(page(startOf(request).value_or(0), 30, 45));
     });

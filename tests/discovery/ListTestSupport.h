@@ -1,0 +1,50 @@
+#pragma once
+
+#include "api/VELEventArray.h"
+#include "api/VELHosts.h"
+#include "api/VELService.h"
+#include "api/VelariQueryEvent.h"
+#include "discovery/EventsDataSource.h"
+#include "discovery/PagedListLoader.h"
+
+// Every host of the service at one base URL (a test server).
+inline void pointServiceAt(const QString &base)
+{
+    VELHosts::setOverride(base, base);
+    VELService::sharedInstance().setApiBaseUrlString(base);
+}
+
+// A screen with one paged list of Beijing's events, 400 points high until a view reports its size.
+class EventListScreen : public EVBaseViewController, public ScrollViewControllerProtocol
+{
+public:
+    using EVBaseViewController::startLoading;
+    using EVBaseViewController::stopLoading;
+
+    EventListScreen()
+    {
+        table.setDataSource(&source);
+        table.setTableDelegate(&source, &source);
+        table.resized(320, 400);
+    }
+    VELScrollView *listView() override { return &table; }
+    void loadData() override { loader->loadData(); }
+    void loadMorePage() override { loader->loadMorePage(); }
+    void updateUI() override { ++updates; }
+
+    QStringList titles() const
+    {
+        QStringList shown;
+        for (int row = 0; row < source.rowCount(); ++row)
+            shown << source.eventAt(row)->title();
+        return shown;
+    }
+
+    VELTableView table;
+    EventsDataSource source{ this };
+    std::unique_ptr<PagedListLoader> loader = PagedListLoader::make<VELEventArray>(
+            this, &source, [](std::optional<qint64> start) {
+                return VelariQueryEvent::queryForEventsByLocation(QStringLiteral("108288"), QString(), start);
+            });
+    int updates = 0;
+};
