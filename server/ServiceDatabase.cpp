@@ -49,11 +49,16 @@ const char *const kSchema[] = {
     " identity TEXT, info TEXT, payload TEXT, events INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS statuses(id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL,"
     " text TEXT NOT NULL, target_type TEXT, object_kind TEXT, created TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS ad_records(id INTEGER PRIMARY KEY, ad_id TEXT NOT NULL,"
+    " t TEXT, action TEXT, action_type INTEGER, udid TEXT, received TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS ad_visits(id INTEGER PRIMARY KEY, target TEXT NOT NULL,"
+    " received TEXT NOT NULL)",
 };
 
 const char *const kTables[] = { "meta",   "clients", "locs",       "users",   "events",
                                 "relations", "photos", "orders",    "follows", "tokens",
-                                "auth_codes", "devices", "statuses", "stat_uploads" };
+                                "auth_codes", "devices", "statuses", "stat_uploads", "ad_records",
+                                "ad_visits" };
 
 } // namespace
 

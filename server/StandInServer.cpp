@@ -1,6 +1,7 @@
 #include "StandInServer.h"
 
 #include "Authenticator.h"
+#include "AdEndpoints.h"
 #include "EventEndpoints.h"
 #include "HttpFrontend.h"
 #include "LocEndpoints.h"
@@ -37,7 +38,8 @@ struct StandInServer::Parts
           pictures(database, directory),
           photos(database, pictures),
           statuses(database),
-          statistics(database, { options.statisticsAvailable, options.statisticsDelayMs })
+          statistics(database, { options.statisticsAvailable, options.statisticsDelayMs }),
+          ads(database)
     {
     }
 
@@ -53,6 +55,7 @@ struct StandInServer::Parts
     PhotoEndpoints photos;
     StatusEndpoints statuses;
     StatisticsEndpoints statistics;
+    AdEndpoints ads;
     RequestLog log;
     std::unique_ptr<HttpFrontend> http;
     std::unique_ptr<HttpFrontend> https;
@@ -108,6 +111,7 @@ bool StandInServer::start(const Options &options, QString *error)
     parts.people.addRoutes(parts.router);
     parts.statuses.addRoutes(parts.router);
     parts.pictures.addRoutes(parts.router);
+    parts.ads.addRoutes(parts.router);
     parts.statistics.addRoutes(parts.router);
 
     if (!options.requestLog.isEmpty() && !parts.log.open(options.requestLog)) {
