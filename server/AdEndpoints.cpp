@@ -119,7 +119,8 @@ ServiceReply AdEndpoints::records(const ServiceRequest &)
 ServiceReply AdEndpoints::visit(const ServiceRequest &request)
 {
     m_database.run(QStringLiteral("INSERT INTO ad_visits(target, received) VALUES(?, ?)"),
-                   { request.requestLine(), ServiceCalendar::text(QDateTime::currentDateTime()) });
+                   { request.path + QLatin1Char('?') + request.query.toString(QUrl::FullyEncoded),
+                     ServiceCalendar::text(QDateTime::currentDateTime()) });
     return ServiceReply::bytes("ok", "text/plain");
 }
 
