@@ -220,7 +220,9 @@ void VELAdvertiseCenter::fetchImages()
         if (adId.isEmpty() || m_store.fileExistsAtFilePath(imagePath(adId)))
             continue;
         VELHttpRequest::Ptr request = VELHttpRequest::requestWithURL(QUrl(advertisement->contentUrl()));
+        ++m_pendingImages;
         request->setCompletionBlock([this, adId](VELHttpRequest &reply) {
+            --m_pendingImages;
             if (reply.error() || reply.responseStatusCode() != 200)
                 return;
             QImage image = QImage::fromData(reply.responseData());

@@ -50,6 +50,8 @@ public:
     QList<VELADRecord> todayADRecords();
     int countOfADShownAtToday(const VELAdvertisement &advertisement);
     bool isFetchingADs() const { return m_fetchingADs; }
+    // A list fetch or a picture download is under way.
+    bool isSyncing() const { return m_fetchingADs || m_pendingImages > 0; }
 
     // Whether the promoted application opens on this device (its URL scheme is handled).
     void setSchemeOpener(std::function<bool(const QString &scheme)> canOpen) { m_canOpen = std::move(canOpen); }
@@ -93,5 +95,6 @@ private:
     QDateTime m_recordsSyncDate;
     QDateTime m_lastFetch;
     bool m_fetchingADs = false;
+    int m_pendingImages = 0;
     std::function<bool(const QString &)> m_canOpen;
 };

@@ -1,6 +1,8 @@
 #include "AppDelegate.h"
 
 #include "account/LoginController.h"
+#include "advertising/VELAdvertiseCenter.h"
+#include "advertising/VELSplashProvider.h"
 #include "api/VELHosts.h"
 #include "api/VELOAuthStore.h"
 #include "api/VELService.h"
@@ -88,6 +90,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &options)
     registerScreens();
     initTabBarController();
     initLocationUtil();
+    if (VELSplashProvider *splash = VELSplashProvider::create())
+        splash->show();
+    VELAdvertiseCenter::sharedCenter().startDataSync();
     observeLifecycle();
     ApplicationLifecycle::finishLaunching(options);
     return true;

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velari.Shell
+import Velari.Advertising
 
 // The window: three tabs of screens, the screens shown modally over them, and the alerts.
 ApplicationWindow {
@@ -71,6 +72,13 @@ ApplicationWindow {
         anchors.fill: parent
         active: window.tabs.modalController !== null
         sourceComponent: NavigationStack { navigation: window.tabs.modalController }
+    }
+
+    // The start-up advertisement, in its own window above this one.
+    Loader {
+        active: SplashPresenter.provider !== null
+        onActiveChanged: if (active) setSource("qrc:/Velari/Advertising/SplashWindow.qml",
+                                               { provider: SplashPresenter.provider, transientParent: window })
     }
 
     Loader {

@@ -1,6 +1,9 @@
 #include "AppDelegate.h"
 
 #include "account/LoginController.h"
+#include "advertising/AdvertisementImageProvider.h"
+#include "advertising/VELAdvertiseCenter.h"
+#include "advertising/VELSplashProvider.h"
 #include "discovery/HotEventsController.h"
 
 #include "api/VELHosts.h"
@@ -24,6 +27,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(Velari_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_AdvertisingPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_DiscoveryPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
@@ -46,6 +50,8 @@ void takeScreenshots(QQuickWindow *window, AppDelegate *delegate, const QString 
     QDir().mkpath(directory);
     TabBarController *tabs = delegate->tabBarController();
     QList<std::pair<QString, std::function<void()>>> screens;
+    // The start-up advertisement, once one is stored (a first start stores them).
+    screens.append({ QStringLiteral("splash"), [] { } });
     for (int tab = 0; tab < int(tabs->viewControllers().size()); ++tab)
         screens.append({ QStringLiteral("tab-%1").arg(tab), [tabs, tab] { tabs->setSelectedIndex(tab); } });
     screens.append({ QStringLiteral("city"), [tabs] {
@@ -63,13 +69,26 @@ void takeScreenshots(QQuickWindow *window, AppDelegate *delegate, const QString 
     *next = [window, tabs, directory, screens, step, waited, next] {
         // At least half a second per screen (animations), at most ten seconds of waiting.
         *waited += 100;
-        if (*waited < 500 || (!settled(tabs) && *waited < 10000)) {
+        const bool splashStep = screens.at(*step).first == u"splash";
+        if (splashStep && !VELSplashProvider::current()) {
+            if (VELSplashProvider *splash = VELSplashProvider::create())
+                splash->show();
+        }
+        const bool ready = splashStep
+                ? VELSplashProvider::current() || !VELAdvertiseCenter::sharedCenter().isSyncing()
+                : settled(tabs);
+        if (*waited < 500 || (!ready && *waited < 10000)) {
             QTimer::singleShot(100, window, *next);
             return;
         }
         if (*waited >= 10000)
             qWarning("%s did not settle", qPrintable(screens.at(*step).first));
-        window->grabWindow().save(QStringLiteral("%1/%2.png").arg(directory, screens.at(*step).first));
+        QQuickWindow *shown = window;
+        for (QWindow *top : QGuiApplication::topLevelWindows()) {
+            if (splashStep && top->objectName() == u"splashWindow" && top->isVisible())
+                shown = qobject_cast<QQuickWindow *>(top);
+        }
+        shown->grabWindow().save(QStringLiteral("%1/%2.png").arg(directory, screens.at(*step).first));
         if (++*step >= screens.size()) {
             QCoreApplication::exit(0);
             return;
@@ -156,6 +175,7 @@ int main(int argc, char *argv[])
     // Our QML modules live at the root of the resources.
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QStringLiteral("skin"), new SkinImageProvider);
+    engine.addImageProvider(QStringLiteral("advertisement"), new AdvertisementImageProvider);
     int warnings = 0;
     QObject::connect(&engine, &QQmlEngine::warnings, &app,
                      [&warnings](const QList<QQmlError> &list) {

@@ -1,4 +1,5 @@
 #include "TestHome.h"
+#include "StandIn.h"
 #include "TestServer.h"
 #include "api/VELHosts.h"
 #include "api/VELOAuthStore.h"
@@ -52,6 +53,7 @@ private slots:
     void memoryWarningDropsThePictures();
     void laterStartsForwardTheirMessages();
     void screenshotsOfEveryTab();
+    void screenshotsOnTheStandIn();
 
 private:
     std::unique_ptr<AppDelegate> launch();
@@ -256,7 +258,7 @@ void tst_AppDelegate::screenshotsOfEveryTab()
                       { "--screenshot", directory.filePath("shots"), "--service", "http://127.0.0.1:1" });
     QVERIFY(application.waitForFinished(60000));
     QCOMPARE(application.exitCode(), 0);
-    for (const char *name : { "tab-0", "tab-1", "tab-2", "city", "login" }) {
+    for (const char *name : { "splash", "tab-0", "tab-1", "tab-2", "city", "login" }) {
         const QString tab = QLatin1String(name);
         const QImage shot(directory.filePath(QStringLiteral("shots/%1.png").arg(tab)));
         QVERIFY2(!shot.isNull(), qPrintable(tab));
@@ -267,6 +269,33 @@ void tst_AppDelegate::screenshotsOfEveryTab()
             colours.insert(shot.pixel(shot.width() / 2, y));
         QVERIFY2(colours.size() > 3, qPrintable(tab));
     }
+}
+
+// On the stand-in: the start-up advertisement in its window, then the hot events as cards.
+void tst_AppDelegate::screenshotsOnTheStandIn()
+{
+    StandIn service;
+    QVERIFY2(service.start(), qPrintable(service.errorOutput()));
+    QTemporaryDir directory;
+    QProcess application;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELARI_HOME", directory.filePath("home"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    application.setProcessEnvironment(environment);
+    application.start(QStringLiteral(VELARI_EVENTS_PATH),
+                      { "--screenshot", directory.filePath("shots"), "--service", service.httpUrl() });
+    QVERIFY(application.waitForFinished(60000));
+    QCOMPARE(application.exitCode(), 0);
+
+    // The splash: an advertisement's picture (their backgrounds are full-bleed colours).
+    const QImage splash(directory.filePath("shots/splash.png"));
+    QCOMPARE(splash.size(), QSize(320, 568));
+    const QColor middle = splash.pixelColor(160, 100);
+    QVERIFY2(middle == QColor("#c85f4b") || middle == QColor("#2f6f9f"), qPrintable(middle.name()));
+    // The hot events: ten dots under a card, on the page's grey.
+    const QImage hot(directory.filePath("shots/tab-0.png"));
+    QVERIFY(!hot.isNull());
+    QVERIFY(hot.pixelColor(160, 300) != hot.pixelColor(2, 300));
 }
 
 QTEST_MAIN(tst_AppDelegate)

@@ -1,0 +1,249 @@
+#include "TestHome.h"
+#include "advertising/VELAdvertiseCenter.h"
+#include "advertising/VELCommercialViewController.h"
+#include "advertising/VELPromotionViewController.h"
+#include "advertising/VELSplashProvider.h"
+#include "platform/Reachability.h"
+#include "shell/Animator.h"
+#include "storage/VELFileManager.h"
+
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+// Receives the URLs handed to the system.
+class Browser : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+// Stores one start-up advertisement with its picture, as a synchronisation would.
+void storeAdvertisement(QJsonObject ad)
+{
+    ad.insert("ad_id", "a");
+    ad.insert("ad_place", "splash_screen");
+    ad.insert("ad_content_url", "http://127.0.0.1:1/a.png");
+    VELFileManager &store = VELFileManager::shareOfflineFileInstance();
+    store.writeData(QJsonDocument(QJsonArray{ QJsonObject{ { "dictionary", ad } } }).toJson(),
+                    "advertise/advertisements.data");
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    store.createParentDirectoriesAtPath(VELAdvertiseCenter::imagePath("a"));
+    store.writeData(png, VELAdvertiseCenter::imagePath("a"));
+}
+
+// The actions recorded so far, in order.
+QList<int> actions()
+{
+    QList<int> recorded;
+    for (const VELADRecord &record : VELAdvertiseCenter::sharedCenter().allADRecords())
+        recorded << record.actionType();
+    return recorded;
+}
+
+} // namespace
+
+class tst_Splash : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void duration_data();
+    void duration();
+    void noAdvertisementNoProvider();
+    void showsForItsDurationThenFades();
+    void secondShowAndLateClosesAreRefused();
+    void commercialWithoutButtonOnlyClosesByItself();
+    void commercialButtonAsksTheHandler();
+    void promotionThatCannotBeClicked();
+    void promotionOpensItsPageAndStays();
+
+private:
+    VELSplashProvider *shown(const QJsonObject &ad);
+    std::unique_ptr<TestHome> m_home;
+};
+
+void tst_Splash::init()
+{
+    m_home = std::make_unique<TestHome>();
+    Animator::setManual(true);
+    Reachability::sharedInstance().setOverride(Reachability::Status::ViaWiFi);
+}
+
+void tst_Splash::cleanup()
+{
+    Animator::runAll();
+    Animator::setManual(false);
+    m_home.reset();
+}
+
+VELSplashProvider *tst_Splash::shown(const QJsonObject &ad)
+{
+    storeAdvertisement(ad);
+    VELSplashProvider *provider = VELSplashProvider::create();
+    if (provider)
+        provider->show();
+    return provider;
+}
+
+void tst_Splash::duration_data()
+{
+    QTest::addColumn<int>("milliseconds");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("none") << 0 << 3.0;
+    QTest::newRow("negative") << -500 << 3.0;
+    QTest::newRow("4.5 s") << 4500 << 4.5;
+    QTest::newRow("a minute") << 60000 << 10.0;
+}
+
+void tst_Splash::duration()
+{
+    QFETCH(int, milliseconds);
+    QTEST(VELSplashProvider::durationOf(VELAdvertisement(QJsonObject{ { "ad_duration", milliseconds } })), "seconds");
+}
+
+void tst_Splash::noAdvertisementNoProvider()
+{
+    QVERIFY(!VELSplashProvider::create());
+    storeAdvertisement({ { "ad_type", "normal" }, { "conn_type", "wifi_connected" } });
+    Reachability::sharedInstance().setOverride(Reachability::Status::ViaWWAN);
+    QVERIFY(!VELSplashProvider::create());
+}
+
+void tst_Splash::showsForItsDurationThenFades()
+{
+    bool appeared = false;
+    bool disappeared = false;
+    storeAdvertisement({ { "ad_type", "normal" }, { "ad_duration", 4500 }, { "ad_background", "#102030" } });
+    QPointer<VELSplashProvider> provider = VELSplashProvider::create();
+    QVERIFY(provider);
+    provider->presentOnView(nullptr, [&] { appeared = true; }, [&] { disappeared = true; });
+    QVERIFY(appeared);
+    QVERIFY(provider->isWindowShown());
+    QCOMPARE(SplashPresenter::instance().provider(), provider.data());
+    QVERIFY(qobject_cast<VELCommercialViewController *>(provider->controller()));
+    QCOMPARE(provider->controller()->backgroundColor(), QColor(0x10, 0x20, 0x30));
+    QCOMPARE(actions(), QList<int>{ VELADRecord::Impression });
+
+    QCOMPARE(Animator::runNext(), qint64(4500));
+    QVERIFY(provider->isFading());
+    QCOMPARE(actions(), (QList<int>{ VELADRecord::Impression, VELADRecord::AutoClosed }));
+    QVERIFY(!disappeared);
+    Animator::runNext();
+    QVERIFY(disappeared);
+    QVERIFY(!SplashPresenter::instance().provider());
+    // The provider goes with its splash.
+    QTRY_VERIFY(!provider);
+}
+
+void tst_Splash::secondShowAndLateClosesAreRefused()
+{
+    VELSplashProvider *provider = shown({ { "ad_type", "normal" } });
+    QVERIFY(provider);
+    provider->show();
+    QCOMPARE(actions().size(), 1);
+    Animator::runNext(); // the time is up: fading
+    provider->splashViewControllerShouldBeDismissed(provider->controller());
+    QCOMPARE(Animator::pendingCount(), 1);
+    Animator::runAll();
+    QCOMPARE(actions(), (QList<int>{ VELADRecord::Impression, VELADRecord::AutoClosed }));
+}
+
+void tst_Splash::commercialWithoutButtonOnlyClosesByItself()
+{
+    VELSplashProvider *provider = shown({ { "ad_type", "normal" }, { "is_clickable", 1 },
+                                          { "app_redirect_url", "velari://event?id=1" } });
+    VELADSplashViewController *screen = provider->controller();
+    QVERIFY(!screen->actionButtonVisible());
+    QCOMPARE(screen->imageFrame(), QRectF(0, 0, 320, 568));
+    QCOMPARE(screen->imageSource(), QUrl("image://advertisement/a"));
+    QVERIFY(qobject_cast<VELCommercialViewController *>(screen)->flagImage().toString().endsWith("ad_flag_green.svg"));
+}
+
+void tst_Splash::commercialButtonAsksTheHandler()
+{
+    storeAdvertisement({ { "ad_type", "normal" }, { "is_clickable", 1 }, { "redirect_button_text", "Go" },
+                         { "app_redirect_url", "velari://event?id=1" } });
+    VELSplashProvider *provider = VELSplashProvider::create();
+    bool answer = false;
+    int asked = 0;
+    provider->setAppRedirectHandler([&](const VELAdvertisement &) { ++asked; return answer; });
+    provider->setADFlagStyle(1);
+    provider->show();
+    auto *screen = qobject_cast<VELCommercialViewController *>(provider->controller());
+    QVERIFY(screen->actionButtonVisible());
+    QCOMPARE(screen->actionButtonTitle(), QStringLiteral("Go"));
+    QCOMPARE(screen->actionButtonFrame(), QRectF(40, 568 - 30 - 36, 240, 36));
+    QVERIFY(screen->flagImage().toString().endsWith("ad_flag_blue.svg"));
+
+    screen->actionTapped();
+    QCOMPARE(asked, 1);
+    QCOMPARE(actions(), QList<int>{ VELADRecord::Impression });
+    QVERIFY(!provider->isFading());
+
+    answer = true;
+    screen->actionTapped();
+    QCOMPARE(actions(), (QList<int>{ VELADRecord::Impression, VELADRecord::Clicked }));
+    QVERIFY(provider->isFading());
+    // The automatic close was cancelled: nothing more is recorded.
+    Animator::runAll();
+    QCOMPARE(actions().size(), 2);
+}
+
+void tst_Splash::promotionThatCannotBeClicked()
+{
+    VELSplashProvider *provider = shown({ { "ad_type", "promote" }, { "is_clickable", 0 },
+                                          { "promote_app_info", QJsonObject{ { "bundle", "b" }, { "name", "n" },
+                                                                             { "scheme", "velarix" }, { "slogan", "Try it" } } } });
+    auto *screen = qobject_cast<VELPromotionViewController *>(provider->controller());
+    QVERIFY(screen);
+    QCOMPARE(screen->imageFrame(), QRectF(0, 68, 320, 320));
+    QCOMPARE(screen->closeButtonFrame(), QRectF(272, 28, 40, 32));
+    QCOMPARE(screen->actionButtonFrame(), QRectF(40, 396, 240, 36));
+    QCOMPARE(screen->actionButtonTitle(), QStringLiteral("Try it"));
+
+    screen->actionTapped();
+    QCOMPARE(actions(), QList<int>{ VELADRecord::Impression });
+    screen->closeTapped();
+    QVERIFY(provider->isFading());
+    QCOMPARE(actions(), (QList<int>{ VELADRecord::Impression, VELADRecord::Closed }));
+    Animator::runAll();
+    QCOMPARE(actions().size(), 2);
+}
+
+void tst_Splash::promotionOpensItsPageAndStays()
+{
+    Browser browser;
+    QDesktopServices::setUrlHandler("http", &browser, "open");
+    VELSplashProvider *provider = shown({ { "ad_type", "promote" }, { "is_clickable", 1 }, { "ad_duration", 5000 },
+                                          { "ad_redirect_url", "http://www.velari.com/apps/tickets" },
+                                          { "promote_app_info", QJsonObject{ { "bundle", "b" }, { "name", "n" },
+                                                                             { "scheme", "velarix" }, { "appstore_id", "" } } } });
+    provider->controller()->actionTapped();
+    QDesktopServices::unsetUrlHandler("http");
+    QCOMPARE(browser.opened, QList<QUrl>{ QUrl("http://www.velari.com/apps/tickets") });
+    QCOMPARE(actions(), (QList<int>{ VELADRecord::Impression, VELADRecord::Clicked }));
+    QVERIFY(!provider->isFading());
+    QCOMPARE(Animator::runNext(), qint64(5000));
+    QCOMPARE(actions().last(), int(VELADRecord::AutoClosed));
+}
+
+QTEST_MAIN(tst_Splash)
+#include "tst_splash.moc"
