@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QImageReader>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRandomGenerator>
 
 namespace {
@@ -153,8 +154,12 @@ void VELAdvertiseCenter::fetchAdvertisements()
     if (m_fetchingADs)
         return;
     m_fetchingADs = true;
+    // Replies may come after the center has gone (tests drop it); they then change nothing.
+    const QPointer<VELAdvertiseCenter> self(this);
     client().fetchAdsSuccess(
-            [this](const QList<VELAdvertisementPtr> &fetched) {
+            [this, self](const QList<VELAdvertisementPtr> &fetched) {
+                if (!self)
+                    return;
                 QList<VELAdvertisementPtr> valid;
                 for (const VELAdvertisementPtr &advertisement : fetched) {
                     if (advertisement->aId().isEmpty() || advertisement->contentUrl().isEmpty())
@@ -170,8 +175,10 @@ void VELAdvertiseCenter::fetchAdvertisements()
                 log(6, "Advertisements are fetched, count %d.", int(valid.size()));
                 emit advertisementsFetched();
             },
-            [this](const std::optional<VELError> &error) {
+            [this, self](const std::optional<VELError> &error) {
                 log(4, "Failed to fetch advertisements, error :%@", error ? error->domain : QString());
+                if (!self)
+                    return;
                 m_fetchingADs = false;
                 emit advertisementsFetched();
             });
@@ -221,7 +228,10 @@ void VELAdvertiseCenter::fetchImages()
             continue;
         VELHttpRequest::Ptr request = VELHttpRequest::requestWithURL(QUrl(advertisement->contentUrl()));
         ++m_pendingImages;
-        request->setCompletionBlock([this, adId](VELHttpRequest &reply) {
+        const QPointer<VELAdvertiseCenter> self(this);
+        request->setCompletionBlock([this, self, adId](VELHttpRequest &reply) {
+            if (!self)
+                return;
             --m_pendingImages;
             if (reply.error() || reply.responseStatusCode() != 200)
                 return;
@@ -327,9 +337,12 @@ void VELAdvertiseCenter::uploadRecords()
     const QList<VELADRecord> sent = readRecordList(kAllRecordsFile);
     if (sent.isEmpty())
         return;
+    const QPointer<VELAdvertiseCenter> self(this);
     client().uploadAdsRecords(
             sent,
-            [this, sent] {
+            [this, self, sent] {
+                if (!self)
+                    return;
                 // Only what was sent goes: records made while the upload ran stay for the next one.
                 QList<VELADRecord> left = readRecordList(kAllRecordsFile);
                 for (const VELADRecord &record : sent) {
