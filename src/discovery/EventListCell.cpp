@@ -1,5 +1,6 @@
 #include "EventListCell.h"
 
+#include "EventStatusStamp.h"
 #include "VELDateUtils.h"
 
 #include "platform/LocalizedStrings.h"
@@ -44,10 +45,7 @@ void EventListCell::updateDetails()
     m_wisherCountText = shown ? QString::number(shown->wisherCount()) : QString();
     m_participantCountText = shown ? QString::number(shown->participantCount()) : QString();
     updateTimeLeft();
-    const QString status = shown ? shown->status() : QString();
-    m_stampImageKey = status == u"wish"          ? kImageEventWishedStampKey
-            : status == u"participate" ? kImageEventParticipatedStampKey
-                                       : QString();
+    m_stampImageKey = shown ? eventStatusStampKey(*shown) : QString();
 }
 
 void EventListCell::updateTimeLeft()

@@ -1,5 +1,6 @@
 #include "EventSlideView.h"
 
+#include "EventStatusStamp.h"
 #include "VELDateUtils.h"
 
 #include "platform/Clock.h"
@@ -37,10 +38,7 @@ QString EventSlideView::badgeText() const
 
 QString EventSlideView::stampImageKey() const
 {
-    const QString status = m_event->status();
-    return status == u"wish"          ? kImageEventWishedStampKey
-            : status == u"participate" ? kImageEventParticipatedStampKey
-                                       : QString();
+    return eventStatusStampKey(*m_event);
 }
 
 QString EventSlideView::timeText() const

@@ -246,18 +246,27 @@ void tst_AppDelegate::laterStartsForwardTheirMessages()
     QTRY_COMPARE(delegate->eventId(), "20000009");
 }
 
-void tst_AppDelegate::screenshotsOfEveryTab()
+namespace {
+
+// Runs the application's screenshot mode with a fresh home in the directory; its exit code.
+int takeScreenshots(const QTemporaryDir &directory, const QString &service)
 {
-    QTemporaryDir directory;
     QProcess application;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("VELARI_HOME", directory.filePath("home"));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     application.setProcessEnvironment(environment);
     application.start(QStringLiteral(VELARI_EVENTS_PATH),
-                      { "--screenshot", directory.filePath("shots"), "--service", "http://127.0.0.1:1" });
-    QVERIFY(application.waitForFinished(60000));
-    QCOMPARE(application.exitCode(), 0);
+                      { "--screenshot", directory.filePath("shots"), "--service", service });
+    return application.waitForFinished(60000) ? application.exitCode() : -1;
+}
+
+} // namespace
+
+void tst_AppDelegate::screenshotsOfEveryTab()
+{
+    QTemporaryDir directory;
+    QCOMPARE(takeScreenshots(directory, "http://127.0.0.1:1"), 0);
     for (const char *name : { "splash", "tab-0", "tab-1", "tab-2", "city", "login" }) {
         const QString tab = QLatin1String(name);
         const QImage shot(directory.filePath(QStringLiteral("shots/%1.png").arg(tab)));
@@ -277,15 +286,7 @@ void tst_AppDelegate::screenshotsOnTheStandIn()
     StandIn service;
     QVERIFY2(service.start(), qPrintable(service.errorOutput()));
     QTemporaryDir directory;
-    QProcess application;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("VELARI_HOME", directory.filePath("home"));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    application.setProcessEnvironment(environment);
-    application.start(QStringLiteral(VELARI_EVENTS_PATH),
-                      { "--screenshot", directory.filePath("shots"), "--service", service.httpUrl() });
-    QVERIFY(application.waitForFinished(60000));
-    QCOMPARE(application.exitCode(), 0);
+    QCOMPARE(takeScreenshots(directory, service.httpUrl()), 0);
 
     // The splash: an advertisement's picture (their backgrounds are full-bleed colours).
     const QImage splash(directory.filePath("shots/splash.png"));
