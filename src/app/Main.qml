@@ -76,9 +76,16 @@ ApplicationWindow {
 
     // The start-up advertisement, in its own window above this one.
     Loader {
+        id: splash
         active: SplashPresenter.provider !== null
-        onActiveChanged: if (active) setSource("qrc:/Velari/Advertising/SplashWindow.qml",
-                                               { provider: SplashPresenter.provider, transientParent: window })
+        function present() {
+            if (active)
+                setSource("qrc:/Velari/Advertising/SplashWindow.qml",
+                          { provider: SplashPresenter.provider, transientParent: window })
+        }
+        onActiveChanged: present()
+        // A splash shown during the launch is there before this window.
+        Component.onCompleted: present()
     }
 
     Loader {

@@ -297,6 +297,12 @@ void tst_AppDelegate::screenshotsOnTheStandIn()
     const QImage hot(directory.filePath("shots/tab-0.png"));
     QVERIFY(!hot.isNull());
     QVERIFY(hot.pixelColor(160, 300) != hot.pixelColor(2, 300));
+
+    // The next start finds the stored advertisements and shows one before its window appears.
+    QVERIFY(QFile::remove(directory.filePath("shots/splash.png")));
+    QCOMPARE(takeScreenshots(directory, service.httpUrl()), 0);
+    const QColor atLaunch = QImage(directory.filePath("shots/splash.png")).pixelColor(160, 100);
+    QVERIFY2(atLaunch == QColor("#c85f4b") || atLaunch == QColor("#2f6f9f"), qPrintable(atLaunch.name()));
 }
 
 QTEST_MAIN(tst_AppDelegate)
