@@ -1,4 +1,5 @@
 #include "TestHome.h"
+#include "advertising/AdvertisementImageProvider.h"
 #include "advertising/VELAdvertiseCenter.h"
 #include "advertising/VELCommercialViewController.h"
 #include "advertising/VELPromotionViewController.h"
@@ -13,7 +14,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QtQml/QQmlExtensionPlugin>
 #include <QTest>
+
+Q_IMPORT_QML_PLUGIN(Velari_AdvertisingPlugin)
 
 namespace {
 
@@ -74,6 +81,8 @@ private slots:
     void commercialButtonAsksTheHandler();
     void promotionThatCannotBeClicked();
     void promotionOpensItsPageAndStays();
+    void viewsLoadWithoutWarnings_data();
+    void viewsLoadWithoutWarnings();
 
 private:
     VELSplashProvider *shown(const QJsonObject &ad);
@@ -243,6 +252,38 @@ void tst_Splash::promotionOpensItsPageAndStays()
     QVERIFY(!provider->isFading());
     QCOMPARE(Animator::runNext(), qint64(5000));
     QCOMPARE(actions().last(), int(VELADRecord::AutoClosed));
+}
+
+void tst_Splash::viewsLoadWithoutWarnings_data()
+{
+    QTest::addColumn<QJsonObject>("ad");
+    QTest::newRow("ordinary") << QJsonObject{ { "ad_type", "normal" }, { "redirect_button_text", "Go" },
+                                              { "app_redirect_url", "velari://event?id=1" } };
+    QTest::newRow("promotion") << QJsonObject{ { "ad_type", "promote" },
+                                               { "promote_app_info", QJsonObject{ { "bundle", "b" }, { "name", "n" },
+                                                                                  { "scheme", "velarix" }, { "slogan", "Try" } } } };
+}
+
+void tst_Splash::viewsLoadWithoutWarnings()
+{
+    QFETCH(QJsonObject, ad);
+    VELSplashProvider *provider = shown(ad);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.addImageProvider(QStringLiteral("advertisement"), new AdvertisementImageProvider);
+    QList<QQmlError> warnings;
+    connect(&engine, &QQmlEngine::warnings, this, [&](const QList<QQmlError> &list) { warnings << list; });
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Velari/Advertising/SplashWindow.qml")));
+    std::unique_ptr<QObject> window(component.createWithInitialProperties({ { "provider", QVariant::fromValue(provider) } }));
+    QVERIFY2(window, qPrintable(component.errorString()));
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
+    QVERIFY(quickWindow && quickWindow->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(quickWindow));
+    // The picture fills the place the screen gives it.
+    const QImage frame = quickWindow->grabWindow();
+    QCOMPARE(frame.pixelColor(160, provider->controller()->imageFrame().center().y()), QColor(Qt::red));
+    Animator::runAll(); // closes and fades
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));
 }
 
 QTEST_MAIN(tst_Splash)
