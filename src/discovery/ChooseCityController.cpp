@@ -48,17 +48,17 @@ void ChooseCityController::viewDidLoad()
 
 void ChooseCityController::viewDidAppear()
 {
-    if (m_savedSearchTerm.isNull())
+    if (!m_savedSearchTerm)
         return;
     setSearchActive(m_searchWasActive);
-    setSearchText(m_savedSearchTerm);
-    m_savedSearchTerm = QString();
+    setSearchText(*m_savedSearchTerm);
+    m_savedSearchTerm.reset();
 }
 
 void ChooseCityController::viewDidDisappear()
 {
     m_searchWasActive = m_searchActive;
-    m_savedSearchTerm = m_searchText.isNull() ? QStringLiteral("") : m_searchText;
+    m_savedSearchTerm = m_searchText;
 }
 
 void ChooseCityController::loadData()

@@ -65,6 +65,7 @@ private:
     VELHttpRequest::Ptr m_searchRequest;
     QString m_searchText;
     bool m_searchActive = false;
-    QString m_savedSearchTerm;
+    // The search as it was when the screen was last hidden.
+    std::optional<QString> m_savedSearchTerm;
     bool m_searchWasActive = false;
 };

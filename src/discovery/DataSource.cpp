@@ -24,17 +24,12 @@ void DataSource::appendObjects(const QList<VELObjectPtr> &rows)
 
 void DataSource::applyPage(const PagedRecord &page, bool append)
 {
-    applyPaging(page);
+    m_nextStart = page.start + page.count;
+    m_hasNextPage = page.start + page.count < page.total;
     if (append)
         appendObjects(page.items);
     else
         setDataArray(page.items);
-}
-
-void DataSource::applyPaging(const PagedRecord &page)
-{
-    m_nextStart = page.start + page.count;
-    m_hasNextPage = page.start + page.count < page.total;
 }
 
 int DataSource::numberOfRowsInSection(int section) const

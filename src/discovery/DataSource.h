@@ -56,8 +56,6 @@ public:
     void setHasNextPage(bool hasNext) { m_hasNextPage = hasNext; }
     // Takes a page: the rows (appended, or in place of the old ones) and where the next starts.
     void applyPage(const PagedRecord &page, bool append);
-    // Where the next page starts after this one, without touching the rows (for snapshots).
-    void applyPaging(const PagedRecord &page);
 
     virtual int numberOfSections() const { return 1; }
     virtual int numberOfRowsInSection(int section) const;

@@ -4,7 +4,6 @@
 #include "VELDateUtils.h"
 
 #include "platform/LocalizedStrings.h"
-#include "theme/VELSkinKeys.h"
 
 EventListCell::EventListCell(QObject *parent)
     : EmptyEventListCell(kReuseIdentifier, parent)

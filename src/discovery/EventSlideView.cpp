@@ -5,7 +5,6 @@
 
 #include "platform/Clock.h"
 #include "platform/LocalizedStrings.h"
-#include "theme/VELSkinKeys.h"
 
 EventSlideView::EventSlideView(const VELEventPtr &event, bool tall, QObject *parent)
     : VELView(parent)

@@ -36,7 +36,6 @@ HotEventsController::HotEventsController(QObject *parent)
     m_segmentedControl->setFrame(QRectF(QPointF(10, 7), m_segmentedControl->frame().size()));
     m_scrollView.setFrame(QRectF(0, kCarouselY, 320, kCarouselHeight));
     m_scrollView.setDelegate(&m_dataSource, &m_dataSource);
-    m_dataSource.setTallPages(kScreenHeight >= 568);
     m_chooseCityButton.setFontKey(kFontNavButtonTextKey);
     m_chooseCityButton.setTitleColor(EVBaseViewController::skin()
                                              ? EVBaseViewController::skin()->colorWithKey(kColorButtonTextKey).value_or(Qt::white)

@@ -33,7 +33,7 @@ void ScrollViewDataSource::drop(SlideViewController *&page)
 
 SlideViewController *ScrollViewDataSource::makePage(const VELEventPtr &event)
 {
-    return new SlideViewController(event, this, m_tallPages, this);
+    return new SlideViewController(event, this, true, this);
 }
 
 void ScrollViewDataSource::attach(SlideViewController *page, VELScrollView *scrollView, qreal x)

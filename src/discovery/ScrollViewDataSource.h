@@ -33,9 +33,6 @@ class ScrollViewDataSource : public QObject, public VELScrollViewDelegate, publi
 public:
     explicit ScrollViewDataSource(ScrollViewPageOwner *controller, QObject *parent = nullptr);
 
-    // Pages for a screen 568 points high are taller.
-    void setTallPages(bool tall) { m_tallPages = tall; }
-
     QList<VELEventPtr> dataArray() const { return m_dataArray; }
     void setDataArray(const QList<VELEventPtr> &events);
     // The slots: a page object, or none where no page was made yet.
@@ -60,5 +57,4 @@ private:
     QList<SlideViewController *> m_viewsControllers;
     SlideViewController *m_firstCopy = nullptr;
     SlideViewController *m_lastCopy = nullptr;
-    bool m_tallPages = true;
 };

@@ -35,8 +35,6 @@ void VELScrollView::setContentInset(const QMarginsF &inset, int animationMillise
 
 void VELScrollView::beginDragging()
 {
-    m_dragging = true;
-    emit draggingChanged();
     if (VELScrollViewDelegate *watcher = delegate())
         watcher->scrollViewWillBeginDragging(this);
 }
@@ -54,8 +52,6 @@ void VELScrollView::scrolled(qreal x, qreal y)
 
 void VELScrollView::endDragging(bool willDecelerate)
 {
-    m_dragging = false;
-    emit draggingChanged();
     if (VELScrollViewDelegate *watcher = delegate())
         watcher->scrollViewDidEndDragging(this, willDecelerate);
 }

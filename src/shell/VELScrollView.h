@@ -35,7 +35,6 @@ class VELScrollView : public VELView
     Q_PROPERTY(qreal insetBottom READ insetBottom NOTIFY contentInsetChanged)
     Q_PROPERTY(qreal insetRight READ insetRight NOTIFY contentInsetChanged)
     Q_PROPERTY(int insetAnimationDuration READ insetAnimationDuration NOTIFY contentInsetChanged)
-    Q_PROPERTY(bool dragging READ isDragging NOTIFY draggingChanged)
 
 public:
     explicit VELScrollView(QObject *parent = nullptr);
@@ -61,7 +60,6 @@ public:
     qreal insetBottom() const { return m_contentInset.bottom(); }
     qreal insetRight() const { return m_contentInset.right(); }
     int insetAnimationDuration() const { return m_insetAnimationDuration; }
-    bool isDragging() const { return m_dragging; }
 
     void flashScrollIndicators() { emit scrollIndicatorsFlashed(); }
 
@@ -78,7 +76,6 @@ signals:
     void contentOffsetRequested(qreal x, qreal y);
     void contentSizeChanged();
     void contentInsetChanged();
-    void draggingChanged();
     void scrollIndicatorsFlashed();
 
 private:
@@ -88,5 +85,4 @@ private:
     QSizeF m_contentSize;
     QMarginsF m_contentInset;
     int m_insetAnimationDuration = 0;
-    bool m_dragging = false;
 };

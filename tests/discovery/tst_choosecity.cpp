@@ -71,6 +71,7 @@ private slots:
     void choosingWhileOffline();
     void storedListSendsNoRequest();
     void searchShowsItsOwnResults();
+    void searchStateOutlivesHiding();
 
 private:
     ChooseCityController *open();
@@ -225,6 +226,26 @@ void tst_ChooseCity::searchShowsItsOwnResults()
     chooser->searchTable()->selectRow(1);
     QCOMPARE(AppContext::sharedInstance().choosedCity()->name(), u"杭州"_qs);
     QCOMPARE(m_navigation->depth(), 1);
+}
+
+void tst_ChooseCity::searchStateOutlivesHiding()
+{
+    ChooseCityController *chooser = open();
+    chooser->setSearchActive(true);
+    chooser->setSearchText(u"州"_qs);
+    chooser->setViewVisible(false);
+    chooser->cancelSearch();
+    chooser->setViewVisible(true);
+    QVERIFY(chooser->isSearchActive());
+    QCOMPARE(chooser->searchText(), u"州"_qs);
+    QTRY_COMPARE(chooser->dataSource()->searchCities().size(), 2);
+
+    // Restored once only.
+    chooser->cancelSearch();
+    chooser->setViewVisible(false);
+    chooser->setViewVisible(true);
+    QVERIFY(!chooser->isSearchActive());
+    QVERIFY(chooser->searchText().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_ChooseCity)

@@ -54,6 +54,7 @@ private slots:
     void failures_data();
     void failures();
     void newerLoadWins();
+    void loadEndedEarly();
     void wholeFlowOnTheStandIn();
 
 private:
@@ -200,6 +201,23 @@ void tst_PagedList::newerLoadWins()
     QTRY_COMPARE(screen.updates, 1);
     QCOMPARE(screen.titles().first(), QStringLiteral("new0"));
     QCOMPARE(screen.updates, 1);
+}
+
+void tst_PagedList::loadEndedEarly()
+{
+    EventListScreen screen;
+    screen.table.contentResized(320, 1000);
+    screen.table.beginDragging();
+    screen.table.scrolled(0, -60);
+    screen.table.endDragging();
+    QVERIFY(screen.loader->isLoading());
+    // The screen gives up (say, no position): the request goes and the list ends its refresh.
+    screen.loader->finishWithoutLoading();
+    QVERIFY(!screen.loader->isLoading());
+    QCOMPARE(screen.updates, 1);
+    Animator::runAll();
+    QVERIFY(!screen.source.isRefreshLoading());
+    QCOMPARE(screen.source.rowCount(), 0);
 }
 
 void tst_PagedList::wholeFlowOnTheStandIn()
