@@ -1,5 +1,7 @@
 #include "VELFileCache.h"
 
+#include "ConfinedPath.h"
+
 #include "platform/ApplicationHome.h"
 #include "platform/BackupExclusion.h"
 
@@ -30,13 +32,16 @@ QString VELFileCache::filePathWithSubPath(const QString &name)
     const QString directory = xmlFilesPath();
     if (!QFileInfo::exists(directory) && ApplicationHome::makeOwnerOnlyDirectory(directory))
         BackupExclusion::exclude(directory);
-    return directory + name;
+    return ConfinedPath::resolve(directory, name);
 }
 
 bool VELFileCache::saveFileFileStr(const QString &text, const QString &name)
 {
+    const QString path = filePathWithSubPath(name);
+    if (path.isNull())
+        return false;
     // Written beside and renamed over, so a crash leaves the old snapshot or the new one.
-    QSaveFile file(filePathWithSubPath(name));
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = text.toUtf8();
@@ -45,7 +50,10 @@ bool VELFileCache::saveFileFileStr(const QString &text, const QString &name)
 
 QString VELFileCache::fileStrFromFilename(const QString &name)
 {
-    QFile file(filePathWithSubPath(name));
+    const QString path = filePathWithSubPath(name);
+    if (path.isNull())
+        return QString();
+    QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return QString();
     const QByteArray bytes = file.readAll();
@@ -76,14 +84,14 @@ bool VELFileCache::fileExist(const QString &url)
     return QFileInfo::exists(imagePath(url));
 }
 
-#define VEL_SNAPSHOT(Name, Read, FileName)                                                       \
-    bool VELFileCache::save##Name##FileStr(const QString &text)                                    \
-    {                                                                                              \
-        return saveFileFileStr(text, QStringLiteral(FileName));                                   \
-    }                                                                                              \
-    QString VELFileCache::Read##FileStr()                                                          \
-    {                                                                                              \
-        return fileStrFromFilename(QStringLiteral(FileName));                                     \
+#define VEL_SNAPSHOT(Name, Read, FileName) \
+    bool VELFileCache::save##Name##FileStr(const QString &text) \
+    { \
+        return saveFileFileStr(text, QStringLiteral(FileName)); \
+    } \
+    QString VELFileCache::Read##FileStr() \
+    { \
+        return fileStrFromFilename(QStringLiteral(FileName)); \
     }
 
 VEL_SNAPSHOT(HotEvents, hotEvents, "hotEvents.json")

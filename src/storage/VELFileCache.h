@@ -12,7 +12,8 @@ public:
     static QString xmlFilesPath();
     static QString imageFilesPath();
 
-    // The snapshot's full path; the snapshot directory exists afterwards.
+    // The snapshot's full path; the snapshot directory exists afterwards. A null string when the
+    // name leads out of that directory, which saving and reading then refuse.
     static QString filePathWithSubPath(const QString &name);
     static bool saveFileFileStr(const QString &text, const QString &name);
     // The text, or a null string when there is no such file or it cannot be read.

@@ -1,5 +1,7 @@
 #include "VELFileManager.h"
 
+#include "ConfinedPath.h"
+
 #include "platform/ApplicationHome.h"
 #include "platform/BackupExclusion.h"
 #include "platform/Clock.h"
@@ -80,8 +82,9 @@ VELFileManager::VELFileManager(const QString &baseFilePath) : m_baseFilePath(bas
     const QVariantMap tables = Preferences::standard().dictionary(kExpireDatesKey);
     const QVariantMap table = tables.value(m_baseFilePath).toMap();
     for (auto it = table.cbegin(); it != table.cend(); ++it)
-        m_expireDates.insert(it.key(), QDateTime::fromSecsSinceEpoch(0, Qt::UTC).addMSecs(
-                                                qint64(it.value().toDouble() * 1000)));
+        m_expireDates.insert(it.key(),
+                             QDateTime::fromSecsSinceEpoch(0, Qt::UTC)
+                                     .addMSecs(qint64(it.value().toDouble() * 1000)));
 }
 
 VELFileManager::~VELFileManager()
@@ -91,12 +94,15 @@ VELFileManager::~VELFileManager()
 
 QString VELFileManager::absolutePath(const QString &path) const
 {
-    return QDir::cleanPath(m_baseFilePath + QLatin1Char('/') + path);
+    return ConfinedPath::resolve(m_baseFilePath, path);
 }
 
 QString VELFileManager::parseParentDirectoryAtPath(const QString &path) const
 {
-    QStringList parts = absolutePath(path).split(QLatin1Char('/'));
+    const QString absolute = absolutePath(path);
+    if (absolute.isNull())
+        return QString();
+    QStringList parts = absolute.split(QLatin1Char('/'));
     if (parts.size() < 2)
         return QString();
     parts.removeLast();
@@ -129,8 +135,10 @@ void VELFileManager::persistLocked()
 
 void VELFileManager::setExpireTimeInterval(double seconds, const QString &path)
 {
-    const QDateTime moment =
-            seconds > 0 ? Clock::now().addMSecs(qint64(seconds * 1000)) : distantFuture();
+    if (absolutePath(path).isNull())
+        return;
+    const QDateTime moment
+            = seconds > 0 ? Clock::now().addMSecs(qint64(seconds * 1000)) : distantFuture();
     QMutexLocker locker(&tableLock());
     m_expireDates.insert(path, moment);
     persistLocked();
@@ -147,7 +155,8 @@ std::optional<QDateTime> VELFileManager::expiry(const QString &path) const
 
 bool VELFileManager::fileExistsAtFilePath(const QString &path) const
 {
-    return QFileInfo::exists(absolutePath(path));
+    const QString absolute = absolutePath(path);
+    return !absolute.isNull() && QFileInfo::exists(absolute);
 }
 
 bool VELFileManager::fileExpiredAtFilePath(const QString &path) const
@@ -163,10 +172,13 @@ bool VELFileManager::fileVaildAtFilePath(const QString &path) const
 
 bool VELFileManager::writeBytes(const QByteArray &bytes, const QString &path, double expire)
 {
+    const QString absolute = absolutePath(path);
+    if (absolute.isNull())
+        return false;
     if (!parentDirectoriesExistAtPath(path))
         createParentDirectoriesAtPath(path);
     setExpireTimeInterval(expire, path);
-    QSaveFile file(absolutePath(path));
+    QSaveFile file(absolute);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
@@ -237,12 +249,16 @@ std::optional<QVariantList> VELFileManager::readArrayAtPath(const QString &path)
 
 bool VELFileManager::deleteFileAtPath(const QString &path)
 {
+    // A link in the last place is removed itself, never what it points at.
+    const QString absolute
+            = ConfinedPath::resolve(m_baseFilePath, path, ConfinedPath::KeepLastLink);
+    if (absolute.isNull())
+        return false;
     {
         QMutexLocker locker(&tableLock());
         if (m_expireDates.remove(path))
             persistLocked();
     }
-    const QString absolute = absolutePath(path);
     const QFileInfo info(absolute);
     if (info.isDir() && !info.isSymLink())
         return QDir(absolute).removeRecursively();
@@ -251,8 +267,14 @@ bool VELFileManager::deleteFileAtPath(const QString &path)
 
 QStringList VELFileManager::fileNamesInParentDirectory(const QString &path) const
 {
+    // The base itself may be listed, though nothing may be written or removed there by name.
+    const bool wholeStore = QDir::cleanPath(m_baseFilePath + QLatin1Char('/') + path)
+            == QDir::cleanPath(m_baseFilePath);
+    const QString directory = wholeStore ? m_baseFilePath : absolutePath(path);
     QStringList names;
-    QDirIterator walk(absolutePath(path), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+    if (directory.isNull())
+        return names;
+    QDirIterator walk(directory, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
                       QDirIterator::Subdirectories);
     while (walk.hasNext()) {
         walk.next();

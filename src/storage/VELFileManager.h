@@ -29,6 +29,9 @@ public:
     static inline const QString kExpireDatesKey = QStringLiteral("VELFileManager.expireDates");
 
     QString baseFilePath() const { return m_baseFilePath; }
+    // The path below the base directory, or a null string when the path leads anywhere else (the
+    // base itself, above it, or through a link that points out). Every operation refuses such a
+    // path: reads find nothing, writes and deletes fail.
     QString absolutePath(const QString &path) const;
 
     // Without an expiry (or with one of 0 or less) a file never expires.
@@ -70,7 +73,8 @@ public:
     void asyncReadStringAtPath(const QString &path, Completion<std::optional<QString>> complete);
     void asyncReadDictionaryAtPath(const QString &path,
                                    Completion<std::optional<QVariantMap>> complete);
-    void asyncReadArrayAtPath(const QString &path, Completion<std::optional<QVariantList>> complete);
+    void asyncReadArrayAtPath(const QString &path,
+                              Completion<std::optional<QVariantList>> complete);
     void asyncDeleteFileAtPath(const QString &path, Completion<bool> complete = {});
     void asyncCleanExpireFile(Completion<bool> complete = {});
 

@@ -25,6 +25,8 @@ private slots:
     void readsTheEncodingItFinds();
     void imagePathFlattensHostAndPath_data();
     void imagePathFlattensHostAndPath();
+    void snapshotNamesStayInTheirDirectory_data();
+    void snapshotNamesStayInTheirDirectory();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -61,17 +63,20 @@ void tst_FileCache::saveReplacesTheFileWhole()
 {
     QVERIFY(VELFileCache::saveMyTicketsFileStr(QString(5000, QLatin1Char('a'))));
     const QString path = VELFileCache::filePathWithSubPath("myTickets.json");
-    struct stat before {};
+    struct stat before
+    { };
     QCOMPARE(stat(QFile::encodeName(path).constData(), &before), 0);
 
     QVERIFY(VELFileCache::saveMyTicketsFileStr(QStringLiteral("短")));
-    struct stat after {};
+    struct stat after
+    { };
     QCOMPARE(stat(QFile::encodeName(path).constData(), &after), 0);
     // A new file renamed over the old one, never the old one rewritten in place, so a crash
     // leaves one whole snapshot or the other.
     QVERIFY(before.st_ino != after.st_ino);
     QCOMPARE(VELFileCache::myTicketsFileStr(), QStringLiteral("短"));
-    QCOMPARE(QDir(VELFileCache::xmlFilesPath()).entryList(QDir::Files), QStringList { "myTickets.json" });
+    QCOMPARE(QDir(VELFileCache::xmlFilesPath()).entryList(QDir::Files),
+             QStringList{ "myTickets.json" });
 }
 
 void tst_FileCache::readsTheEncodingItFinds()
@@ -89,7 +94,8 @@ void tst_FileCache::imagePathFlattensHostAndPath_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("name");
-    QTest::newRow("poster") << "http://img.velari.com/a/b/p1.jpg" << "img.velari.com-a-b-p1.jpg";
+    QTest::newRow("poster") << "http://img.velari.com/a/b/p1.jpg"
+                            << "img.velari.com-a-b-p1.jpg";
     QTest::newRow("query dropped") << "http://127.0.0.1:8080/icon/u1-1.jpg?apikey=x"
                                    << "127.0.0.1-icon-u1-1.jpg";
 }
@@ -102,6 +108,47 @@ void tst_FileCache::imagePathFlattensHostAndPath()
     QCOMPARE(path, VELFileCache::imageFilesPath() + name);
     QVERIFY(QFileInfo(VELFileCache::imageFilesPath()).isDir());
     QVERIFY(!VELFileCache::fileExist(url));
+}
+
+void tst_FileCache::snapshotNamesStayInTheirDirectory_data()
+{
+    // "{victim}" stands for the way from the snapshot directory to a file outside the home.
+    QTest::addColumn<QString>("name");
+    QTest::newRow("up one") << "../outside.json";
+    QTest::newRow("down and back out") << "a/../../outside.json";
+    QTest::newRow("victim") << "{victim}";
+    QTest::newRow("parent") << "..";
+    QTest::newRow("the directory itself") << ".";
+    QTest::newRow("empty") << "";
+    QTest::newRow("through a link") << "link/keep.json";
+}
+
+void tst_FileCache::snapshotNamesStayInTheirDirectory()
+{
+    QFETCH(QString, name);
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    QFile victim(outside.path() + "/keep.json");
+    QVERIFY(victim.open(QIODevice::WriteOnly));
+    victim.write("keep");
+    victim.close();
+    QVERIFY(VELFileCache::saveHotEventsFileStr("hot"));
+    const QString directory = VELFileCache::xmlFilesPath();
+    QVERIFY(QFile::link(outside.path(), directory + "link"));
+    name.replace("{victim}", QDir(directory).relativeFilePath(victim.fileName()));
+    const QStringList libraryBefore
+            = QDir(VELFileCache::libraryPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    QVERIFY(VELFileCache::filePathWithSubPath(name).isNull());
+    QVERIFY(!VELFileCache::saveFileFileStr("x", name));
+    QVERIFY(VELFileCache::fileStrFromFilename(name).isNull());
+
+    QVERIFY(victim.open(QIODevice::ReadOnly));
+    QCOMPARE(victim.readAll(), QByteArray("keep"));
+    QCOMPARE(QDir(outside.path()).entryList(QDir::Files), QStringList{ "keep.json" });
+    QCOMPARE(QDir(VELFileCache::libraryPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             libraryBefore);
+    QCOMPARE(VELFileCache::hotEventsFileStr(), QStringLiteral("hot"));
 }
 
 QTEST_GUILESS_MAIN(tst_FileCache)

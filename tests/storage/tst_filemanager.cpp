@@ -5,11 +5,33 @@
 #include "storage/VELFileManager.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// Every name below the directory, relative to it, with each file's content.
+QMap<QString, QByteArray> contentOf(const QString &directory)
+{
+    QMap<QString, QByteArray> content;
+    QDirIterator walk(directory,
+                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString path = walk.next();
+        QFile file(path);
+        content.insert(QDir(directory).relativeFilePath(path),
+                       file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<dir>"));
+    }
+    return content;
+}
+
+} // namespace
 
 class tst_FileManager : public QObject
 {
@@ -30,6 +52,8 @@ private slots:
     void propertyListsReadByAnotherReader();
     void propertyListsRoundTrip();
     void asynchronousFormsCompleteOnTheMainThread();
+    void hostilePathsAreRefused_data();
+    void hostilePathsAreRefused();
 
 private:
     VELFileManager &store() { return VELFileManager::shareOfflineFileInstance(); }
@@ -122,7 +146,7 @@ void tst_FileManager::deletingADirectoryTakesItsContent()
                                       .value(store().baseFilePath())
                                       .toMap();
     QVERIFY(!table.contains("dir"));
-    QVERIFY(table.contains("dir/one.dat")); // left for the next clean
+    QVERIFY(table.contains("dir/one.dat"));    // left for the next clean
     QVERIFY(!store().deleteFileAtPath("dir")); // nothing left to remove
 }
 
@@ -149,7 +173,7 @@ void tst_FileManager::cleanGoesOnPastMissingFiles()
                                       .dictionary(VELFileManager::kExpireDatesKey)
                                       .value(store().baseFilePath())
                                       .toMap();
-    QCOMPARE(table.keys(), QStringList { "clean/c.dat" });
+    QCOMPARE(table.keys(), QStringList{ "clean/c.dat" });
 }
 
 void tst_FileManager::propertyListsReadByAnotherReader()
@@ -157,20 +181,21 @@ void tst_FileManager::propertyListsReadByAnotherReader()
     const QString python = QStandardPaths::findExecutable("python3");
     if (python.isEmpty())
         QSKIP("python3 is not installed");
-    const QVariantMap dictionary {
+    const QVariantMap dictionary{
         { "name", "首页横幅" },
         { "count", 3 },
         { "ratio", 0.5 },
         { "enabled", true },
         { "start", QDateTime(QDate(2026, 12, 11), QTime(8, 30), Qt::UTC) },
         { "bytes", QByteArray("\x00\x01\x02", 3) },
-        { "items", QVariantList { "a", 2, QVariantMap { { "k", "v" } } } },
+        { "items", QVariantList{ "a", 2, QVariantMap{ { "k", "v" } } } },
     };
     QVERIFY(store().writeDictionary(dictionary, "plist/ads.plist"));
     QVERIFY(store().writeArray({ 1, "二" }, "plist/list.plist"));
 
     QProcess reader;
-    reader.start(python, { "-c", R"(
+    reader.start(python,
+                 { "-c", R"(
 import plistlib, sys, datetime
 d = plistlib.load(open(sys.argv[1], 'rb'))
 a = plistlib.load(open(sys.argv[2], 'rb'))
@@ -182,8 +207,8 @@ assert d['items'] == ['a', 2, {'k': 'v'}]
 assert a == [1, '二'], a
 print('ok')
 )",
-                           store().absolutePath("plist/ads.plist"),
-                           store().absolutePath("plist/list.plist") });
+                   store().absolutePath("plist/ads.plist"),
+                   store().absolutePath("plist/list.plist") });
     QVERIFY(reader.waitForFinished(20000));
     QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
     QCOMPARE(reader.readAllStandardOutput().trimmed(), QByteArray("ok"));
@@ -191,8 +216,8 @@ print('ok')
 
 void tst_FileManager::propertyListsRoundTrip()
 {
-    const QVariantMap dictionary { { "list", QVariantList { 1, 2.5, false, "文字" } },
-                                   { "nested", QVariantMap { { "empty", QVariantList() } } } };
+    const QVariantMap dictionary{ { "list", QVariantList{ 1, 2.5, false, "文字" } },
+                                  { "nested", QVariantMap{ { "empty", QVariantList() } } } };
     QVERIFY(store().writeDictionary(dictionary, "round.plist"));
     const auto read = store().readDictionaryAtPath("round.plist");
     QVERIFY(read);
@@ -222,12 +247,78 @@ void tst_FileManager::asynchronousFormsCompleteOnTheMainThread()
     });
     QTRY_VERIFY(readDone);
     QVERIFY(written);
-    QCOMPARE(read.value_or(QVariantList()), QVariantList { "x" });
+    QCOMPARE(read.value_or(QVariantList()), QVariantList{ "x" });
 
     bool deleted = false;
     store().asyncDeleteFileAtPath("async", [&](bool ok) { deleted = ok; });
     QTRY_VERIFY(deleted);
     QVERIFY(!store().fileExistsAtFilePath("async"));
+}
+
+void tst_FileManager::hostilePathsAreRefused_data()
+{
+    // "{victim}" stands for the way from the store's base to a directory outside the home.
+    QTest::addColumn<QString>("path");
+    QTest::newRow("up one") << "../outside.dat";
+    QTest::newRow("down and back out") << "a/../../outside.dat";
+    QTest::newRow("victim file") << "{victim}/keep.txt";
+    QTest::newRow("victim directory") << "{victim}";
+    QTest::newRow("inside the victim") << "{victim}/new/made.dat";
+    QTest::newRow("victim's sub-directory") << "{victim}/sub";
+    QTest::newRow("parent") << "..";
+    QTest::newRow("the base itself") << ".";
+    QTest::newRow("empty") << "";
+    QTest::newRow("through a link") << "link/keep.txt";
+    QTest::newRow("directory behind a link") << "link/sub";
+    QTest::newRow("new file behind a link") << "link/made.dat";
+}
+
+void tst_FileManager::hostilePathsAreRefused()
+{
+    QFETCH(QString, path);
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    const QString victim = outside.path() + "/victim";
+    QVERIFY(QDir().mkpath(victim + "/sub"));
+    for (const QString name : { "/keep.txt", "/sub/inner.txt" }) {
+        QFile file(victim + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+    }
+    QVERIFY(store().writeData("mine", "normal/file.dat"));
+    QVERIFY(QFile::link(victim, store().baseFilePath() + "/link"));
+    path.replace("{victim}", QDir(store().baseFilePath()).relativeFilePath(victim));
+    const QString library = QFileInfo(store().baseFilePath()).path();
+    const auto victimBefore = contentOf(victim);
+    const auto libraryBefore = QDir(library).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    QVERIFY(!store().writeData("x", path));
+    QVERIFY(!store().writeString("x", path, 60));
+    QVERIFY(!store().writeArray({ 1 }, path));
+    QVERIFY(!store().readDataAtPath(path));
+    QVERIFY(!store().readStringAtPath(path));
+    QVERIFY(!store().fileExistsAtFilePath(path));
+    QVERIFY(!store().fileVaildAtFilePath(path));
+    QVERIFY(!store().parentDirectoriesExistAtPath(path));
+    QVERIFY(!store().createParentDirectoriesAtPath(path));
+    QVERIFY(!store().deleteFileAtPath(path));
+    const QStringList names = store().fileNamesInParentDirectory(path);
+    QVERIFY2(!names.contains("keep.txt") && !names.contains("inner.txt"),
+             qPrintable(names.join(',')));
+    bool deleted = true;
+    store().asyncDeleteFileAtPath(path, [&](bool ok) { deleted = ok; });
+    VELFileManager::waitForBackgroundWork();
+    QTRY_VERIFY(!deleted);
+    QVERIFY(store().cleanExpireFile());
+
+    QCOMPARE(contentOf(victim), victimBefore);
+    QCOMPARE(QDir(library).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), libraryBefore);
+    // The store itself is whole and still works.
+    QCOMPARE(store().readDataAtPath("normal/file.dat").value_or(QByteArray()), QByteArray("mine"));
+    QVERIFY(store().writeData("more", "normal/sub/more.dat"));
+    QVERIFY(store().fileExistsAtFilePath("normal/sub/more.dat"));
+    QVERIFY(store().deleteFileAtPath("normal/sub"));
+    QVERIFY(!store().fileExistsAtFilePath("normal/sub/more.dat"));
 }
 
 QTEST_GUILESS_MAIN(tst_FileManager)
