@@ -16,11 +16,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QStandardPaths>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 namespace {
 
@@ -65,9 +65,11 @@ bool schemeHasHandler(const QString &url)
     if (scheme.isEmpty())
         return false;
     const QByteArray wanted = "x-scheme-handler/" + scheme.toLower().toUtf8();
-    const QStringList directories = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    const QStringList directories
+            = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
     for (const QString &directory : directories) {
-        QDirIterator entries(directory, { QStringLiteral("*.desktop") }, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator entries(directory, { QStringLiteral("*.desktop") }, QDir::Files,
+                             QDirIterator::Subdirectories);
         while (entries.hasNext()) {
             QFile entry(entries.next());
             if (!entry.open(QIODevice::ReadOnly))
@@ -90,10 +92,10 @@ VELAdvertiseCenter &VELAdvertiseCenter::sharedCenter()
 }
 
 VELAdvertiseCenter::VELAdvertiseCenter()
-    : m_store(VELFileManager::shareOfflineFileInstance())
-    , m_canOpen(&schemeHasHandler)
+    : m_store(VELFileManager::shareOfflineFileInstance()), m_canOpen(&schemeHasHandler)
 {
-    NotificationCenter::defaultCenter().addObserver(this, ApplicationLifecycle::kWillEnterForeground,
+    NotificationCenter::defaultCenter().addObserver(this,
+                                                    ApplicationLifecycle::kWillEnterForeground,
                                                     [this](const auto &) { startDataSync(); });
     migrateOldRecords();
     readRecords();
@@ -162,7 +164,7 @@ void VELAdvertiseCenter::fetchAdvertisements()
                     return;
                 QList<VELAdvertisementPtr> valid;
                 for (const VELAdvertisementPtr &advertisement : fetched) {
-                    if (advertisement->aId().isEmpty() || advertisement->contentUrl().isEmpty())
+                    if (!advertisement->isValid())
                         log(4, "Invalid advertisement %@", advertisement->string());
                     else
                         valid << advertisement;
@@ -176,7 +178,8 @@ void VELAdvertiseCenter::fetchAdvertisements()
                 emit advertisementsFetched();
             },
             [this, self](const std::optional<VELError> &error) {
-                log(4, "Failed to fetch advertisements, error :%@", error ? error->domain : QString());
+                log(4, "Failed to fetch advertisements, error :%@",
+                    error ? error->domain : QString());
                 if (!self)
                     return;
                 m_fetchingADs = false;
@@ -187,12 +190,17 @@ void VELAdvertiseCenter::fetchAdvertisements()
 QList<VELAdvertisementPtr> VELAdvertiseCenter::advertisements()
 {
     if (!m_advertisements) {
-        const std::optional<QList<QJsonObject>> stored = unarchive(m_store.readDataAtPath(kAdvertisementsFile));
+        const std::optional<QList<QJsonObject>> stored
+                = unarchive(m_store.readDataAtPath(kAdvertisementsFile));
         if (!stored)
             m_store.deleteFileAtPath(kAdvertisementsFile);
         QList<VELAdvertisementPtr> list;
-        for (const QJsonObject &dictionary : stored.value_or(QList<QJsonObject>()))
-            list << std::make_shared<VELAdvertisement>(dictionary);
+        // An earlier version kept whatever the server sent; what it let through stays out.
+        for (const QJsonObject &dictionary : stored.value_or(QList<QJsonObject>())) {
+            auto advertisement = std::make_shared<VELAdvertisement>(dictionary);
+            if (advertisement->isValid())
+                list << advertisement;
+        }
         m_advertisements = list;
     }
     return *m_advertisements;
@@ -202,13 +210,14 @@ void VELAdvertiseCenter::saveAdvertisements(const QList<VELAdvertisementPtr> &fr
 {
     if (fresh.isEmpty()) {
         m_store.deleteFileAtPath(kAdvertisementsFile);
-        QDir(m_store.absolutePath(kResourceDirectory)).removeRecursively();
+        m_store.deleteFileAtPath(kResourceDirectory);
     } else {
         for (const VELAdvertisementPtr &old : advertisements()) {
-            const auto kept = std::find_if(fresh.cbegin(), fresh.cend(),
-                                           [&old](const VELAdvertisementPtr &ad) { return *ad == *old; });
+            const auto kept
+                    = std::find_if(fresh.cbegin(), fresh.cend(),
+                                   [&old](const VELAdvertisementPtr &ad) { return *ad == *old; });
             if (kept == fresh.cend() || (*kept)->contentUrl() != old->contentUrl())
-                QDir(m_store.absolutePath(resourcePath(old->aId()))).removeRecursively();
+                m_store.deleteFileAtPath(resourcePath(old->aId()));
         }
         QJsonArray list;
         for (const VELAdvertisementPtr &advertisement : fresh)
@@ -224,9 +233,10 @@ void VELAdvertiseCenter::fetchImages()
 {
     for (const VELAdvertisementPtr &advertisement : advertisements()) {
         const QString adId = advertisement->aId();
-        if (adId.isEmpty() || m_store.fileExistsAtFilePath(imagePath(adId)))
+        if (!advertisement->isValid() || m_store.fileExistsAtFilePath(imagePath(adId)))
             continue;
-        VELHttpRequest::Ptr request = VELHttpRequest::requestWithURL(QUrl(advertisement->contentUrl()));
+        VELHttpRequest::Ptr request
+                = VELHttpRequest::requestWithURL(QUrl(advertisement->contentUrl()));
         ++m_pendingImages;
         const QPointer<VELAdvertiseCenter> self(this);
         request->setCompletionBlock([this, self, adId](VELHttpRequest &reply) {
@@ -252,7 +262,10 @@ void VELAdvertiseCenter::fetchImages()
 
 QImage VELAdvertiseCenter::imageForAdvertisement(const VELAdvertisement &advertisement) const
 {
-    QImage image(m_store.absolutePath(imagePath(advertisement.aId())));
+    if (!VELAdvertisement::isPlainId(advertisement.aId()))
+        return QImage();
+    QImage image = QImage::fromData(
+            m_store.readDataAtPath(imagePath(advertisement.aId())).value_or(QByteArray()));
     if (!image.isNull())
         image.setDevicePixelRatio(2);
     return image;
@@ -263,7 +276,8 @@ QImage VELAdvertiseCenter::imageForAdvertisement(const VELAdvertisement &adverti
 QList<VELADRecord> VELAdvertiseCenter::readRecordList(const QString &name) const
 {
     QList<VELADRecord> records;
-    for (const QJsonObject &dictionary : unarchive(m_store.readDataAtPath(name)).value_or(QList<QJsonObject>()))
+    for (const QJsonObject &dictionary :
+         unarchive(m_store.readDataAtPath(name)).value_or(QList<QJsonObject>()))
         records << VELADRecord(dictionary);
     return records;
 }
@@ -316,9 +330,11 @@ QList<VELADRecord> VELAdvertiseCenter::todayADRecords()
 int VELAdvertiseCenter::countOfADShownAtToday(const VELAdvertisement &advertisement)
 {
     const QList<VELADRecord> today = todayADRecords();
-    return int(std::count_if(today.cbegin(), today.cend(), [&advertisement](const VELADRecord &record) {
-        return record.adId() == advertisement.aId() && record.actionType() == VELADRecord::Impression;
-    }));
+    return int(std::count_if(today.cbegin(), today.cend(),
+                             [&advertisement](const VELADRecord &record) {
+                                 return record.adId() == advertisement.aId()
+                                         && record.actionType() == VELADRecord::Impression;
+                             }));
 }
 
 void VELAdvertiseCenter::record(const VELAdvertisement &advertisement, int action)
@@ -346,9 +362,10 @@ void VELAdvertiseCenter::uploadRecords()
                 // Only what was sent goes: records made while the upload ran stay for the next one.
                 QList<VELADRecord> left = readRecordList(kAllRecordsFile);
                 for (const VELADRecord &record : sent) {
-                    const auto same = std::find_if(left.begin(), left.end(), [&record](const VELADRecord &other) {
-                        return other.dictionary() == record.dictionary();
-                    });
+                    const auto same = std::find_if(
+                            left.begin(), left.end(), [&record](const VELADRecord &other) {
+                                return other.dictionary() == record.dictionary();
+                            });
                     if (same != left.end())
                         left.erase(same);
                 }
@@ -361,7 +378,8 @@ void VELAdvertiseCenter::uploadRecords()
                 emit recordsUploaded();
             },
             [](const std::optional<VELError> &error) {
-                log(6, "Failed to upload advertisement records, %@", error ? error->domain : QString());
+                log(6, "Failed to upload advertisement records, %@",
+                    error ? error->domain : QString());
             });
 }
 
@@ -370,7 +388,8 @@ void VELAdvertiseCenter::displayedAdvertisement(const VELAdvertisement &advertis
     log(6, "Displayed ad with content url: %@", advertisement.contentUrl());
     QString monitor = advertisement.monitorUrl();
     if (!monitor.isEmpty()) {
-        monitor.replace(QStringLiteral("[timestamp]"), QString::number(Clock::now().toSecsSinceEpoch()));
+        monitor.replace(QStringLiteral("[timestamp]"),
+                        QString::number(Clock::now().toSecsSinceEpoch()));
         VELHttpRequest::Ptr visit = VELHttpRequest::requestWithURL(QUrl(monitor));
         const QString content = advertisement.contentUrl();
         visit->setCompletionBlock([monitor, content](VELHttpRequest &) {
@@ -410,18 +429,21 @@ VELAdvertisementPtr VELAdvertiseCenter::pickNormalAdvertisement()
 
 VELAdvertisementPtr VELAdvertiseCenter::pickPauseAdvertisementForChannelID(int channel)
 {
-    return pick(VELAdvertisement::Pause,
-                [channel](const VELAdvertisement &advertisement) { return advertisement.canDisplayForChannel(channel); });
+    return pick(VELAdvertisement::Pause, [channel](const VELAdvertisement &advertisement) {
+        return advertisement.canDisplayForChannel(channel);
+    });
 }
 
-VELAdvertisementPtr VELAdvertiseCenter::pick(VELAdvertisement::Position position,
-                                             const std::function<bool(const VELAdvertisement &)> &test)
+VELAdvertisementPtr
+VELAdvertiseCenter::pick(VELAdvertisement::Position position,
+                         const std::function<bool(const VELAdvertisement &)> &test)
 {
     if (Preferences::standard().value(kForbiddenKey).toBool())
         return nullptr;
     QList<VELAdvertisementPtr> candidates;
     for (const VELAdvertisementPtr &advertisement : advertisements()) {
-        if (advertisement->position() == position && isDisplayable(*advertisement) && (!test || test(*advertisement)))
+        if (advertisement->position() == position && isDisplayable(*advertisement)
+            && (!test || test(*advertisement)))
             candidates << advertisement;
     }
     if (candidates.isEmpty())
@@ -438,8 +460,7 @@ bool VELAdvertiseCenter::isDisplayable(const VELAdvertisement &advertisement)
 
     const Reachability::Status network = Reachability::sharedInstance().currentStatus();
     switch (advertisement.displayCondition()) {
-    case VELAdvertisement::AnyConnection:
-        break;
+    case VELAdvertisement::AnyConnection: break;
     case VELAdvertisement::Connected:
         if (network == Reachability::Status::NotReachable)
             return false;
@@ -450,10 +471,12 @@ bool VELAdvertiseCenter::isDisplayable(const VELAdvertisement &advertisement)
         break;
     }
 
-    if (advertisement.aId().isEmpty() || !m_store.fileExistsAtFilePath(imagePath(advertisement.aId())))
+    if (!VELAdvertisement::isPlainId(advertisement.aId())
+        || !m_store.fileExistsAtFilePath(imagePath(advertisement.aId())))
         return false;
-    if (promotion && (advertisement.promoteAppID().isEmpty() || advertisement.promoteAppName().isEmpty()
-                      || advertisement.promoteAppScheme().isEmpty()))
+    if (promotion
+        && (advertisement.promoteAppID().isEmpty() || advertisement.promoteAppName().isEmpty()
+            || advertisement.promoteAppScheme().isEmpty()))
         return false;
 
     const QDateTime now = Clock::now();

@@ -40,9 +40,11 @@ QDateTime VELAdvertisement::windowEnd(const QString &key) const
     const QString moment = value.isString() ? value.toString() : QString();
     if (moment.size() < 19)
         return {};
-    const QDateTime local = QLocale(QStringLiteral("zh_Hans"))
-                                    .toDateTime(moment.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return local.isValid() ? QDateTime(local.date(), local.time(), QTimeZone("Asia/Shanghai")) : QDateTime();
+    const QDateTime local
+            = QLocale(QStringLiteral("zh_Hans"))
+                      .toDateTime(moment.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return local.isValid() ? QDateTime(local.date(), local.time(), QTimeZone("Asia/Shanghai"))
+                           : QDateTime();
 }
 
 QDateTime VELAdvertisement::startTime() const
@@ -61,10 +63,22 @@ bool VELAdvertisement::canDisplayForChannel(int channel) const
     if (!target || target->isEmpty())
         return true;
     const QJsonArray channels = target->value(QStringLiteral("channels")).toArray();
-    const bool listed = std::any_of(channels.begin(), channels.end(),
-                                    [channel](const QJsonValue &value) { return value.toDouble() == channel; });
+    const bool listed
+            = std::any_of(channels.begin(), channels.end(), [channel](const QJsonValue &value) {
+                  return value.toDouble() == channel;
+              });
     const bool negated = target->value(QStringLiteral("is_negated")).toDouble() == 1;
     return negated ? !listed : listed;
+}
+
+bool VELAdvertisement::isPlainId(const QString &id)
+{
+    if (id.isEmpty() || id.size() > 128)
+        return false;
+    return std::all_of(id.cbegin(), id.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+                || c == u'-' || c == u'_';
+    });
 }
 
 QString VELAdvertisement::promoteText(const QString &key) const
@@ -99,5 +113,6 @@ QColor VELAdvertisement::colorFromHexString(const QString &text)
     const quint32 value = digits.toUInt(&ok, 16);
     if (!ok)
         return QColor(0, 0, 0, 0);
-    return QColor(int(value >> 24 & 0xff), int(value >> 16 & 0xff), int(value >> 8 & 0xff), int(value & 0xff));
+    return QColor(int(value >> 24 & 0xff), int(value >> 16 & 0xff), int(value >> 8 & 0xff),
+                  int(value & 0xff));
 }

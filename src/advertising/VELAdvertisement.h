@@ -20,10 +20,22 @@ public:
     Type type() const;
     Position position() const;
     DisplayCondition displayCondition() const;
-    QString contentUrl() const { return text(QStringLiteral("ad_content_url")).value_or(QString()); }
-    QString redirectUrl() const { return text(QStringLiteral("ad_redirect_url")).value_or(QString()); }
-    QString monitorUrl() const { return text(QStringLiteral("ad_monitor_url")).value_or(QString()); }
-    QString appRedirectUrl() const { return text(QStringLiteral("app_redirect_url")).value_or(QString()); }
+    QString contentUrl() const
+    {
+        return text(QStringLiteral("ad_content_url")).value_or(QString());
+    }
+    QString redirectUrl() const
+    {
+        return text(QStringLiteral("ad_redirect_url")).value_or(QString());
+    }
+    QString monitorUrl() const
+    {
+        return text(QStringLiteral("ad_monitor_url")).value_or(QString());
+    }
+    QString appRedirectUrl() const
+    {
+        return text(QStringLiteral("app_redirect_url")).value_or(QString());
+    }
     QString appRedirectButtonText() const;
     QColor backgroundColor() const;
     // Seconds.
@@ -35,7 +47,10 @@ public:
     QDateTime endTime() const;
     bool canDisplayForChannel(int channel) const;
 
-    QJsonObject promoteAppInfo() const { return object(QStringLiteral("promote_app_info")).value_or(QJsonObject()); }
+    QJsonObject promoteAppInfo() const
+    {
+        return object(QStringLiteral("promote_app_info")).value_or(QJsonObject());
+    }
     QString promoteAppID() const { return promoteText(QStringLiteral("bundle")); }
     // An empty identifier reads as absent.
     QString promoteAppStoreID() const { return promoteText(QStringLiteral("appstore_id")); }
@@ -46,6 +61,12 @@ public:
 
     // Both ids present and equal.
     bool operator==(const VELAdvertisement &other) const;
+
+    // Worth keeping: a plain id and a picture to show.
+    bool isValid() const { return isPlainId(aId()) && !contentUrl().isEmpty(); }
+    // The id names the advertisement's folder on disk, so it must be a plain name: ASCII letters,
+    // digits, "-" and "_", at most 128 of them.
+    static bool isPlainId(const QString &id);
 
     // "#abc", "0xaabbcc", "aabbccdd": red, green, blue and alpha.
     static QColor colorFromHexString(const QString &text);

@@ -11,12 +11,14 @@
 #include "storage/VELFileManager.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <QUrlQuery>
@@ -38,7 +40,9 @@ QByteArray png(const QColor &colour)
 
 QJsonObject splash(const QString &id, const QJsonObject &extra = {})
 {
-    QJsonObject ad{ { "ad_id", id }, { "ad_place", "splash_screen" }, { "ad_type", "normal" },
+    QJsonObject ad{ { "ad_id", id },
+                    { "ad_place", "splash_screen" },
+                    { "ad_type", "normal" },
                     { "ad_content_url", QStringLiteral("http://127.0.0.1:1/%1.png").arg(id) } };
     for (auto it = extra.begin(); it != extra.end(); ++it)
         ad.insert(it.key(), it.value());
@@ -62,7 +66,8 @@ VELFileManager &store()
 QJsonObject kept(const StandIn &service)
 {
     QNetworkAccessManager network;
-    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(service.httpUrl() + "/v2/app_ads/ads_stat"))));
+    std::unique_ptr<QNetworkReply> reply(
+            network.get(QNetworkRequest(QUrl(service.httpUrl() + "/v2/app_ads/ads_stat"))));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
     finished.wait(5000);
     return QJsonDocument::fromJson(reply->readAll()).object();
@@ -94,6 +99,8 @@ private slots:
     void showZeroForbidsUntilOne();
     void invalidAndUnreadableLists();
     void pictureReplacedWhenItsUrlChanges();
+    void hostileIdsTouchNothing_data();
+    void hostileIdsTouchNothing();
     void oldRecordsAreMigrated();
     void recordAddedDuringAnUploadSurvives();
     void recordsReachTheStandIn();
@@ -115,8 +122,10 @@ void tst_Advertising::init()
     QVERIFY(m_server->listen());
     const QString base = m_server->url(QString()).toString();
     VELHosts::setOverride(base, base);
-    m_server->route("GET", "/red.png", TestResponse{ 200, { { "Content-Type", "image/png" } }, png(Qt::red) });
-    m_server->route("GET", "/blue.png", TestResponse{ 200, { { "Content-Type", "image/png" } }, png(Qt::blue) });
+    m_server->route("GET", "/red.png",
+                    TestResponse{ 200, { { "Content-Type", "image/png" } }, png(Qt::red) });
+    m_server->route("GET", "/blue.png",
+                    TestResponse{ 200, { { "Content-Type", "image/png" } }, png(Qt::blue) });
     m_server->route("POST", "/v2/app_ads/ads_stat", TestResponse::json(R"({"r":0})"));
 }
 
@@ -150,7 +159,8 @@ void tst_Advertising::colours()
 
 void tst_Advertising::records()
 {
-    const VELADRecord made(QStringLiteral("a1"), QDateTime::fromSecsSinceEpoch(1797000000), VELADRecord::AutoClosed);
+    const VELADRecord made(QStringLiteral("a1"), QDateTime::fromSecsSinceEpoch(1797000000),
+                           VELADRecord::AutoClosed);
     QCOMPARE(made.dictionary().value("t").toString(), QStringLiteral("1797000000"));
     QCOMPARE(made.dictionary().value("action").toString(), QStringLiteral("auto_closed"));
     QCOMPARE(made.actionType(), 3);
@@ -158,7 +168,8 @@ void tst_Advertising::records()
     // Without "action_type" the action's name decides.
     QCOMPARE(VELADRecord(QJsonObject{ { "action", "clicked" } }).actionType(), 1);
     QCOMPARE(VELADRecord(QJsonObject{ { "action", "bounced" } }).actionType(), 0);
-    QCOMPARE(VELADRecord(QStringLiteral("a"), kNow, 9).dictionary().value("action").toString(), QStringLiteral("unknown"));
+    QCOMPARE(VELADRecord(QStringLiteral("a"), kNow, 9).dictionary().value("action").toString(),
+             QStringLiteral("unknown"));
     // Typed access: a value of the wrong kind reads as absent.
     const VELAdvertisement ad(QJsonObject{ { "ad_id", 7 }, { "ad_duration", 4500 } });
     QVERIFY(ad.aId().isEmpty());
@@ -169,7 +180,8 @@ void tst_Advertising::requestParameters_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QByteArray>("encoded");
-    QTest::newRow("reserved characters") << ":/.?&=;+!@#$()~" << QByteArray("%3A%2F%2E%3F%26%3D%3B%2B%21%40%23%24%28%29%7E");
+    QTest::newRow("reserved characters")
+            << ":/.?&=;+!@#$()~" << QByteArray("%3A%2F%2E%3F%26%3D%3B%2B%21%40%23%24%28%29%7E");
     QTest::newRow("brackets stay") << "[1,2]" << QByteArray("[1%2C2]");
     QTest::newRow("unicode") << u"北京 a-b_c"_qs << QByteArray("%E5%8C%97%E4%BA%AC%20a-b_c");
 }
@@ -179,22 +191,29 @@ void tst_Advertising::requestParameters()
     QFETCH(QString, value);
     QFETCH(QByteArray, encoded);
     QCOMPARE(VELADAPIClient::encodeParameters({ { "q", value } }),
-             "udid=" + QUrl::toPercentEncoding(VELSharedUDID::sharedUDID(), "[]", ".~") + "&q=" + encoded);
+             "udid=" + QUrl::toPercentEncoding(VELSharedUDID::sharedUDID(), "[]", ".~")
+                     + "&q=" + encoded);
     // The caller's own device identifier takes the first place.
-    QCOMPARE(VELADAPIClient::encodeParameters({ { "a", "1" }, { "udid", "mine" } }), QByteArray("udid=mine&a=1"));
+    QCOMPARE(VELADAPIClient::encodeParameters({ { "a", "1" }, { "udid", "mine" } }),
+             QByteArray("udid=mine&a=1"));
 }
 
 void tst_Advertising::requestsOfEachMethod()
 {
     const VELADAPIClient client(QUrl("http://ads.example"));
-    const VELHttpRequest::Ptr get = client.requestWithPath("/v2/app_ads/ads?x=1", "GET", { { "w", "2" } });
-    QVERIFY(get->url().toString(QUrl::FullyEncoded).startsWith("http://ads.example/v2/app_ads/ads?x=1&udid="));
+    const VELHttpRequest::Ptr get
+            = client.requestWithPath("/v2/app_ads/ads?x=1", "GET", { { "w", "2" } });
+    QVERIFY(get->url()
+                    .toString(QUrl::FullyEncoded)
+                    .startsWith("http://ads.example/v2/app_ads/ads?x=1&udid="));
     QVERIFY(get->url().toString(QUrl::FullyEncoded).endsWith("&w=2"));
     QVERIFY(get->postBody().isEmpty());
-    const VELHttpRequest::Ptr post = client.requestWithPath("/v2/app_ads/ads_stat", "POST", { { "r", "[]" } });
+    const VELHttpRequest::Ptr post
+            = client.requestWithPath("/v2/app_ads/ads_stat", "POST", { { "r", "[]" } });
     QCOMPARE(post->url().toString(), QStringLiteral("http://ads.example/v2/app_ads/ads_stat"));
     QVERIFY(post->postBody().endsWith("&r=[]"));
-    QCOMPARE(post->requestHeader("Content-Type"), QByteArray("application/x-www-form-urlencoded; charset=utf8"));
+    QCOMPARE(post->requestHeader("Content-Type"),
+             QByteArray("application/x-www-form-urlencoded; charset=utf8"));
     QCOMPARE(post->requestHeader("User-Agent"), client.userAgent().toUtf8());
 }
 
@@ -206,14 +225,15 @@ void tst_Advertising::userAgent()
     client.updateUAInfo(QStringLiteral("com.velari.events.test"));
     QVERIFY(client.userAgent().startsWith(QStringLiteral("com.velari.events.test/")));
     client.updateUAInfo(QString());
-    QVERIFY(client.userAgent().startsWith(QStringLiteral("com.velari.events.test/"))); // not an in-house build
+    QVERIFY(client.userAgent().startsWith(
+            QStringLiteral("com.velari.events.test/"))); // not an in-house build
 }
 
 void tst_Advertising::picking_data()
 {
     QTest::addColumn<QJsonObject>("ad");
-    QTest::addColumn<int>("network");     // Reachability::Status
-    QTest::addColumn<bool>("installed");  // the promoted application opens here
+    QTest::addColumn<int>("network");    // Reachability::Status
+    QTest::addColumn<bool>("installed"); // the promoted application opens here
     QTest::addColumn<bool>("forbidden");
     QTest::addColumn<bool>("image");
     QTest::addColumn<QList<int>>("impressionAges"); // seconds ago
@@ -222,10 +242,15 @@ void tst_Advertising::picking_data()
     const int wifi = int(Reachability::Status::ViaWiFi);
     const int mobile = int(Reachability::Status::ViaWWAN);
     const int offline = int(Reachability::Status::NotReachable);
-    const QJsonObject promotion{ { "ad_type", "promote" },
-                                 { "promote_app_info", QJsonObject{ { "bundle", "b" }, { "name", "n" }, { "scheme", "velarix" } } } };
+    const QJsonObject promotion{
+        { "ad_type", "promote" },
+        { "promote_app_info",
+          QJsonObject{ { "bundle", "b" }, { "name", "n" }, { "scheme", "velarix" } } }
+    };
     QJsonObject forced = promotion;
-    forced["promote_app_info"] = QJsonObject{ { "bundle", "b" }, { "name", "n" }, { "scheme", "velarix" }, { "force_promote", 1 } };
+    forced["promote_app_info"] = QJsonObject{
+        { "bundle", "b" }, { "name", "n" }, { "scheme", "velarix" }, { "force_promote", 1 }
+    };
     QJsonObject nameless = promotion;
     nameless["promote_app_info"] = QJsonObject{ { "bundle", "b" }, { "scheme", "velarix" } };
     const auto span = [](const QString &start, const QString &end) {
@@ -237,27 +262,52 @@ void tst_Advertising::picking_data()
         return base;
     };
 
-    QTest::newRow("ordinary") << splash("a") << wifi << false << false << true << QList<int>() << true;
-    QTest::newRow("forbidden") << splash("a") << wifi << false << true << true << QList<int>() << false;
-    QTest::newRow("other position") << with(splash("a"), { { "ad_place", "splash_pause" } }) << wifi << false << false << true << QList<int>() << false;
-    QTest::newRow("no picture") << splash("a") << wifi << false << false << false << QList<int>() << false;
-    QTest::newRow("promotion not installed") << with(splash("a"), promotion) << wifi << false << false << true << QList<int>() << true;
-    QTest::newRow("promotion installed") << with(splash("a"), promotion) << wifi << true << false << true << QList<int>() << false;
-    QTest::newRow("forced promotion installed") << with(splash("a"), forced) << wifi << true << false << true << QList<int>() << true;
-    QTest::newRow("promotion without name") << with(splash("a"), nameless) << wifi << false << false << true << QList<int>() << false;
-    QTest::newRow("wifi only, on wifi") << with(splash("a"), { { "conn_type", "wifi_connected" } }) << wifi << false << false << true << QList<int>() << true;
-    QTest::newRow("wifi only, mobile") << with(splash("a"), { { "conn_type", "wifi_connected" } }) << mobile << false << false << true << QList<int>() << false;
-    QTest::newRow("connected, mobile") << with(splash("a"), { { "conn_type", "connected" } }) << mobile << false << false << true << QList<int>() << true;
-    QTest::newRow("connected, offline") << with(splash("a"), { { "conn_type", "fast_connected" } }) << offline << false << false << true << QList<int>() << false;
-    QTest::newRow("any, offline") << with(splash("a"), { { "conn_type", "whatever" } }) << offline << false << false << true << QList<int>() << true;
-    QTest::newRow("short start imposes nothing") << with(splash("a"), span("2027-01-01", "2027-02-01 00:00:00")) << wifi << false << false << true << QList<int>() << true;
-    QTest::newRow("starts later") << with(splash("a"), span("2026-12-12 12:00:01", "")) << wifi << false << false << true << QList<int>() << false;
-    QTest::newRow("started now") << with(splash("a"), span("2026-12-12 12:00:00", "")) << wifi << false << false << true << QList<int>() << true;
-    QTest::newRow("ends now") << with(splash("a"), span("", "2026-12-12 12:00:00")) << wifi << false << false << true << QList<int>() << false;
-    QTest::newRow("ends a second later") << with(splash("a"), span("", "2026-12-12 12:00:01xx")) << wifi << false << false << true << QList<int>() << true;
-    QTest::newRow("daily limit reached") << with(splash("a"), { { "max_per_day", 2 } }) << wifi << false << false << true << QList<int>{ 100, 86399 } << false;
-    QTest::newRow("older show a day old") << with(splash("a"), { { "max_per_day", 2 } }) << wifi << false << false << true << QList<int>{ 100, 86400 } << true;
-    QTest::newRow("no limit") << with(splash("a"), { { "max_per_day", 0 } }) << wifi << false << false << true << QList<int>{ 1, 2, 3 } << true;
+    QTest::newRow("ordinary") << splash("a") << wifi << false << false << true << QList<int>()
+                              << true;
+    QTest::newRow("forbidden") << splash("a") << wifi << false << true << true << QList<int>()
+                               << false;
+    QTest::newRow("other position") << with(splash("a"), { { "ad_place", "splash_pause" } }) << wifi
+                                    << false << false << true << QList<int>() << false;
+    QTest::newRow("no picture") << splash("a") << wifi << false << false << false << QList<int>()
+                                << false;
+    QTest::newRow("promotion not installed") << with(splash("a"), promotion) << wifi << false
+                                             << false << true << QList<int>() << true;
+    QTest::newRow("promotion installed") << with(splash("a"), promotion) << wifi << true << false
+                                         << true << QList<int>() << false;
+    QTest::newRow("forced promotion installed")
+            << with(splash("a"), forced) << wifi << true << false << true << QList<int>() << true;
+    QTest::newRow("promotion without name") << with(splash("a"), nameless) << wifi << false << false
+                                            << true << QList<int>() << false;
+    QTest::newRow("wifi only, on wifi") << with(splash("a"), { { "conn_type", "wifi_connected" } })
+                                        << wifi << false << false << true << QList<int>() << true;
+    QTest::newRow("wifi only, mobile") << with(splash("a"), { { "conn_type", "wifi_connected" } })
+                                       << mobile << false << false << true << QList<int>() << false;
+    QTest::newRow("connected, mobile") << with(splash("a"), { { "conn_type", "connected" } })
+                                       << mobile << false << false << true << QList<int>() << true;
+    QTest::newRow("connected, offline")
+            << with(splash("a"), { { "conn_type", "fast_connected" } }) << offline << false << false
+            << true << QList<int>() << false;
+    QTest::newRow("any, offline") << with(splash("a"), { { "conn_type", "whatever" } }) << offline
+                                  << false << false << true << QList<int>() << true;
+    QTest::newRow("short start imposes nothing")
+            << with(splash("a"), span("2027-01-01", "2027-02-01 00:00:00")) << wifi << false
+            << false << true << QList<int>() << true;
+    QTest::newRow("starts later") << with(splash("a"), span("2026-12-12 12:00:01", "")) << wifi
+                                  << false << false << true << QList<int>() << false;
+    QTest::newRow("started now") << with(splash("a"), span("2026-12-12 12:00:00", "")) << wifi
+                                 << false << false << true << QList<int>() << true;
+    QTest::newRow("ends now") << with(splash("a"), span("", "2026-12-12 12:00:00")) << wifi << false
+                              << false << true << QList<int>() << false;
+    QTest::newRow("ends a second later") << with(splash("a"), span("", "2026-12-12 12:00:01xx"))
+                                         << wifi << false << false << true << QList<int>() << true;
+    QTest::newRow("daily limit reached")
+            << with(splash("a"), { { "max_per_day", 2 } }) << wifi << false << false << true
+            << QList<int>{ 100, 86399 } << false;
+    QTest::newRow("older show a day old")
+            << with(splash("a"), { { "max_per_day", 2 } }) << wifi << false << false << true
+            << QList<int>{ 100, 86400 } << true;
+    QTest::newRow("no limit") << with(splash("a"), { { "max_per_day", 0 } }) << wifi << false
+                              << false << true << QList<int>{ 1, 2, 3 } << true;
 }
 
 void tst_Advertising::picking()
@@ -280,7 +330,8 @@ void tst_Advertising::picking()
     QVERIFY(store().writeData(archived(impressions), "advertise/today_records"));
     Preferences::standard().setValue(VELAdvertiseCenter::kForbiddenKey, forbidden);
     Reachability::sharedInstance().setOverride(Reachability::Status(network));
-    center().setSchemeOpener([installed](const QString &url) { return installed && url == u"velarix://"; });
+    center().setSchemeOpener(
+            [installed](const QString &url) { return installed && url == u"velarix://"; });
 
     const VELAdvertisementPtr picked = center().pickStartUpAdvertisement();
     QTEST(bool(picked), "picked");
@@ -331,8 +382,9 @@ void tst_Advertising::fetchInterval()
     serveList({ { "show", 1 }, { "sleep_time", sleepTime }, { "ads", QJsonArray{} } });
     const auto listFetches = [this] {
         const QList<TestRequest> requests = m_server->requests();
-        return std::count_if(requests.cbegin(), requests.cend(),
-                             [](const TestRequest &request) { return request.path() == "/v2/app_ads/ads"; });
+        return std::count_if(requests.cbegin(), requests.cend(), [](const TestRequest &request) {
+            return request.path() == "/v2/app_ads/ads";
+        });
     };
     QSignalSpy fetched(&center(), &VELAdvertiseCenter::advertisementsFetched);
     center().startDataSync();
@@ -353,7 +405,8 @@ void tst_Advertising::fetchInterval()
 
 void tst_Advertising::showZeroForbidsUntilOne()
 {
-    const QJsonObject ad = splash("a", { { "ad_content_url", m_server->url("/red.png").toString() } });
+    const QJsonObject ad
+            = splash("a", { { "ad_content_url", m_server->url("/red.png").toString() } });
     serveList({ { "show", 0 }, { "ads", QJsonArray{ ad } } });
     QSignalSpy stored(&center(), &VELAdvertiseCenter::imageStored);
     center().startDataSync();
@@ -370,8 +423,10 @@ void tst_Advertising::showZeroForbidsUntilOne()
 
 void tst_Advertising::invalidAndUnreadableLists()
 {
-    const QJsonObject good = splash("good", { { "ad_content_url", m_server->url("/red.png").toString() } });
-    serveList({ { "show", 1 }, { "ads", QJsonArray{ good, QJsonObject{ { "ad_id", "no-url" } }, splash("") } } });
+    const QJsonObject good
+            = splash("good", { { "ad_content_url", m_server->url("/red.png").toString() } });
+    serveList({ { "show", 1 },
+                { "ads", QJsonArray{ good, QJsonObject{ { "ad_id", "no-url" } }, splash("") } } });
     QSignalSpy fetched(&center(), &VELAdvertiseCenter::advertisementsFetched);
     QSignalSpy stored(&center(), &VELAdvertiseCenter::imageStored);
     center().startDataSync();
@@ -393,18 +448,117 @@ void tst_Advertising::invalidAndUnreadableLists()
 
 void tst_Advertising::pictureReplacedWhenItsUrlChanges()
 {
-    serveList({ { "show", 1 }, { "ads", QJsonArray{ splash("a", { { "ad_content_url", m_server->url("/red.png").toString() } }) } } });
+    serveList(
+            { { "show", 1 },
+              { "ads",
+                QJsonArray{ splash(
+                        "a", { { "ad_content_url", m_server->url("/red.png").toString() } }) } } });
     QSignalSpy stored(&center(), &VELAdvertiseCenter::imageStored);
     center().startDataSync();
     QVERIFY(stored.wait(5000));
-    QCOMPARE(center().imageForAdvertisement(*center().advertisements().first()).pixelColor(5, 5), QColor(Qt::red));
-    QCOMPARE(center().imageForAdvertisement(*center().advertisements().first()).devicePixelRatio(), 2.0);
+    QCOMPARE(center().imageForAdvertisement(*center().advertisements().first()).pixelColor(5, 5),
+             QColor(Qt::red));
+    QCOMPARE(center().imageForAdvertisement(*center().advertisements().first()).devicePixelRatio(),
+             2.0);
 
-    serveList({ { "show", 1 }, { "ads", QJsonArray{ splash("a", { { "ad_content_url", m_server->url("/blue.png").toString() } }) } } });
+    serveList({ { "show", 1 },
+                { "ads",
+                  QJsonArray{ splash(
+                          "a",
+                          { { "ad_content_url", m_server->url("/blue.png").toString() } }) } } });
     Clock::setNow(kNow.addDays(2));
     center().startDataSync();
     QVERIFY(stored.wait(5000));
-    QCOMPARE(center().imageForAdvertisement(*center().advertisements().first()).pixelColor(5, 5), QColor(Qt::blue));
+    QCOMPARE(center().imageForAdvertisement(*center().advertisements().first()).pixelColor(5, 5),
+             QColor(Qt::blue));
+}
+
+void tst_Advertising::hostileIdsTouchNothing_data()
+{
+    // "{victim}" stands for the way from the resource directory to a directory outside the home.
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("fromDisk"); // left in the stored list by an earlier version
+    QTest::newRow("up one") << "../x" << false;
+    QTest::newRow("victim") << "{victim}" << false;
+    QTest::newRow("victim, from disk") << "{victim}" << true;
+    QTest::newRow("victim, absolute") << "/{absolute}" << false;
+    QTest::newRow("sub-directory") << "a/b" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("dot") << "." << false;
+    QTest::newRow("dot, from disk") << "." << true;
+    QTest::newRow("dot dot") << ".." << false;
+    QTest::newRow("dot dot, from disk") << ".." << true;
+    QTest::newRow("backslash") << "a\\b" << false;
+    QTest::newRow("escaped dots") << "%2e%2e" << false;
+    QTest::newRow("space") << "a b" << false;
+    QTest::newRow("line break") << "a\nb" << false;
+    QTest::newRow("too long") << QString(300, QLatin1Char('a')) << false;
+    QTest::newRow("not ASCII") << u"名字"_qs << false;
+}
+
+void tst_Advertising::hostileIdsTouchNothing()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, fromDisk);
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    const QString victim = outside.path() + "/victim";
+    QVERIFY(QDir().mkpath(victim));
+    QFile kept(victim + "/keep.txt");
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write("keep");
+    kept.close();
+    const QString resources = store().baseFilePath() + "/advertise/resource";
+    id.replace("{victim}", QDir(resources).relativeFilePath(victim));
+    id.replace("{absolute}", victim.mid(1));
+
+    const QString red = m_server->url("/red.png").toString();
+    const QJsonObject good = splash("good", { { "ad_content_url", red } });
+    const QJsonObject hostile = splash(id, { { "ad_content_url", red } });
+    if (fromDisk) {
+        // An earlier run stored both, and the good one's picture.
+        QVERIFY(store().writeData(archived({ good, hostile }), "advertise/advertisements.data"));
+        QVERIFY(store().createParentDirectoriesAtPath(VELAdvertiseCenter::imagePath("good")));
+        QVERIFY(store().writeData(png(Qt::blue), VELAdvertiseCenter::imagePath("good")));
+        serveList({ { "show", 1 }, { "ads", QJsonArray{ good } } });
+    } else {
+        serveList({ { "show", 1 }, { "ads", QJsonArray{ good, hostile } } });
+    }
+    QSignalSpy fetched(&center(), &VELAdvertiseCenter::advertisementsFetched);
+    center().startDataSync();
+    QVERIFY(fetched.wait(5000));
+    QTRY_VERIFY(!center().isSyncing());
+    QCOMPARE(center().advertisements().size(), 1);
+    QCOMPARE(center().advertisements().first()->aId(), QStringLiteral("good"));
+    QVERIFY(store().fileExistsAtFilePath(VELAdvertiseCenter::imagePath("good")));
+
+    // The next list leaves the hostile one out (again).
+    serveList({ { "show", 1 }, { "ads", QJsonArray{ good } } });
+    Clock::setNow(kNow.addDays(2));
+    center().startDataSync();
+    QVERIFY(fetched.wait(5000));
+    QTRY_VERIFY(!center().isSyncing());
+
+    QCOMPARE(QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{ "keep.txt" });
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("keep"));
+    QVERIFY(center().pickStartUpAdvertisement());
+    QVERIFY(store().fileExistsAtFilePath("advertise/advertisements.data"));
+    // The good picture was fetched once, or never when it was there already, and never replaced.
+    const QList<TestRequest> requests = m_server->requests();
+    QCOMPARE(std::count_if(requests.cbegin(), requests.cend(),
+                           [](const TestRequest &request) { return request.path() == "/red.png"; }),
+             fromDisk ? 0 : 1);
+    QCOMPARE(center().imageForAdvertisement(*center().advertisements().first()).pixelColor(5, 5),
+             QColor(fromDisk ? Qt::blue : Qt::red));
+    // No picture was stored anywhere but under its plain name.
+    QStringList pictures;
+    QDirIterator walk(m_home->path(), { "contentImage@2x.png" }, QDir::Files,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        pictures << walk.next();
+    QCOMPARE(pictures, QStringList{ store().absolutePath(VELAdvertiseCenter::imagePath("good")) });
 }
 
 void tst_Advertising::oldRecordsAreMigrated()
@@ -437,10 +591,13 @@ void tst_Advertising::recordAddedDuringAnUploadSurvives()
     QCOMPARE(center().allADRecords().first().actionType(), int(VELADRecord::Closed));
     QCOMPARE(center().todayADRecords().size(), 2);
     const QList<TestRequest> requests = m_server->requests();
-    const auto upload = std::find_if(requests.cbegin(), requests.cend(),
-                                     [](const TestRequest &request) { return request.method == "POST"; });
+    const auto upload
+            = std::find_if(requests.cbegin(), requests.cend(),
+                           [](const TestRequest &request) { return request.method == "POST"; });
     const QUrlQuery form(QString::fromUtf8(upload->body));
-    const QJsonArray sent = QJsonDocument::fromJson(form.queryItemValue("r", QUrl::FullyDecoded).toUtf8()).array();
+    const QJsonArray sent
+            = QJsonDocument::fromJson(form.queryItemValue("r", QUrl::FullyDecoded).toUtf8())
+                      .array();
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().toObject().value("action").toString(), QStringLiteral("clicked"));
 }
