@@ -2,6 +2,8 @@
 
 #include "VELAdvertiseCenter.h"
 
+#include "foundation/VELLogger.h"
+
 #include <QDesktopServices>
 
 namespace {
@@ -9,14 +11,29 @@ namespace {
 // The status bar's height that the picture and the close button keep clear of.
 constexpr qreal kStatusBarHeight = 20;
 
+// The redirect comes with the advertisement list over plain HTTP: only a web page may reach the
+// system, never a local file or whatever other application claims a scheme.
+void openRedirect(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    if ((scheme == u"http" || scheme == u"https") && !url.host().isEmpty()) {
+        QDesktopServices::openUrl(url);
+        return;
+    }
+    // The query may carry anything; the rest tells what was refused.
+    VELLogger::sharedLogger().logWithLevel(
+            4, "Refused to open the redirect \"%@\" of a promotion",
+            url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment));
+}
+
 } // namespace
 
 VELPromotionViewController::VELPromotionViewController(const VELAdvertisementPtr &advertisement,
                                                        const QSizeF &viewSize, QObject *parent)
     : VELADSplashViewController(advertisement, viewSize,
-                                QUrl(QStringLiteral("qrc:/Velari/Advertising/PromotionView.qml")), parent)
-{
-}
+                                QUrl(QStringLiteral("qrc:/Velari/Advertising/PromotionView.qml")),
+                                parent)
+{ }
 
 QRectF VELPromotionViewController::imageFrame() const
 {
@@ -40,7 +57,7 @@ void VELPromotionViewController::actionTapped()
     VELAdvertiseCenter::sharedCenter().clickedAdvertisement(*m_advertisement);
     // There is no in-application store page here: the system opens the redirect, and the splash
     // stays until its time is up.
-    QDesktopServices::openUrl(QUrl(m_advertisement->redirectUrl()));
+    openRedirect(QUrl(m_advertisement->redirectUrl()));
 }
 
 void VELPromotionViewController::closeTapped()

@@ -4,6 +4,7 @@
 #include "advertising/VELCommercialViewController.h"
 #include "advertising/VELPromotionViewController.h"
 #include "advertising/VELSplashProvider.h"
+#include "foundation/VELLogger.h"
 #include "platform/Reachability.h"
 #include "shell/Animator.h"
 #include "storage/VELFileManager.h"
@@ -17,8 +18,9 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QtQml/QQmlExtensionPlugin>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(Velari_AdvertisingPlugin)
 
@@ -81,6 +83,8 @@ private slots:
     void commercialButtonAsksTheHandler();
     void promotionThatCannotBeClicked();
     void promotionOpensItsPageAndStays();
+    void onlyWebRedirectsReachTheSystem_data();
+    void onlyWebRedirectsReachTheSystem();
     void viewsLoadWithoutWarnings_data();
     void viewsLoadWithoutWarnings();
 
@@ -125,7 +129,9 @@ void tst_Splash::duration_data()
 void tst_Splash::duration()
 {
     QFETCH(int, milliseconds);
-    QTEST(VELSplashProvider::durationOf(VELAdvertisement(QJsonObject{ { "ad_duration", milliseconds } })), "seconds");
+    QTEST(VELSplashProvider::durationOf(
+                  VELAdvertisement(QJsonObject{ { "ad_duration", milliseconds } })),
+          "seconds");
 }
 
 void tst_Splash::noAdvertisementNoProvider()
@@ -140,10 +146,12 @@ void tst_Splash::showsForItsDurationThenFades()
 {
     bool appeared = false;
     bool disappeared = false;
-    storeAdvertisement({ { "ad_type", "normal" }, { "ad_duration", 4500 }, { "ad_background", "#102030" } });
+    storeAdvertisement(
+            { { "ad_type", "normal" }, { "ad_duration", 4500 }, { "ad_background", "#102030" } });
     QPointer<VELSplashProvider> provider = VELSplashProvider::create();
     QVERIFY(provider);
-    provider->presentOnView(nullptr, [&] { appeared = true; }, [&] { disappeared = true; });
+    provider->presentOnView(
+            nullptr, [&] { appeared = true; }, [&] { disappeared = true; });
     QVERIFY(appeared);
     QVERIFY(provider->isWindowShown());
     QCOMPARE(SplashPresenter::instance().provider(), provider.data());
@@ -177,23 +185,30 @@ void tst_Splash::secondShowAndLateClosesAreRefused()
 
 void tst_Splash::commercialWithoutButtonOnlyClosesByItself()
 {
-    VELSplashProvider *provider = shown({ { "ad_type", "normal" }, { "is_clickable", 1 },
+    VELSplashProvider *provider = shown({ { "ad_type", "normal" },
+                                          { "is_clickable", 1 },
                                           { "app_redirect_url", "velari://event?id=1" } });
     VELADSplashViewController *screen = provider->controller();
     QVERIFY(!screen->actionButtonVisible());
     QCOMPARE(screen->imageFrame(), QRectF(0, 0, 320, 568));
     QCOMPARE(screen->imageSource(), QUrl("image://advertisement/a"));
-    QVERIFY(qobject_cast<VELCommercialViewController *>(screen)->flagImage().toString().endsWith("ad_flag_green.svg"));
+    QVERIFY(qobject_cast<VELCommercialViewController *>(screen)->flagImage().toString().endsWith(
+            "ad_flag_green.svg"));
 }
 
 void tst_Splash::commercialButtonAsksTheHandler()
 {
-    storeAdvertisement({ { "ad_type", "normal" }, { "is_clickable", 1 }, { "redirect_button_text", "Go" },
+    storeAdvertisement({ { "ad_type", "normal" },
+                         { "is_clickable", 1 },
+                         { "redirect_button_text", "Go" },
                          { "app_redirect_url", "velari://event?id=1" } });
     VELSplashProvider *provider = VELSplashProvider::create();
     bool answer = false;
     int asked = 0;
-    provider->setAppRedirectHandler([&](const VELAdvertisement &) { ++asked; return answer; });
+    provider->setAppRedirectHandler([&](const VELAdvertisement &) {
+        ++asked;
+        return answer;
+    });
     provider->setADFlagStyle(1);
     provider->show();
     auto *screen = qobject_cast<VELCommercialViewController *>(provider->controller());
@@ -218,9 +233,13 @@ void tst_Splash::commercialButtonAsksTheHandler()
 
 void tst_Splash::promotionThatCannotBeClicked()
 {
-    VELSplashProvider *provider = shown({ { "ad_type", "promote" }, { "is_clickable", 0 },
-                                          { "promote_app_info", QJsonObject{ { "bundle", "b" }, { "name", "n" },
-                                                                             { "scheme", "velarix" }, { "slogan", "Try it" } } } });
+    VELSplashProvider *provider = shown({ { "ad_type", "promote" },
+                                          { "is_clickable", 0 },
+                                          { "promote_app_info",
+                                            QJsonObject{ { "bundle", "b" },
+                                                         { "name", "n" },
+                                                         { "scheme", "velarix" },
+                                                         { "slogan", "Try it" } } } });
     auto *screen = qobject_cast<VELPromotionViewController *>(provider->controller());
     QVERIFY(screen);
     QCOMPARE(screen->imageFrame(), QRectF(0, 68, 320, 320));
@@ -241,10 +260,16 @@ void tst_Splash::promotionOpensItsPageAndStays()
 {
     Browser browser;
     QDesktopServices::setUrlHandler("http", &browser, "open");
-    VELSplashProvider *provider = shown({ { "ad_type", "promote" }, { "is_clickable", 1 }, { "ad_duration", 5000 },
-                                          { "ad_redirect_url", "http://www.velari.com/apps/tickets" },
-                                          { "promote_app_info", QJsonObject{ { "bundle", "b" }, { "name", "n" },
-                                                                             { "scheme", "velarix" }, { "appstore_id", "" } } } });
+    VELSplashProvider *provider
+            = shown({ { "ad_type", "promote" },
+                      { "is_clickable", 1 },
+                      { "ad_duration", 5000 },
+                      { "ad_redirect_url", "http://www.velari.com/apps/tickets" },
+                      { "promote_app_info",
+                        QJsonObject{ { "bundle", "b" },
+                                     { "name", "n" },
+                                     { "scheme", "velarix" },
+                                     { "appstore_id", "" } } } });
     provider->controller()->actionTapped();
     QDesktopServices::unsetUrlHandler("http");
     QCOMPARE(browser.opened, QList<QUrl>{ QUrl("http://www.velari.com/apps/tickets") });
@@ -254,14 +279,67 @@ void tst_Splash::promotionOpensItsPageAndStays()
     QCOMPARE(actions().last(), int(VELADRecord::AutoClosed));
 }
 
+void tst_Splash::onlyWebRedirectsReachTheSystem_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("http") << "http://www.velari.com/apps/tickets?from=splash" << true;
+    QTest::newRow("https") << "https://www.velari.com/apps/tickets" << true;
+    QTest::newRow("upper-case scheme") << "HTTPS://www.velari.com/apps" << true;
+    QTest::newRow("local file") << "file:///etc/passwd?secret=1" << false;
+    QTest::newRow("script") << "javascript:alert(document.cookie)" << false;
+    QTest::newRow("own scheme") << "velari://event?id=1&secret=1" << false;
+    QTest::newRow("network share") << "smb://files.example/share?secret=1" << false;
+    QTest::newRow("web without host") << "http:apps/tickets" << false;
+    QTest::newRow("no scheme") << "www.velari.com/apps/tickets" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void tst_Splash::onlyWebRedirectsReachTheSystem()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, opened);
+    Browser browser;
+    const QStringList schemes{ "http", "https", "file", "javascript", "velari", "smb", "" };
+    for (const QString &scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &browser, "open");
+    QTemporaryDir logs;
+    const QString log = logs.filePath("redirect.log");
+    VELLogger::sharedLogger().addFileWithPath(log);
+    VELSplashProvider *provider = shown(
+            { { "ad_type", "promote" },
+              { "is_clickable", 1 },
+              { "ad_redirect_url", url },
+              { "promote_app_info",
+                QJsonObject{ { "bundle", "b" }, { "name", "n" }, { "scheme", "velarix" } } } });
+    QVERIFY(provider);
+    provider->controller()->actionTapped();
+    VELLogger::sharedLogger().removeFileWithPath(log);
+    for (const QString &scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+
+    QCOMPARE(browser.opened, opened ? QList<QUrl>{ QUrl(url) } : QList<QUrl>());
+    // The tap counts either way; a refusal is logged, without what the query carried.
+    QCOMPARE(actions(), (QList<int>{ VELADRecord::Impression, VELADRecord::Clicked }));
+    QFile written(log);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray lines = written.readAll();
+    QCOMPARE(lines.contains("Refused to open"), !opened);
+    QVERIFY2(!lines.contains("secret"), lines.constData());
+}
+
 void tst_Splash::viewsLoadWithoutWarnings_data()
 {
     QTest::addColumn<QJsonObject>("ad");
-    QTest::newRow("ordinary") << QJsonObject{ { "ad_type", "normal" }, { "redirect_button_text", "Go" },
+    QTest::newRow("ordinary") << QJsonObject{ { "ad_type", "normal" },
+                                              { "redirect_button_text", "Go" },
                                               { "app_redirect_url", "velari://event?id=1" } };
     QTest::newRow("promotion") << QJsonObject{ { "ad_type", "promote" },
-                                               { "promote_app_info", QJsonObject{ { "bundle", "b" }, { "name", "n" },
-                                                                                  { "scheme", "velarix" }, { "slogan", "Try" } } } };
+                                               { "promote_app_info",
+                                                 QJsonObject{ { "bundle", "b" },
+                                                              { "name", "n" },
+                                                              { "scheme", "velarix" },
+                                                              { "slogan", "Try" } } } };
 }
 
 void tst_Splash::viewsLoadWithoutWarnings()
@@ -272,16 +350,20 @@ void tst_Splash::viewsLoadWithoutWarnings()
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QStringLiteral("advertisement"), new AdvertisementImageProvider);
     QList<QQmlError> warnings;
-    connect(&engine, &QQmlEngine::warnings, this, [&](const QList<QQmlError> &list) { warnings << list; });
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Velari/Advertising/SplashWindow.qml")));
-    std::unique_ptr<QObject> window(component.createWithInitialProperties({ { "provider", QVariant::fromValue(provider) } }));
+    connect(&engine, &QQmlEngine::warnings, this,
+            [&](const QList<QQmlError> &list) { warnings << list; });
+    QQmlComponent component(&engine,
+                            QUrl(QStringLiteral("qrc:/Velari/Advertising/SplashWindow.qml")));
+    std::unique_ptr<QObject> window(component.createWithInitialProperties(
+            { { "provider", QVariant::fromValue(provider) } }));
     QVERIFY2(window, qPrintable(component.errorString()));
     auto *quickWindow = qobject_cast<QQuickWindow *>(window.get());
     QVERIFY(quickWindow && quickWindow->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(quickWindow));
     // The picture fills the place the screen gives it.
     const QImage frame = quickWindow->grabWindow();
-    QCOMPARE(frame.pixelColor(160, provider->controller()->imageFrame().center().y()), QColor(Qt::red));
+    QCOMPARE(frame.pixelColor(160, provider->controller()->imageFrame().center().y()),
+             QColor(Qt::red));
     Animator::runAll(); // closes and fades
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));
 }
