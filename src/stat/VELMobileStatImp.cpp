@@ -3,6 +3,7 @@
 #include "VELMobileStatDefaultValues.h"
 #include "VELMobileStatEventStorage.h"
 #include "VELStatConfig.h"
+#include "VELStatScreen.h"
 
 #include "api/VELHosts.h"
 #include "foundation/VELLogger.h"
@@ -66,11 +67,10 @@ VELMobileStatImp::VELMobileStatImp() : m_networkQueue(QStringLiteral("com.velari
                        [this](const auto &) { applicationWillTerminate(); });
     center.addObserver(this, VELMobileStatDefaultValues::kReachabilityChangedNotification,
                        [this](const auto &) { reachabilityChanged(); });
-    connect(&Reachability::sharedInstance(), &Reachability::reachabilityChanged, this,
-            [] {
-                NotificationCenter::defaultCenter().postNotification(
-                        VELMobileStatDefaultValues::kReachabilityChangedNotification);
-            });
+    connect(&Reachability::sharedInstance(), &Reachability::reachabilityChanged, this, [] {
+        NotificationCenter::defaultCenter().postNotification(
+                VELMobileStatDefaultValues::kReachabilityChangedNotification);
+    });
     m_networkStatus = networkStatus();
 }
 
@@ -92,6 +92,9 @@ void VELMobileStatImp::startWithAppkey(const QString &appkey, const QString &app
     m_channel = channelId;
     m_started = true;
     m_appname = appName;
+    // What uploads read on the network queue is taken here, on the main thread.
+    VELStatScreen::track();
+    VELStatConfig::localConfig();
     sendRequestServiceAvailable();
 }
 
@@ -129,7 +132,8 @@ QString VELMobileStatImp::networkName(int status)
 
 void VELMobileStatImp::event(const QString &name, const std::optional<QString> &label, int acc)
 {
-    const bool important = name == QLatin1String("appLaunch") || name == QLatin1String("appTerminal");
+    const bool important
+            = name == QLatin1String("appLaunch") || name == QLatin1String("appTerminal");
     event(name, label, important ? VELStatEvent::kImportant : VELStatEvent::kNormal, acc);
 }
 
@@ -158,7 +162,8 @@ void VELMobileStatImp::endEvent(const QString &name, const std::optional<QString
 bool VELMobileStatImp::record(VELStatEvent event, bool syncWrite)
 {
     if (m_apikey.isEmpty()) {
-        logger().logWithLevel(3, "[ERROR] %s(%d): App api key should not be nil", Q_FUNC_INFO, __LINE__);
+        logger().logWithLevel(3, "[ERROR] %s(%d): App api key should not be nil", Q_FUNC_INFO,
+                              __LINE__);
         return false;
     }
     event.net = networkName(m_networkStatus);
@@ -182,10 +187,13 @@ void VELMobileStatImp::logEvent(const VELStatEvent &event, bool syncWrite)
 QString VELMobileStatImp::launchLabel(const QVariantMap &options)
 {
     QString label;
-    const QString query = options.value(ApplicationLifecycle::kLaunchOptionsURLKey).toUrl().query(QUrl::FullyEncoded);
+    const QString query = options.value(ApplicationLifecycle::kLaunchOptionsURLKey)
+                                  .toUrl()
+                                  .query(QUrl::FullyEncoded);
     if (!query.isEmpty())
         label += QStringLiteral("query=%1|").arg(query);
-    const QString source = options.value(ApplicationLifecycle::kLaunchOptionsSourceApplicationKey).toString();
+    const QString source
+            = options.value(ApplicationLifecycle::kLaunchOptionsSourceApplicationKey).toString();
     if (source.size() >= 10)
         label += QStringLiteral("source=%1|").arg(source);
     if (options.contains(ApplicationLifecycle::kLaunchOptionsRemoteNotificationKey))
@@ -198,8 +206,9 @@ QString VELMobileStatImp::launchLabel(const QVariantMap &options)
 void VELMobileStatImp::applicationDidFinishLaunching(const QVariantMap &launchOptions)
 {
     if (!m_started) {
-        logger().logWithLevel(3, "[ERROR] %s(%d): !!!!!!!!!!! Error: Should start VELMobileStat first !!!!!!!!",
-                              Q_FUNC_INFO, __LINE__);
+        logger().logWithLevel(
+                3, "[ERROR] %s(%d): !!!!!!!!!!! Error: Should start VELMobileStat first !!!!!!!!",
+                Q_FUNC_INFO, __LINE__);
         return;
     }
     const QString label = launchLabel(launchOptions);
@@ -218,8 +227,9 @@ void VELMobileStatImp::applicationDidFinishLaunching(const QVariantMap &launchOp
 void VELMobileStatImp::applicationWillEnterForeground()
 {
     if (!m_started) {
-        logger().logWithLevel(3, "[ERROR] %s(%d): !!!!!!!!!!! Error: Should start VELMobileStat first !!!!!!!!",
-                              Q_FUNC_INFO, __LINE__);
+        logger().logWithLevel(
+                3, "[ERROR] %s(%d): !!!!!!!!!!! Error: Should start VELMobileStat first !!!!!!!!",
+                Q_FUNC_INFO, __LINE__);
         return;
     }
     if (m_strategy & kPolicyUploadAtLaunch) {
@@ -235,14 +245,17 @@ void VELMobileStatImp::applicationWillEnterForeground()
 
 void VELMobileStatImp::recordTermination(const std::optional<QString> &label)
 {
-    if (!record(VELStatEvent::importantEventWithName(QStringLiteral("appTerminal"), label, 1), true))
+    if (!record(VELStatEvent::importantEventWithName(QStringLiteral("appTerminal"), label, 1),
+                true))
         return;
     const int normal = storage().clearOldNormalLogFiles();
     const int important = storage().clearOldImportLogFiles();
-    for (const auto &[deleted, format] : { std::pair { normal, "n_%1" }, std::pair { important, "i_%1" } }) {
+    for (const auto &[deleted, format] :
+         { std::pair{ normal, "n_%1" }, std::pair{ important, "i_%1" } }) {
         if (deleted > 0)
             record(VELStatEvent::importantEventWithName(QStringLiteral("event_file_deleted"),
-                                                        QString::fromLatin1(format).arg(deleted), 1),
+                                                        QString::fromLatin1(format).arg(deleted),
+                                                        1),
                    true);
     }
     Preferences::standard().synchronize();
@@ -298,20 +311,20 @@ void VELMobileStatImp::uploadFiles(const QStringList &paths, bool normal)
     if (!Reachability::sharedInstance().isReachable())
         return;
     for (const QString &path : paths) {
-        sendEventsInFile(
-                path,
-                // Runs later on the main thread, when the engine may be gone.
-                [self = QPointer<VELMobileStatImp>(this), normal] {
-                    if (!self)
-                        return;
-                    self->m_lastUploadTime = Clock::now();
-                    if (normal) {
-                        Preferences::standard().setValue(
-                                VELMobileStatDefaultValues::kNormalEventsUploadTimeKey,
-                                double(self->m_lastUploadTime->toMSecsSinceEpoch()) / 1000.0);
-                    }
-                },
-                {});
+        sendEventsInFile(path,
+                         // Runs later on the main thread, when the engine may be gone.
+                         [self = QPointer<VELMobileStatImp>(this), normal] {
+                             if (!self)
+                                 return;
+                             self->m_lastUploadTime = Clock::now();
+                             if (normal) {
+                                 Preferences::standard().setValue(
+                                         VELMobileStatDefaultValues::kNormalEventsUploadTimeKey,
+                                         double(self->m_lastUploadTime->toMSecsSinceEpoch())
+                                                 / 1000.0);
+                             }
+                         },
+                         {});
     }
 }
 
@@ -345,22 +358,25 @@ void VELMobileStatImp::sendEventsInFile(const QString &path, FileCallback succee
         return;
     storage().addSendingPath(path);
     const VELStatUpload::Identity who = identity();
-    m_networkQueue.async([this, path, who, succeed = std::move(succeed), failure = std::move(failure)] {
-        syncSendEventsInFile(path, who, succeed, failure);
-    });
+    m_networkQueue.async(
+            [this, path, who, succeed = std::move(succeed), failure = std::move(failure)] {
+                syncSendEventsInFile(path, who, succeed, failure);
+            });
 }
 
 void VELMobileStatImp::syncSendEventsInFile(const QString &path, const VELStatUpload::Identity &who,
                                             FileCallback succeed, FileCallback failure)
 {
-    if (!isServiceAvailable() || !Reachability::sharedInstance().isReachable() || !QFile::exists(path)) {
+    if (!isServiceAvailable() || !Reachability::sharedInstance().isReachable()
+        || !QFile::exists(path)) {
         storage().removeSendingPath(path);
         return;
     }
     const QVariantList events = VELMobileStatEventStorage::eventsInFile(path);
     if (events.isEmpty()) {
         storage().deleteEventLogFile(path);
-        logger().logWithLevel(3, "[ERROR] %s(%d): Empty events at path %@", Q_FUNC_INFO, __LINE__, path);
+        logger().logWithLevel(3, "[ERROR] %s(%d): Empty events at path %@", Q_FUNC_INFO, __LINE__,
+                              path);
         if (failure)
             MainThread::post(failure);
         return;
@@ -375,7 +391,8 @@ void VELMobileStatImp::syncSendEventsInFile(const QString &path, const VELStatUp
                                                       Gzip::compress(json.toUtf8())));
     HalvornConnection connection;
     bool accepted = false;
-    connection.sendRequeset(request, false, [&accepted](HalvornConnection &) { accepted = true; }, {});
+    connection.sendRequeset(request, false, [&accepted](HalvornConnection &) { accepted = true; },
+                            {});
     if (accepted) {
         storage().deleteEventLogFile(path);
         if (succeed)
@@ -395,11 +412,13 @@ void VELMobileStatImp::sendEventRequest(const VELStatEvent &event)
     m_networkQueue.async([this, event, who] { syncSendEventRequest(event, who); });
 }
 
-void VELMobileStatImp::syncSendEventRequest(const VELStatEvent &event, const VELStatUpload::Identity &who)
+void VELMobileStatImp::syncSendEventRequest(const VELStatEvent &event,
+                                            const VELStatUpload::Identity &who)
 {
     bool sent = false;
     if (isServiceAvailable() && Reachability::sharedInstance().isReachable()) {
-        QString url = root() + QStringLiteral("?app_name=%1&apikey=%2").arg(who.appName, who.apikey);
+        QString url
+                = root() + QStringLiteral("?app_name=%1&apikey=%2").arg(who.appName, who.apikey);
         if (!who.userid.isEmpty())
             url += QStringLiteral("&userid=%1").arg(who.userid);
         if (!who.md5Token.isEmpty())
@@ -458,13 +477,15 @@ void VELMobileStatImp::sendCrashReport()
                               __LINE__, pending);
         return;
     }
-    logger().logWithLevel(4, "[WARNING] %s(%d): Crash log identity: %@, local file: %@", Q_FUNC_INFO,
-                          __LINE__, report->identity, VELMobileStatDefaultValues::filePathOfCrashLog());
+    logger().logWithLevel(4, "[WARNING] %s(%d): Crash log identity: %@, local file: %@",
+                          Q_FUNC_INFO, __LINE__, report->identity,
+                          VELMobileStatDefaultValues::filePathOfCrashLog());
     const VELStatUpload::Identity who = identity();
     m_networkQueue.async([report = *report, who, pending] {
         QVariantMap fields = VELStatUpload::requestParams(who);
-        fields.insert("info", VELStatUpload::jsonText(
-                                      VELStatUpload::extraInfoWithIdentity(who, report.identity)));
+        fields.insert("info",
+                      VELStatUpload::jsonText(
+                              VELStatUpload::extraInfoWithIdentity(who, report.identity)));
         if (!report.identity.isEmpty())
             fields.insert("identity", report.identity);
         const QByteArray boundary = VELStatUpload::newBoundary();
@@ -479,12 +500,14 @@ void VELMobileStatImp::sendCrashReport()
         if (!sent) {
             logger().logWithLevel(3, "[ERROR] %s(%d): Did fail to send crash log through url",
                                   Q_FUNC_INFO, __LINE__);
-            logger().logWithLevel(4, "[WARNING] %s(%d): Faile to send crash log", Q_FUNC_INFO, __LINE__);
+            logger().logWithLevel(4, "[WARNING] %s(%d): Faile to send crash log", Q_FUNC_INFO,
+                                  __LINE__);
             return;
         }
         MainThread::post([report, pending] {
             CrashReporter::purgePendingCrashReport(pending);
-            QDir().mkpath(QFileInfo(VELMobileStatDefaultValues::filePathOfCrashLog()).absolutePath());
+            QDir().mkpath(
+                    QFileInfo(VELMobileStatDefaultValues::filePathOfCrashLog()).absolutePath());
             QSaveFile latest(VELMobileStatDefaultValues::filePathOfCrashLog());
             const QByteArray bytes = report.text.toUtf8();
             if (latest.open(QIODevice::WriteOnly) && latest.write(bytes) == bytes.size())

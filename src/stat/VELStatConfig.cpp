@@ -11,14 +11,13 @@ VELStatConfig &VELStatConfig::localConfig()
 }
 
 VELStatConfig::VELStatConfig()
-    : m_serviceAvailable(Preferences::standard().boolean(
-              VELMobileStatDefaultValues::kServiceAvailableKey, true))
-{
-}
+    : m_serviceAvailable(
+            Preferences::standard().boolean(VELMobileStatDefaultValues::kServiceAvailableKey, true))
+{ }
 
 void VELStatConfig::setServiceAvailable(bool available)
 {
-    m_serviceAvailable = available;
+    m_serviceAvailable.store(available);
     Preferences::standard().setValue(VELMobileStatDefaultValues::kServiceAvailableKey, available);
     Preferences::standard().synchronize();
 }
