@@ -105,14 +105,32 @@ QString VELHosts::callbackURL()
     return webBaseUrlString() + QStringLiteral("/location/mobile");
 }
 
-QSslConfiguration VELHosts::sslConfiguration()
+namespace {
+
+bool sameOrigin(const QUrl &url, const QUrl &origin)
+{
+    return url.scheme() == origin.scheme() && url.host() == origin.host()
+            && url.port(443) == origin.port(443);
+}
+
+} // namespace
+
+QSslConfiguration VELHosts::sslConfiguration(const QUrl &url)
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     Override &state = current();
     QMutexLocker locker(&state.mutex);
-    if (!state.authorities.isEmpty())
+    if (!state.authorities.isEmpty() && sameOrigin(url, QUrl(state.https)))
         configuration.addCaCertificates(state.authorities);
     return configuration;
+}
+
+bool VELHosts::isSecureServiceURL(const QUrl &url)
+{
+    if (url.scheme() != QLatin1String("https"))
+        return false;
+    return sameOrigin(url, QUrl(apiBaseUrlString(true)))
+            || sameOrigin(url, QUrl(accountBaseUrlString()));
 }
 
 void VELHosts::setOverride(const QString &httpBaseUrl, const QString &httpsBaseUrl,

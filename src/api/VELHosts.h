@@ -4,6 +4,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QString>
+#include <QUrl>
 
 // Where the service lives. The hosts are compiled in; one override points every host at another
 // service (the local stand-in): an HTTP base URL, an HTTPS base URL and the certificate authority
@@ -22,8 +23,11 @@ public:
     static QString tokenURL();
     static QString callbackURL();
 
-    // TLS settings for every request: the system's authorities plus the configured one.
-    static QSslConfiguration sslConfiguration();
+    // TLS settings for a request: the system's authorities, plus the configured one when the
+    // request goes to the overriding service (a self-signed stand-in vouches for nobody else).
+    static QSslConfiguration sslConfiguration(const QUrl &url);
+    // An HTTPS URL on one of the service's own hosts: the only place a bearer token may go.
+    static bool isSecureServiceURL(const QUrl &url);
 
     static void setOverride(const QString &httpBaseUrl, const QString &httpsBaseUrl,
                             const QString &caCertificatePath = QString());

@@ -174,15 +174,30 @@ void VELHttpRequest::startSynchronous()
     m_state = State::Finished;
 }
 
+VELError VELHttpRequest::insecureTransportError()
+{
+    return { kClientErrorDomain,
+             UnableToCreateRequest,
+             { { QStringLiteral("NSLocalizedDescription"),
+                 QStringLiteral("The service has no secure (HTTPS) address") },
+               { kInsecureTransportKey, true } } };
+}
+
 void VELHttpRequest::send(QNetworkAccessManager *manager, std::function<void()> whenDone)
 {
+    if (m_refusal) {
+        m_error = m_refusal;
+        // Still reported later, as every exchange is, never from inside the start call.
+        QMetaObject::invokeMethod(manager, std::move(whenDone), Qt::QueuedConnection);
+        return;
+    }
     QNetworkRequest request(m_url);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     if (m_url.scheme() == QLatin1String("https"))
-        request.setSslConfiguration(VELHosts::sslConfiguration());
+        request.setSslConfiguration(VELHosts::sslConfiguration(m_url));
     for (const auto &[name, value] : std::as_const(m_headers))
         request.setRawHeader(name, value);
 

@@ -91,6 +91,11 @@ public:
     // the calling thread (any thread) until the reply or the time-out, and calls no callback.
     void startAsynchronous();
     void startSynchronous();
+    // Ends the exchange with this transport error instead of sending anything.
+    void refuseBeforeSending(const VELError &transportError) { m_refusal = transportError; }
+    // Kind 5, marked so that screens can tell the user why.
+    static VELError insecureTransportError();
+    static inline const QString kInsecureTransportKey = QStringLiteral("VELInsecureTransport");
     void cancel();
     void clearDelegatesAndCancel();
     // Called once when the exchange ends or is cancelled, after the callback (for queues).
@@ -135,6 +140,7 @@ private:
     VELHttpRequestDelegate *m_delegate = nullptr;
     Progress m_progress;
     std::function<void()> m_onDone;
+    std::optional<VELError> m_refusal;
 
     State m_state = State::Ready;
     QPointer<QNetworkReply> m_reply;

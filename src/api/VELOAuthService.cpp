@@ -20,7 +20,11 @@ VELOAuthService::VELOAuthService()
 VELHttpRequest::Ptr VELOAuthService::formRequest(const QList<QPair<QString, QString>> &grantFields)
 {
     // Certificates are validated: a self-signed service is trusted through VELHosts.
-    VELHttpRequest::Ptr request = VELHttpRequest::requestWithURL(QUrl(m_authorizationURL));
+    const QUrl url(m_authorizationURL);
+    VELHttpRequest::Ptr request = VELHttpRequest::requestWithURL(url);
+    // Passwords and refresh tokens never travel in clear text.
+    if (url.scheme() != QLatin1String("https"))
+        request->refuseBeforeSending(VELHttpRequest::insecureTransportError());
     QList<QPair<QString, QString>> fields = { { QStringLiteral("client_id"), m_clientId },
                                               { QStringLiteral("client_secret"), m_clientSecret },
                                               { QStringLiteral("redirect_uri"), m_callbackURL } };
@@ -74,8 +78,13 @@ std::optional<VELError> VELOAuthService::validateRefresh()
             = formRequest({ { QStringLiteral("grant_type"), QStringLiteral("refresh_token") },
                             { QStringLiteral("refresh_token"), store.refreshToken() } });
     request->startSynchronous();
-    if (request->error())
-        return request->error();
+    if (std::optional<VELError> error = grantError(*request)) {
+        // The service's own refusal ends the login; anything else (no answer, a broken server)
+        // leaves the tokens for the next try.
+        if (error->domain == VELHttpRequest::kOAuthErrorDomain)
+            store.clear();
+        return error;
+    }
     store.updateWithSuccessDictionary(QJsonDocument::fromJson(request->responseData()).object());
     return std::nullopt;
 }
@@ -95,7 +104,14 @@ std::optional<VELError> VELOAuthService::grantError(const VELHttpRequest &reques
         if (std::optional<VELError> refusal = request.serviceRefusal())
             error = refusal;
     }
-    return error;
+    if (error)
+        return error;
+    // Only a 2xx reply that carries a token is a grant; an empty object would log the user out.
+    const QJsonValue token
+            = QJsonDocument::fromJson(request.responseData()).object().value(u"access_token");
+    if (status < 200 || status > 299 || !token.isString() || token.toString().isEmpty())
+        return VELError{ VELHttpRequest::kVelariErrorDomain, 0, {} };
+    return std::nullopt;
 }
 
 void VELOAuthService::report(VELHttpRequest &request)

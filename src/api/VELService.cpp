@@ -34,7 +34,9 @@ void VELService::sign(VELHttpRequest &request) const
 {
     VELOAuthStore &store = VELOAuthStore::sharedInstance();
     const QString token = store.accessToken();
-    if (token.isEmpty() || store.hasExpired()) {
+    // The bearer token goes only to the service itself, and only encrypted; a picture host or a
+    // plain-HTTP request gets the API key at most.
+    if (token.isEmpty() || store.hasExpired() || !VELHosts::isSecureServiceURL(request.url())) {
         if (m_clientId.isEmpty())
             return;
         QByteArray url = request.url().toEncoded();
@@ -55,18 +57,29 @@ std::optional<VELError> VELService::executeRefreshToken()
     return oauth.validateRefresh();
 }
 
-void VELService::refreshIfNeeded()
+void VELService::refreshIfNeeded(VELHttpRequest &request)
 {
     VELOAuthStore &store = VELOAuthStore::sharedInstance();
-    if (store.userId() != 0 && !store.refreshToken().isEmpty() && store.shouldRefreshToken())
-        executeRefreshToken(); // on failure the old token serves while it can
+    if (store.userId() == 0 || store.refreshToken().isEmpty() || !store.shouldRefreshToken())
+        return;
+    if (executeRefreshToken())
+        return; // the old token serves while it can
+    // Fresh tokens are used over HTTPS only: a launch with an expired token started on HTTP.
+    const QString plainBase = VELHosts::apiBaseUrlString(false);
+    const QString secureBase = VELHosts::apiBaseUrlString(true);
+    if (m_apiBaseUrlString != plainBase || !secureBase.startsWith(u"https://"))
+        return;
+    m_apiBaseUrlString = secureBase;
+    const QString url = QString::fromLatin1(request.url().toEncoded());
+    if (url.startsWith(plainBase + u'/'))
+        request.setURL(QUrl::fromEncoded((secureBase + url.mid(plainBase.size())).toLatin1()));
 }
 
 void VELService::addRequest(const VELHttpRequest::Ptr &request)
 {
     if (!m_queue)
         m_queue = std::make_unique<VELNetworkQueue>(m_maxConcurrent);
-    refreshIfNeeded();
+    refreshIfNeeded(*request);
     sign(*request);
     m_queue->addOperation(request);
 }
@@ -157,7 +170,7 @@ VELHttpRequest::Ptr VELService::deleteResource(VELQuery query, VELHttpRequestDel
 void VELService::startUpload(const VELHttpRequest::Ptr &request)
 {
     request->addRequestHeader("Content-Length", decimal(request->postBody().size()));
-    refreshIfNeeded();
+    refreshIfNeeded(*request);
     sign(*request);
     request->startAsynchronous();
 }
@@ -214,8 +227,9 @@ QVariantMap VELService::parseQueryString(const QString &query)
     QVariantMap result;
     const QStringList pairs = query.split(u'&');
     for (const QString &pair : pairs) {
+        // The key ends at the first "=", the value at a second one.
         const QStringList parts = pair.split(u'=');
-        if (parts.size() != 2)
+        if (parts.size() < 2)
             continue;
         const auto decode
                 = [](const QString &text) { return QUrl::fromPercentEncoding(text.toUtf8()); };

@@ -64,7 +64,7 @@ private:
     VELHttpRequest::Ptr deleteRequest(VELQuery &query) const;
     VELHttpRequest::Ptr enqueue(const VELHttpRequest::Ptr &request, Callback callback,
                                 VELHttpRequestDelegate *delegate);
-    void refreshIfNeeded();
+    void refreshIfNeeded(VELHttpRequest &request);
     void startUpload(const VELHttpRequest::Ptr &request);
 
     QString m_clientId;

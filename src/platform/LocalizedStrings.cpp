@@ -76,6 +76,7 @@ const QHash<QByteArray, Texts> &table()
         { "lsHotStr", { "热门", "Hot" } },
         { "lsHttpError", { "网络请求失败，请稍后再试", "The request failed. Please try again later." } },
         { "lsImmediately", { "即将开始", "Starting soon" } },
+        { "lsInsecureServiceError", { "服务没有安全连接，无法登录", "The service has no secure connection, so logging in is not possible." } },
         { "lsInvitePerson", { "邀请好友", "Invite Friends" } },
         { "lsIsFinished", { "已结束", "Over" } },
         { "lsIsToday", { "今天", "Today" } },

@@ -100,6 +100,8 @@ void EVBaseViewController::handleError(const std::optional<VELError> &error)
         if (code == 3)
             return showLoginControllerBackToHotWhenDismiss(false);
         message = code == 2 ? "lsRequestTimedOutError" : code == 1 ? "lsConnectionFailureError" : "lsHttpError";
+        if (error->details.value(VELHttpRequest::kInsecureTransportKey).toBool())
+            message = "lsInsecureServiceError";
     } else if (domain == VELHttpRequest::kOAuthErrorDomain) {
         switch (code) {
         case 103: case 106: case 108: case 109: case 119: case 123:

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -31,6 +32,7 @@ class tst_OAuth : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -43,22 +45,37 @@ private slots:
     void passwordGrantUnreachable();
     void tokenRequestValidatesCertificates_data();
     void tokenRequestValidatesCertificates();
+    void repliesThatGrantNothing_data();
+    void repliesThatGrantNothing();
+    void secretsNeverTravelInClearText();
 
 private:
+    void storePreviousLogin();
+    void expectPreviousLogin();
+
     std::unique_ptr<TestHome> m_home;
-    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<TestServer> m_server; // HTTPS, trusted through its own authority
+    QTemporaryDir m_certificates;
     RecordingDelegate m_delegate;
 };
+
+void tst_OAuth::initTestCase()
+{
+    QVERIFY(TestServer::makeSelfSignedCertificate(m_certificates.filePath("service.pem"),
+                                                  m_certificates.filePath("service.key")));
+}
 
 void tst_OAuth::init()
 {
     m_home = std::make_unique<TestHome>();
     m_server = std::make_unique<TestServer>();
-    QVERIFY(m_server->listen());
+    QVERIFY(m_server->listenTls(m_certificates.filePath("service.pem"), m_certificates.filePath("service.key")));
     const QString base = m_server->url(QString()).toString();
-    VELHosts::setOverride(base, base);
+    VELHosts::setOverride(base, base, m_certificates.filePath("service.pem"));
     m_delegate = RecordingDelegate();
     VELOAuthService &service = VELOAuthService::sharedInstance();
+    service.setAuthorizationURL(VELHosts::tokenURL());
+    service.setCallbackURL(VELHosts::callbackURL());
     service.setDelegate(&m_delegate);
     service.setClientId(QStringLiteral("0123456789abcdef0123456789abcdef"));
     service.setClientSecret(QStringLiteral("fedcba9876543210"));
@@ -210,6 +227,88 @@ void tst_OAuth::tokenRequestValidatesCertificates()
         QCOMPARE(m_delegate.failures.first().code, 1);
         QCOMPARE(secure.requestCount(), 0);
     }
+}
+
+void tst_OAuth::storePreviousLogin()
+{
+    VELOAuthStore::sharedInstance().updateWithSuccessDictionary(
+            QJsonObject{ { "access_token", "previous" }, { "refresh_token", "previous-refresh" },
+                         { "expires_in", 3600 * 5 }, { "velari_user_id", 42 } });
+}
+
+void tst_OAuth::expectPreviousLogin()
+{
+    VELOAuthStore &store = VELOAuthStore::sharedInstance();
+    QCOMPARE(store.accessToken(), QStringLiteral("previous"));
+    QCOMPARE(store.refreshToken(), QStringLiteral("previous-refresh"));
+    QCOMPARE(store.userId(), 42);
+}
+
+void tst_OAuth::repliesThatGrantNothing_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("200 without a token") << 200 << QByteArray("application/json") << QByteArray("{}");
+    QTest::newRow("302") << 302 << QByteArray("text/html") << QByteArray("<a href=/>moved</a>");
+    QTest::newRow("404") << 404 << QByteArray("text/plain") << QByteArray("not found");
+    QTest::newRow("500 HTML") << 500 << QByteArray("text/html") << QByteArray("<html><body>oops</body></html>");
+    QTest::newRow("502 empty") << 502 << QByteArray("text/plain") << QByteArray();
+    QTest::newRow("200 not JSON") << 200 << QByteArray("text/plain") << QByteArray("access_token=abc");
+}
+
+// Only a 2xx reply carrying a token is a grant: anything else fails, and the stored login stays
+// as it was, for the password grant and the refresh alike.
+void tst_OAuth::repliesThatGrantNothing()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    TestResponse reply;
+    reply.status = status;
+    reply.headers = { { "Content-Type", contentType } };
+    reply.body = body;
+    m_server->route("POST", "/service/auth2/token", reply);
+    storePreviousLogin();
+
+    VELOAuthService &service = VELOAuthService::sharedInstance();
+    service.validateUsername("me@velari.com", "secret");
+    QTRY_COMPARE_WITH_TIMEOUT(m_delegate.failures.size(), 1, 5000);
+    QVERIFY(m_delegate.successes.isEmpty());
+    QCOMPARE(m_delegate.failures.first().domain, QStringLiteral("VELErrorDomain"));
+    expectPreviousLogin();
+
+    const std::optional<VELError> refreshError = service.validateRefresh();
+    QVERIFY(refreshError);
+    QCOMPARE(refreshError->domain, QStringLiteral("VELErrorDomain"));
+    expectPreviousLogin();
+    QCOMPARE(m_server->requestCount(), 2);
+}
+
+// Without an HTTPS address for the token endpoint, neither a password nor a refresh token is
+// sent; the user learns why.
+void tst_OAuth::secretsNeverTravelInClearText()
+{
+    TestServer plain;
+    QVERIFY(plain.listen());
+    plain.route("POST", "/service/auth2/token", TestResponse::json(R"({"access_token":"clear"})"));
+    VELHosts::setOverride(plain.url(QString()).toString(), QString());
+    VELOAuthService &service = VELOAuthService::sharedInstance();
+    service.setAuthorizationURL(VELHosts::tokenURL());
+    QVERIFY(service.authorizationURL().startsWith(u"http://"));
+    storePreviousLogin();
+
+    int callbacks = 0;
+    service.validateUsername("me@velari.com", "secret", [&callbacks](VELHttpRequest &) { ++callbacks; });
+    QCOMPARE(callbacks, 0); // reported later, like every exchange
+    QTRY_COMPARE_WITH_TIMEOUT(callbacks, 1, 5000);
+    QCOMPARE(m_delegate.failures.size(), 1);
+    QCOMPARE(m_delegate.failures.first().domain, QStringLiteral("VELHTTPRequestErrorDomain"));
+    QVERIFY(m_delegate.failures.first().details.value(VELHttpRequest::kInsecureTransportKey).toBool());
+
+    QVERIFY(service.validateRefresh());
+    QCOMPARE(plain.requestCount(), 0);
+    expectPreviousLogin();
 }
 
 QTEST_GUILESS_MAIN(tst_OAuth)

@@ -9,6 +9,7 @@
 
 #include <QJsonDocument>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -23,6 +24,7 @@ class tst_Service : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -43,6 +45,13 @@ private slots:
     void refresh_data();
     void refresh();
     void delegateHearsFinishOrFailureOnce();
+    void bearerOnlyToTheServiceOverHttps_data();
+    void bearerOnlyToTheServiceOverHttps();
+    void serviceAuthorityVouchesForTheServiceOnly();
+    void refreshedLoginMovesToHttps();
+    void identifiersStayOnePathSegment_data();
+    void identifiersStayOnePathSegment();
+    void endedRequestsFreeTheirSlots();
 
 private:
     void logIn(qint64 secondsLeft, const QString &token = QStringLiteral("tok-123"));
@@ -50,24 +59,39 @@ private:
 
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<TestServer> m_server;
+    // The service's HTTPS side, trusted through its own authority.
+    std::unique_ptr<TestServer> m_secure;
+    QTemporaryDir m_certificates;
+    QString m_certificate;
 };
+
+void tst_Service::initTestCase()
+{
+    m_certificate = m_certificates.filePath(QStringLiteral("service.pem"));
+    QVERIFY(TestServer::makeSelfSignedCertificate(m_certificate,
+                                                  m_certificates.filePath(QStringLiteral("service.key"))));
+}
 
 void tst_Service::init()
 {
     m_home = std::make_unique<TestHome>();
     m_server = std::make_unique<TestServer>();
     QVERIFY(m_server->listen());
+    m_secure = std::make_unique<TestServer>();
+    QVERIFY(m_secure->listenTls(m_certificate, m_certificates.filePath(QStringLiteral("service.key"))));
     const QString base = m_server->url(QString()).toString();
-    VELHosts::setOverride(base, base);
+    VELHosts::setOverride(base, m_secure->url(QString()).toString(), m_certificate);
     VELService &service = VELService::sharedInstance();
     service.setClientId(kClientId);
     service.setClientSecret(QStringLiteral("fedcba9876543210"));
     service.setApiBaseUrlString(base);
     m_server->setHandler([](const TestRequest &) { return TestResponse::json(R"({"ok":1})"); });
+    m_secure->setHandler([](const TestRequest &) { return TestResponse::json(R"({"ok":1})"); });
 }
 
 void tst_Service::cleanup()
 {
+    m_secure.reset();
     m_server.reset();
     m_home.reset();
 }
@@ -110,10 +134,11 @@ void tst_Service::signing()
         VELOAuthStore::sharedInstance().setUserId(0);
         VELOAuthStore::sharedInstance().save();
     }
+    VELService::sharedInstance().setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
     finishedGet(VelariQueryEvent::queryForEventsByLocation("108288", QString(), std::nullopt));
     finishedGet(VelariQueryEvent::queryForEventById("77"));
 
-    const QList<TestRequest> seen = m_server->requests();
+    const QList<TestRequest> seen = m_secure->requests();
     QCOMPARE(seen.size(), 2);
     if (bearer) {
         QCOMPARE(seen.at(0).header("Authorization"), QByteArray("Bearer tok-123"));
@@ -139,10 +164,12 @@ void tst_Service::chineseKeywordEscapedOnce_data()
 void tst_Service::chineseKeywordEscapedOnce()
 {
     QFETCH(bool, loggedIn);
-    if (loggedIn)
+    if (loggedIn) {
         logIn(3 * 86400);
+        VELService::sharedInstance().setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
+    }
     finishedGet(VelariQueryEvent::queryForEventsByKey(QStringLiteral("摇滚&民谣"), "108288", 0));
-    const TestRequest request = m_server->requests().constLast();
+    const TestRequest request = (loggedIn ? m_secure : m_server)->requests().constLast();
     QVERIFY(request.query().contains("q=%E6%91%87%E6%BB%9A%26%E6%B0%91%E8%B0%A3"));
     const QUrlQuery decoded(QString::fromLatin1(request.query()));
     QCOMPARE(decoded.queryItemValue("q", QUrl::FullyDecoded), QStringLiteral("摇滚&民谣"));
@@ -404,24 +431,25 @@ void tst_Service::refresh()
 {
     QFETCH(int, outcome);
     logIn(3600 * 5); // less than a day left: the next request refreshes first
+    VELService::sharedInstance().setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
     if (outcome == 0) {
-        m_server->route(
+        m_secure->route(
                 "POST", "/service/auth2/token",
                 TestResponse::json(R"({"access_token":"new-access","refresh_token":"new-refresh",
                                                "expires_in":604800,"velari_user_id":"42"})"));
     } else if (outcome == 1) {
-        m_server->route("POST", "/service/auth2/token",
+        m_secure->route("POST", "/service/auth2/token",
                         TestResponse::json(R"({"code":119,"msg":"invalid refresh token"})", 400));
     } else {
         TestResponse dropped;
         dropped.closeWithoutReply = true;
-        m_server->route("POST", "/service/auth2/token", dropped);
+        m_secure->route("POST", "/service/auth2/token", dropped);
     }
     finishedGet(VelariQueryEvent::queryForEventById("1"));
 
     // Qt resends a request once when the connection closes before any reply, so a dropped
     // refresh may arrive twice; the event request comes after it either way.
-    const QList<TestRequest> seen = m_server->requests();
+    const QList<TestRequest> seen = m_secure->requests();
     QVERIFY(seen.size() >= 2);
     QCOMPARE(seen.at(0).path(), QByteArray("/service/auth2/token"));
     QCOMPARE(seen.at(seen.size() - 2).path(), QByteArray("/service/auth2/token"));
@@ -477,6 +505,126 @@ void tst_Service::delegateHearsFinishOrFailureOnce()
     QTRY_COMPARE_WITH_TIMEOUT(delegate.failed, QList<int>({ 1 }), 5000);
     QTest::qWait(100);
     QCOMPARE(delegate.finished.size() + delegate.failed.size(), 2);
+}
+
+void tst_Service::bearerOnlyToTheServiceOverHttps_data()
+{
+    QTest::addColumn<bool>("secure");
+    QTest::addColumn<QString>("host"); // "" for the service's own
+    QTest::addColumn<bool>("bearer");
+    QTest::newRow("service over HTTPS") << true << QString() << true;
+    QTest::newRow("service over HTTP") << false << QString() << false;
+    QTest::newRow("picture on another host") << false << QStringLiteral("localhost") << false;
+}
+
+// The token is valid for days; only an encrypted request to the service itself may carry it.
+void tst_Service::bearerOnlyToTheServiceOverHttps()
+{
+    QFETCH(bool, secure);
+    QFETCH(QString, host);
+    QFETCH(bool, bearer);
+    logIn(3 * 86400);
+    TestServer &server = secure ? *m_secure : *m_server;
+    QUrl url = server.url(QStringLiteral("/v2/event/9"));
+    if (!host.isEmpty())
+        url.setHost(host);
+    VELHttpRequest::Ptr request = VELHttpRequest::requestWithURL(url);
+    int calls = 0;
+    request->setCompletionBlock([&calls](VELHttpRequest &) { ++calls; });
+    VELService::sharedInstance().addRequest(request);
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 5000);
+    QCOMPARE(server.requestCount(), 1);
+    const TestRequest seen = server.requests().constFirst();
+    QCOMPARE(seen.header("Authorization"), bearer ? QByteArray("Bearer tok-123") : QByteArray());
+    QCOMPARE(seen.query().contains("apikey="), !bearer);
+}
+
+// The certificate authority given for a self-signed service is not trusted for other hosts.
+void tst_Service::serviceAuthorityVouchesForTheServiceOnly()
+{
+    QUrl other = m_secure->url(QStringLiteral("/elsewhere"));
+    other.setHost(QStringLiteral("localhost")); // the certificate names it too
+    std::optional<VELError> otherError, serviceError;
+    VELHttpRequest::Ptr toOther = VELHttpRequest::requestWithURL(other, [&](VELHttpRequest &r) {
+        otherError = r.velariError().value_or(VELError{ QStringLiteral("none"), -1, {} });
+    });
+    toOther->startAsynchronous();
+    VELHttpRequest::Ptr toService = VELHttpRequest::requestWithURL(
+            m_secure->url(QStringLiteral("/v2/event/1")), [&](VELHttpRequest &r) {
+                serviceError = r.velariError().value_or(VELError{ QStringLiteral("none"), -1, {} });
+            });
+    toService->startAsynchronous();
+    QTRY_VERIFY_WITH_TIMEOUT(otherError && serviceError, 10000);
+    QCOMPARE(serviceError->code, -1);
+    QCOMPARE(otherError->domain, QStringLiteral("VELHTTPRequestErrorDomain"));
+    QCOMPARE(otherError->code, 1);
+    QCOMPARE(m_secure->requestCount(), 1);
+}
+
+// Launched with 20 minutes left the client started anonymous on HTTP; once the refresh brings a
+// fresh token, the request goes over HTTPS with it, and so does everything after.
+void tst_Service::refreshedLoginMovesToHttps()
+{
+    logIn(20 * 60);
+    VELService &service = VELService::sharedInstance();
+    QVERIFY(service.apiBaseUrlString().startsWith(u"http://"));
+    m_secure->route("POST", "/service/auth2/token",
+                    TestResponse::json(R"({"access_token":"new-access","refresh_token":"new-refresh",
+                                           "expires_in":604800,"velari_user_id":42})"));
+    finishedGet(VelariQueryEvent::queryForEventById("5"));
+    QCOMPARE(m_server->requestCount(), 0);
+    const QList<TestRequest> seen = m_secure->requests();
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.at(1).target, QByteArray("/v2/event/5"));
+    QCOMPARE(seen.at(1).header("Authorization"), QByteArray("Bearer new-access"));
+    QVERIFY(service.apiBaseUrlString().startsWith(u"https://"));
+}
+
+void tst_Service::identifiersStayOnePathSegment_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("fragment") << QStringLiteral("12#x") << QByteArray("/v2/event/12%23x");
+    QTest::newRow("query") << QStringLiteral("12?apikey=stolen") << QByteArray("/v2/event/12%3Fapikey%3Dstolen");
+    QTest::newRow("slashes") << QStringLiteral("../../v2/user/1") << QByteArray("/v2/event/..%2F..%2Fv2%2Fuser%2F1");
+    QTest::newRow("parent") << QStringLiteral("..") << QByteArray(); // no such request
+    QTest::newRow("itself") << QStringLiteral(".") << QByteArray();
+    QTest::newRow("percent") << QStringLiteral("50%") << QByteArray("/v2/event/50%25");
+    QTest::newRow("plain") << QStringLiteral("20000001") << QByteArray("/v2/event/20000001");
+}
+
+// An event id from a push payload goes into the path: it stays one segment, and the request
+// stays signed.
+void tst_Service::identifiersStayOnePathSegment()
+{
+    QFETCH(QString, id);
+    QFETCH(QByteArray, path);
+    VELHttpRequest::Ptr request = finishedGet(VelariQueryEvent::queryForEventById(id));
+    if (path.isEmpty()) {
+        QCOMPARE(m_server->requestCount(), 0);
+        QCOMPARE(request->velariError()->domain, QStringLiteral("VELHTTPRequestErrorDomain"));
+        QCOMPARE(request->velariError()->code, 5);
+        return;
+    }
+    QCOMPARE(m_server->requestCount(), 1);
+    const TestRequest seen = m_server->requests().constFirst();
+    QCOMPARE(seen.target, path + "?apikey=" + kClientId.toLatin1());
+}
+
+// Handed to the queue after it has ended, a request must not hold one of the four slots.
+void tst_Service::endedRequestsFreeTheirSlots()
+{
+    VELService &service = VELService::sharedInstance();
+    for (int i = 0; i < 4; ++i) {
+        VELHttpRequest::Ptr cancelled = VELHttpRequest::requestWithURL(m_server->url(QStringLiteral("/x")));
+        cancelled->cancel();
+        service.addRequest(cancelled);
+    }
+    VELHttpRequest::Ptr finished = finishedGet(VelariQueryEvent::queryForEventById("1"));
+    service.addRequest(finished);
+    QCOMPARE(service.queue()->runningCount(), 0);
+    finishedGet(VelariQueryEvent::queryForEventById("2"));
+    QCOMPARE(m_server->requestCount(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_Service)

@@ -152,8 +152,11 @@ bool tst_StandIn::logIn(const QString &username, const QString &password)
     oauth.setDelegate(&m_delegate);
     const int before = m_delegate.successes + int(m_delegate.failures.size());
     oauth.validateUsername(username, password);
-    return QTest::qWaitFor(
+    const bool answered = QTest::qWaitFor(
             [&] { return m_delegate.successes + int(m_delegate.failures.size()) > before; }, 15000);
+    // Logged in, the client talks to the service over HTTPS, the only way its token travels.
+    VELService::sharedInstance().setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
+    return answered;
 }
 
 void tst_StandIn::pagesReachTheEndOfACity()
@@ -351,6 +354,7 @@ void tst_StandIn::refusals()
         store.setAccessToken(bearer);
         store.setExpiresIn(QDateTime::currentDateTime().addDays(3));
         store.save();
+        VELService::sharedInstance().setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
     }
     const auto error = get(query)->velariError();
     QVERIFY(error);
@@ -491,13 +495,13 @@ void tst_StandIn::refreshAndCodeGrants()
     // A used refresh token is refused, and a refused refresh logs out.
     store.setRefreshToken(firstRefresh);
     store.save();
-    QVERIFY(!(VELOAuthService::sharedInstance().validateRefresh()));
+    QVERIFY(VELOAuthService::sharedInstance().validateRefresh().has_value());
     QVERIFY(store.accessToken().isEmpty());
 
     // The authorize page hands out a code for the callback; the code grant turns it into tokens.
     QNetworkAccessManager manager;
     QNetworkRequest authorize(QUrl(VELHosts::accountBaseUrlString() + "/service/auth2/auth"));
-    QSslConfiguration tls = VELHosts::sslConfiguration();
+    QSslConfiguration tls = VELHosts::sslConfiguration(authorize.url());
     authorize.setSslConfiguration(tls);
     authorize.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     authorize.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");

@@ -63,7 +63,8 @@ void StandIn::configureClient() const
     VELService &service = VELService::sharedInstance();
     service.setClientId(clientId());
     service.setClientSecret(clientSecret());
-    service.setApiBaseUrlString(VELHosts::apiBaseUrlString(false));
+    // As at a launch: HTTPS while a valid login is stored.
+    service.setApiBaseUrlString(VELHosts::apiBaseUrlString(service.isValid()));
 }
 
 QString StandIn::clientId()
