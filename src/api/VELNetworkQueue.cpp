@@ -20,6 +20,9 @@ void VELNetworkQueue::setMaxConcurrentOperationCount(int count)
 
 void VELNetworkQueue::addOperation(const VELHttpRequest::Ptr &request)
 {
+    // One that has already ended would never report its end, holding a slot for ever.
+    if (request->isFinished() || request->isCancelled())
+        return;
     // A request cancelled while it waits leaves the queue at once.
     std::weak_ptr<VELHttpRequest> weak = request;
     request->setOnDone([this, weak, alive = std::weak_ptr<int>(m_alive)] {

@@ -5,9 +5,28 @@ namespace {
 // Characters that may stand in a URL as they are; everything else is escaped as UTF-8.
 const QByteArray kUrlCharacters = "!#$%&'()*+,/:;=?@[]~";
 
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Escaped once: an escape already in the text (an identifier made a path segment) stays as it is.
 QString escapedForUrl(const QString &text)
 {
-    return QString::fromLatin1(text.toUtf8().toPercentEncoding(kUrlCharacters));
+    const QByteArray bytes = text.toUtf8();
+    QByteArray escaped;
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes.at(i) != '%' || i + 2 >= bytes.size() || !isHexDigit(bytes.at(i + 1))
+            || !isHexDigit(bytes.at(i + 2)))
+            continue;
+        escaped += bytes.mid(plainFrom, i - plainFrom).toPercentEncoding(kUrlCharacters);
+        escaped += bytes.mid(i, 3);
+        plainFrom = i + 3;
+        i += 2;
+    }
+    escaped += bytes.mid(plainFrom).toPercentEncoding(kUrlCharacters);
+    return QString::fromLatin1(escaped);
 }
 
 QString escapedComponent(const QString &text)
@@ -28,6 +47,14 @@ QString VELQuery::plainText(const QVariant &value)
     return value.toString();
 }
 
+QString VELQuery::path(const QString &pathTemplate, const QString &identifier)
+{
+    // "." and ".." would name another path however they are escaped: no query can be made.
+    if (identifier == u"." || identifier == u"..")
+        return QString();
+    return pathTemplate.arg(escapedComponent(identifier));
+}
+
 QString VELQuery::parametersUrlString() const
 {
     QString query;
@@ -40,6 +67,8 @@ QString VELQuery::parametersUrlString() const
 
 QString VELQuery::requestURLString() const
 {
+    if (m_subPath.isNull())
+        return QString(); // sending it fails as a request that cannot be made
     return escapedForUrl(m_apiBaseUrlString + m_subPath) + parametersUrlString();
 }
 

@@ -26,6 +26,10 @@ public:
 
     // A value's plain text form: numbers as decimal digits.
     static QString plainText(const QVariant &value);
+    // The template's "%1" filled with the identifier as one escaped path segment, so that "/",
+    // "?" or "#" inside an identifier cannot change the path or cut off the query. None for "."
+    // and "..".
+    static QString path(const QString &pathTemplate, const QString &identifier);
 
 private:
     QString m_subPath;

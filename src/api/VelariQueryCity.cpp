@@ -30,6 +30,6 @@ VELQuery VelariQueryCity::queryForCityWithLatitude(double latitude, double longi
 VELQuery VelariQueryCity::queryForDistrictsByCityId(const QString &cityId,
                                                     std::optional<qint64> start)
 {
-    return VELQuery(QStringLiteral("/v2/loc/%1/districts").arg(cityId),
+    return VELQuery(VELQuery::path(QStringLiteral("/v2/loc/%1/districts"), cityId),
                     VelariQueryParameters().setIfGiven(QStringLiteral("start"), start).map());
 }

@@ -4,14 +4,14 @@
 
 VELQuery VelariQueryEvent::queryForEventById(const QString &eventId)
 {
-    return VELQuery(QStringLiteral("/v2/event/%1").arg(eventId));
+    return VELQuery(VELQuery::path(QStringLiteral("/v2/event/%1"), eventId));
 }
 
 VELQuery VelariQueryEvent::queryForParticipatedEventsByPeopleUid(const QString &userId,
                                                                  std::optional<qint64> start,
                                                                  const QString &status)
 {
-    return VELQuery(QStringLiteral("/v2/event/user_participated/%1").arg(userId),
+    return VELQuery(VELQuery::path(QStringLiteral("/v2/event/user_participated/%1"), userId),
                     VelariQueryParameters()
                             .setIfGiven(QStringLiteral("start"), start)
                             .setIfGiven(QStringLiteral("status"), status)
@@ -21,7 +21,7 @@ VELQuery VelariQueryEvent::queryForParticipatedEventsByPeopleUid(const QString &
 VELQuery VelariQueryEvent::queryForWishedEventsByPeopleUid(const QString &userId,
                                                            std::optional<qint64> start)
 {
-    return VELQuery(QStringLiteral("/v2/event/user_wished/%1").arg(userId),
+    return VELQuery(VELQuery::path(QStringLiteral("/v2/event/user_wished/%1"), userId),
                     VelariQueryParameters()
                             .setIfGiven(QStringLiteral("start"), start)
                             .set(QStringLiteral("count"), QStringLiteral("10"))
@@ -98,18 +98,18 @@ VELQuery VelariQueryEvent::queryForEventsByLocationNearby(const QString &locatio
 
 VELQuery VelariQueryEvent::queryForWishEventById(const QString &eventId)
 {
-    return VELQuery(QStringLiteral("/v2/event/%1/wishers").arg(eventId));
+    return VELQuery(VELQuery::path(QStringLiteral("/v2/event/%1/wishers"), eventId));
 }
 
 VELQuery VelariQueryEvent::queryForParticipateEventById(const QString &eventId)
 {
-    return VELQuery(QStringLiteral("/v2/event/%1/participants").arg(eventId));
+    return VELQuery(VELQuery::path(QStringLiteral("/v2/event/%1/participants"), eventId));
 }
 
 VELQuery VelariQueryEvent::queryForParticipateEventById(const QString &eventId,
                                                         const QString &participateDate)
 {
-    return VELQuery(QStringLiteral("/v2/event/%1/participants").arg(eventId),
+    return VELQuery(VELQuery::path(QStringLiteral("/v2/event/%1/participants"), eventId),
                     VelariQueryParameters()
                             .setIfGiven(QStringLiteral("participate_date"), participateDate)
                             .map());

@@ -21,7 +21,7 @@ VELQuery VelariQueryPeople::queryForMyTickets()
 
 VELQuery VelariQueryPeople::queryForPasskBookWithOrderId(const QString &orderId)
 {
-    return VELQuery(QStringLiteral("/v2/velari_event_app/order/%1/passbook").arg(orderId),
+    return VELQuery(VELQuery::path(QStringLiteral("/v2/velari_event_app/order/%1/passbook"), orderId),
                     VelariQueryParameters()
                             .set(QStringLiteral("use_developer_sign"), QStringLiteral("true"))
                             .map());
@@ -40,13 +40,13 @@ VELQuery VelariQueryPeople::queryForNotificationTypeWithType(const QString &type
 
 VELQuery VelariQueryPeople::queryForUserById(const QString &userId)
 {
-    return VELQuery(QStringLiteral("/v2/user/%1").arg(userId));
+    return VELQuery(VELQuery::path(QStringLiteral("/v2/user/%1"), userId));
 }
 
 VELQuery VelariQueryPeople::queryForFollowingByUid(const QString &userId,
                                                    std::optional<qint64> start)
 {
-    return VELQuery(QStringLiteral("/brio/users/%1/following").arg(userId),
+    return VELQuery(VELQuery::path(QStringLiteral("/brio/users/%1/following"), userId),
                     VelariQueryParameters()
                             .setIfGiven(QStringLiteral("page"), start)
                             .set(QStringLiteral("count"), QStringLiteral("20"))
@@ -56,7 +56,7 @@ VELQuery VelariQueryPeople::queryForFollowingByUid(const QString &userId,
 VELQuery VelariQueryPeople::queryForFollowersByUid(const QString &userId,
                                                    std::optional<qint64> start)
 {
-    return VELQuery(QStringLiteral("/brio/users/%1/followers").arg(userId),
+    return VELQuery(VELQuery::path(QStringLiteral("/brio/users/%1/followers"), userId),
                     VelariQueryParameters()
                             .setIfGiven(QStringLiteral("page"), start)
                             .set(QStringLiteral("count"), QStringLiteral("20"))

@@ -5,7 +5,7 @@
 VELQuery VelariQueryPhoto::queryForPhotosByEventId(const QString &eventId,
                                                    std::optional<qint64> start)
 {
-    return VELQuery(QStringLiteral("/v2/event/%1/photos").arg(eventId),
+    return VELQuery(VELQuery::path(QStringLiteral("/v2/event/%1/photos"), eventId),
                     VelariQueryParameters()
                             .setIfGiven(QStringLiteral("start"), start)
                             .set(QStringLiteral("count"), QStringLiteral("5"))
@@ -14,5 +14,5 @@ VELQuery VelariQueryPhoto::queryForPhotosByEventId(const QString &eventId,
 
 VELQuery VelariQueryPhoto::queryForAlbumByAlbumId(const QString &albumId)
 {
-    return VELQuery(QStringLiteral("/v2/album/%1").arg(albumId));
+    return VELQuery(VELQuery::path(QStringLiteral("/v2/album/%1"), albumId));
 }

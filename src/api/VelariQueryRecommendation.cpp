@@ -7,5 +7,5 @@ VELQuery VelariQueryRecommendation::queryForRecommendations()
 
 VELQuery VelariQueryRecommendation::queryForCommentStatus(const QString &statusId)
 {
-    return VELQuery(QStringLiteral("/brio/statuses/%1/comments").arg(statusId));
+    return VELQuery(VELQuery::path(QStringLiteral("/brio/statuses/%1/comments"), statusId));
 }

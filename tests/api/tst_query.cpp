@@ -180,7 +180,9 @@ void tst_Query::parseQueryString()
             QStringLiteral("alias=%E5%BC%A0%E4%B8%89%40mail.com&code=1&broken&a=b=c"));
     QCOMPARE(parsed.value("alias").toString(), QStringLiteral("张三@mail.com"));
     QCOMPARE(parsed.value("code").toString(), QStringLiteral("1"));
-    QCOMPARE(parsed.size(), 2);
+    // The key ends at the first "=", the value at a second one; a pair without "=" is no pair.
+    QCOMPARE(parsed.value("a").toString(), QStringLiteral("b"));
+    QCOMPARE(parsed.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(tst_Query)
