@@ -65,6 +65,15 @@ bool LoginController::isValidAccount(const QString &account)
 LoginController *LoginController::showModal(TabBarController *parent, const QString &loginName,
                                             bool backToHot)
 {
+    // One login screen at a time: a second request (another failed request, an activation link)
+    // goes to the one on screen.
+    NavigationController *modal = parent ? parent->modalController() : nullptr;
+    if (auto *shown = modal ? qobject_cast<LoginController *>(modal->rootController()) : nullptr) {
+        shown->m_backToHot = shown->m_backToHot || backToHot;
+        if (!loginName.isEmpty())
+            shown->setAccount(loginName);
+        return shown;
+    }
     auto *login = new LoginController;
     login->m_parent = parent;
     login->m_backToHot = backToHot;
@@ -88,6 +97,8 @@ LoginController::LoginController(QObject *parent)
 
 LoginController::~LoginController()
 {
+    if (m_request)
+        m_request->clearDelegatesAndCancel();
     VELOAuthService &oauth = VELOAuthService::sharedInstance();
     if (oauth.delegate() == this)
         oauth.setDelegate(nullptr);
@@ -203,7 +214,7 @@ void LoginController::login()
         if (m_parent)
             m_parent->presentAlert(VELAlert::alert(ls("lsLocaleErrorLoginFailTitle"),
                                                    LocalizedStrings::text(refusal->toLatin1().constData()),
-                                                   QString(), { QStringLiteral("OK") }, {}));
+                                                   QString(), { ls("lsConfirm") }, {}));
         return;
     }
     if (!Reachability::sharedInstance().isReachable()) {
@@ -218,11 +229,12 @@ void LoginController::login()
     oauth.setDelegate(this);
     oauth.setAuthorizationURL(VELHosts::tokenURL());
     oauth.setCallbackURL(VELHosts::callbackURL());
-    oauth.validateUsername(m_account, m_password);
+    m_request = oauth.validateUsername(m_account, m_password);
 }
 
 void LoginController::OAuthClientDidAcquireSuccessDictionary(VELOAuthService *, const QJsonObject &)
 {
+    m_request.reset();
     stopLoading();
     VELService &service = VELService::sharedInstance();
     service.setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
@@ -237,6 +249,7 @@ void LoginController::OAuthClientDidAcquireSuccessDictionary(VELOAuthService *, 
 
 void LoginController::OAuthClientDidFailWithError(VELOAuthService *, const VELError &error)
 {
+    m_request.reset();
     handleError(error);
 }
 
@@ -249,6 +262,9 @@ void LoginController::dismissLoginController()
 
 void LoginController::dismiss(bool loggedIn)
 {
+    // A reply that comes after the user gave up must not log him in behind his back.
+    if (m_request)
+        std::exchange(m_request, nullptr)->clearDelegatesAndCancel();
     VELOAuthService &oauth = VELOAuthService::sharedInstance();
     if (oauth.delegate() == this)
         oauth.setDelegate(nullptr);

@@ -85,6 +85,7 @@ private:
     void dismiss(bool loggedIn);
 
     QPointer<TabBarController> m_parent;
+    VELHttpRequest::Ptr m_request; // the password grant in flight
     bool m_backToHot = false;
     QString m_account;
     QString m_password;

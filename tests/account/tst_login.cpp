@@ -1,5 +1,6 @@
 #include "StandIn.h"
 #include "TestHome.h"
+#include "TestServer.h"
 #include "account/LoginController.h"
 #include "api/VELHosts.h"
 #include "api/VELOAuthStore.h"
@@ -17,6 +18,7 @@
 
 #include <QDesktopServices>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Receives the URLs the application hands to the system browser.
@@ -48,6 +50,8 @@ private slots:
     void cancelWithBackToHot();
     void loginNameFillsTheAccount();
     void registrationPage();
+    void cancelWhileLoggingInChangesNothing();
+    void oneLoginScreenAtATime();
 
 private:
     LoginController *show(bool backToHot = false, const QString &name = QString());
@@ -169,7 +173,7 @@ void tst_Login::localChecks()
     QVERIFY(alert);
     QCOMPARE(alert->title(), LocalizedStrings::text("lsLocaleErrorLoginFailTitle"));
     QCOMPARE(alert->message(), LocalizedStrings::text(message.toLatin1().constData()));
-    QCOMPARE(alert->buttons(), QStringList { "OK" });
+    QCOMPARE(alert->buttons(), QStringList { LocalizedStrings::text("lsConfirm") });
     QCOMPARE(login->overlayState(), EVBaseViewController::OverlayState::Hidden);
 }
 
@@ -275,6 +279,57 @@ void tst_Login::registrationPage()
     QCOMPARE(page.path(), "/accounts/app/main");
     QCOMPARE(page.query(), "schema=velarilocation&app_name=Lunaro");
     QCOMPARE(page.toString().left(VELHosts::webBaseUrlString().size()), VELHosts::webBaseUrlString());
+}
+
+
+// The user gives up while the password is being checked: the reply that comes anyway must not log
+// him in behind his back.
+void tst_Login::cancelWhileLoggingInChangesNothing()
+{
+    QTemporaryDir certificates;
+    const QString certificate = certificates.filePath("service.pem");
+    QVERIFY(TestServer::makeSelfSignedCertificate(certificate, certificates.filePath("service.key")));
+    TestServer slow;
+    QVERIFY(slow.listenTls(certificate, certificates.filePath("service.key")));
+    TestResponse tokens = TestResponse::json(R"({"access_token":"late","refresh_token":"late-refresh",
+                                                "expires_in":604800,"velari_user_id":1001})");
+    tokens.delayMs = 400;
+    slow.route("POST", "/service/auth2/token", tokens);
+    VELHosts::setOverride(VELHosts::webBaseUrlString(), slow.url(QString()).toString(), certificate);
+    QObject observer;
+    int finished = 0;
+    NotificationCenter::defaultCenter().addObserver(&observer, LoginController::kNotificationLoginFinishedKey,
+                                                    [&finished](const auto &) { ++finished; });
+
+    LoginController *login = show();
+    login->setAccount("xiaoming@velari.com");
+    login->setPassword("velari2026");
+    login->login();
+    QTRY_COMPARE(slow.requestCount(), 1);
+    login->dismissLoginController();
+    QVERIFY(!m_tabs->modalController());
+
+    QTest::qWait(700); // past the reply's delay
+    Animator::runAll();
+    QVERIFY(VELOAuthStore::sharedInstance().accessToken().isEmpty());
+    QVERIFY(VELSettings::sharedInstance().username().isEmpty());
+    QCOMPARE(finished, 0);
+}
+
+// A second request for the login screen (another failed request, an activation link) goes to the
+// one on screen.
+void tst_Login::oneLoginScreenAtATime()
+{
+    LoginController *first = show();
+    first->setPassword("typed");
+    LoginController *second = show(true, QStringLiteral("lily@velari.com"));
+    QCOMPARE(second, first);
+    QCOMPARE(first->account(), QStringLiteral("lily@velari.com"));
+    QCOMPARE(first->password(), QStringLiteral("typed"));
+    QVERIFY(first->isBackToHotWhenDismiss());
+
+    first->dismissLoginController();
+    QVERIFY(!m_tabs->modalController());
 }
 
 QTEST_MAIN(tst_Login)
