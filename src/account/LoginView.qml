@@ -18,6 +18,7 @@ Item {
         source: "image://skin/ImageBGLogoButtonKey"
         border.left: 4
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: "Velari"
             font.pixelSize: 20
@@ -61,6 +62,7 @@ Item {
         }
     }
     Text {
+        textFormat: Text.PlainText
         x: 60; y: 155; width: 200; height: 20
         horizontalAlignment: Text.AlignHCenter
         text: view.controller.registerTitle
@@ -88,6 +90,7 @@ Item {
             border.color: "#aaaaaa"
         }
         delegate: Text {
+            textFormat: Text.PlainText
             required property string modelData
             required property int index
             width: 200; height: 30

@@ -13,6 +13,7 @@ BorderImage {
     source: "qrc:/Velari/Advertising/ADStandardResourse.bundle/ad_spash_link.svg"
     border { left: 5; right: 15 }
     Text {
+        textFormat: Text.PlainText
         anchors.fill: parent
         anchors.leftMargin: 8
         anchors.rightMargin: 16

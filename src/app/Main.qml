@@ -52,6 +52,7 @@ ApplicationWindow {
                         opacity: parent.selected ? 1 : 0.55
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: 2

@@ -15,6 +15,7 @@ Item {
     ListView.onReused: table.prepareCell(cell, index)
 
     Text {
+        textFormat: Text.PlainText
         x: 15; width: 200; height: 24
         anchors.verticalCenter: parent.verticalCenter
         verticalAlignment: Text.AlignVCenter

@@ -17,6 +17,7 @@ Item {
     ListView.onReused: table.prepareCell(cell, index)
 
     component Line: Text {
+        textFormat: Text.PlainText
         elide: Text.ElideRight
         color: Theme.color("ColorGrey_111_key")
         font: Theme.font("FontSmallKey")
@@ -33,6 +34,7 @@ Item {
         visible: cell.badgeVisible
         source: visible ? "image://skin/" + cell.badgeImageKey : ""
         Text {
+            textFormat: Text.PlainText
             width: parent.width; y: 3
             horizontalAlignment: Text.AlignHCenter
             visible: cell.yearMonthVisible
@@ -41,6 +43,7 @@ Item {
             font: Theme.font("FontNeueVerySmallBoldKey")
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             y: cell.yearMonthVisible ? 16 : 0
             height: cell.yearMonthVisible ? parent.height - 16 : parent.height
@@ -53,6 +56,7 @@ Item {
         }
     }
     Text {
+        textFormat: Text.PlainText
         x: cell.titleFrame.x; y: cell.titleFrame.y
         width: cell.titleFrame.width; height: cell.titleFrame.height
         elide: Text.ElideRight
@@ -93,16 +97,16 @@ Item {
         Row {
             x: 8; y: 82
             spacing: 4
-            Text { text: cell.wisherCountText; color: Theme.color("ColorEventHotCountKey"); font: Theme.font("FontNeueNormalBoldKey") }
+            Text { textFormat: Text.PlainText; text: cell.wisherCountText; color: Theme.color("ColorEventHotCountKey"); font: Theme.font("FontNeueNormalBoldKey") }
             Line { text: cell.wisherLabel; anchors.baseline: parent.children[0].baseline }
             Item { width: 8; height: 1 }
-            Text { text: cell.participantCountText; color: Theme.color("ColorEventHotCountKey"); font: Theme.font("FontNeueNormalBoldKey") }
+            Text { textFormat: Text.PlainText; text: cell.participantCountText; color: Theme.color("ColorEventHotCountKey"); font: Theme.font("FontNeueNormalBoldKey") }
             Line { text: cell.participantLabel; anchors.baseline: parent.children[0].baseline }
         }
         Row {
             anchors.right: parent.right; y: 82
             spacing: 2
-            Text { text: cell.timeLeftNumber; color: Theme.color("ColorEventHotCountKey"); font: Theme.font("FontNeueNormalBoldKey") }
+            Text { textFormat: Text.PlainText; text: cell.timeLeftNumber; color: Theme.color("ColorEventHotCountKey"); font: Theme.font("FontNeueNormalBoldKey") }
             Line { text: cell.timeLeftLabel; anchors.baseline: parent.children[0].baseline }
         }
     }

@@ -13,6 +13,7 @@ Item {
     height: card.frame.height
 
     component Line: Text {
+        textFormat: Text.PlainText
         elide: Text.ElideRight
         color: Theme.color("ColorGrey_111_key")
         font: Theme.font("FontSmallKey")
@@ -42,6 +43,7 @@ Item {
             x: 0; y: 12
             source: "image://skin/ImageExpiredTipKey"
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: page.card.badgeText
                 color: "white"
@@ -62,6 +64,7 @@ Item {
             spacing: 6
             Line { width: parent.width; text: page.card.categoryText }
             Text {
+                textFormat: Text.PlainText
                 width: 270; height: 40
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight

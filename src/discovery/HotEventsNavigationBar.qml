@@ -23,6 +23,7 @@ Item {
         source: "image://skin/" + bar.city.backgroundKey
         opacity: bar.city.enabled ? 1 : 0.6
         Text {
+            textFormat: Text.PlainText
             x: 4
             width: parent.width - 19
             anchors.verticalCenter: parent.verticalCenter

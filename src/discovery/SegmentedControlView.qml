@@ -21,6 +21,7 @@ Item {
             source: modelData.backgroundKey ? "image://skin/" + modelData.backgroundKey : ""
             border { left: 2; right: 2 }
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: button.modelData.title
                 color: button.modelData.titleColor

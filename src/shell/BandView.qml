@@ -13,6 +13,7 @@ Item {
     visible: !view.hidden
 
     Text {
+        textFormat: Text.PlainText
         anchors.fill: parent
         visible: !band.view.labelHidden
         text: band.view.labelText

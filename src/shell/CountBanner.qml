@@ -17,6 +17,7 @@ Item {
         border.left: 4
     }
     Text {
+        textFormat: Text.PlainText
         y: 6
         width: 300
         height: 20

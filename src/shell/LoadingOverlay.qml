@@ -19,6 +19,7 @@ Item {
             visible: running
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             y: 16
             visible: controller.overlayState !== EVBaseViewController.Loading
@@ -27,6 +28,7 @@ Item {
             font.pixelSize: 40
         }
         Text {
+            textFormat: Text.PlainText
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 14
             width: parent.width - 16

@@ -18,6 +18,7 @@ Item {
         spacing: 8
         Image { anchors.horizontalCenter: parent.horizontalCenter; source: "image://skin/ImageNoDataErrorKey" }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -15,6 +15,7 @@ Item {
         height: 44
         source: "image://skin/ImageBGNavbarKey"
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: frame.controller.titleViewSource.toString() === ""
             text: frame.controller.title

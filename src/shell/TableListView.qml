@@ -52,6 +52,7 @@ ListView {
             height: header.height
             source: visible ? "image://skin/ImageOverEventBarKey" : ""
             Text {
+                textFormat: Text.PlainText
                 x: 15; y: 10; width: 50; height: 12
                 horizontalAlignment: Text.AlignHCenter
                 text: list.table.titleForHeaderInSection(Number(header.section))

@@ -8,7 +8,7 @@
 #include "discovery/EventsDataSource.h"
 #include "discovery/PagedListLoader.h"
 #include "shell/EVBaseViewController.h"
-#include "shell/SkinImageProvider.h"
+#include "shell/ViewEngine.h"
 #include "theme/VELSkin.h"
 
 #include <QJsonArray>
@@ -18,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 #include <QtQml/QQmlExtensionPlugin>
@@ -68,8 +69,13 @@ private slots:
     void init();
     void cleanup();
     void rowsPullAndLoadMore();
+    void hostileTextsStayPlain_data();
+    void hostileTextsStayPlain();
 
 private:
+    // The event list in a window of 320 x 480, over the screen's table.
+    QQuickItem *showList(QQuickView &view, EventListScreen &screen, QList<QQmlError> &warnings);
+
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<TestServer> m_server;
 };
@@ -101,20 +107,9 @@ void tst_EventListView::rowsPullAndLoadMore()
     QTRY_COMPARE(screen.updates, 1);
 
     QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/"));
-    view.engine()->addImageProvider(QStringLiteral("skin"), new SkinImageProvider);
     QList<QQmlError> warnings;
-    connect(view.engine(), &QQmlEngine::warnings, this, [&](const QList<QQmlError> &list) { warnings << list; });
-    view.resize(320, 480);
-    QQmlComponent component(view.engine(), QUrl(QStringLiteral("qrc:/Velari/Discovery/EventListView.qml")));
-    std::unique_ptr<QObject> created(component.createWithInitialProperties(
-            { { QStringLiteral("table"), QVariant::fromValue(&screen.table) } }));
-    QVERIFY2(created, qPrintable(component.errorString()));
-    auto *list = qobject_cast<QQuickItem *>(created.get());
-    list->setParentItem(view.contentItem());
-    list->setSize(QSizeF(320, 480));
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QQuickItem *list = showList(view, screen, warnings);
+    QVERIFY(list);
 
     // Rows of 156 points with their event's fields.
     QTRY_COMPARE(list->property("count").toInt(), 30);
@@ -138,6 +133,93 @@ void tst_EventListView::rowsPullAndLoadMore()
     QTRY_COMPARE(list->property("count").toInt(), 45);
     QVERIFY(!screen.source.hasNextPage());
 
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));
+}
+
+QQuickItem *tst_EventListView::showList(QQuickView &view, EventListScreen &screen,
+                                         QList<QQmlError> &warnings)
+{
+    ViewEngine::prepare(*view.engine());
+    connect(view.engine(), &QQmlEngine::warnings, this, [&](const QList<QQmlError> &list) { warnings << list; });
+    view.resize(320, 480);
+    QQmlComponent component(view.engine(), QUrl(QStringLiteral("qrc:/Velari/Discovery/EventListView.qml")));
+    QObject *created = component.createWithInitialProperties(
+            { { QStringLiteral("table"), QVariant::fromValue(&screen.table) } });
+    auto *list = qobject_cast<QQuickItem *>(created);
+    if (!list) {
+        qWarning("%s", qPrintable(component.errorString()));
+        return nullptr;
+    }
+    list->setParent(&view);
+    list->setParentItem(view.contentItem());
+    list->setSize(QSizeF(320, 480));
+    view.show();
+    return QTest::qWaitForWindowExposed(&view) ? list : nullptr;
+}
+
+void tst_EventListView::hostileTextsStayPlain_data()
+{
+    // "%1" is the test server, "%2" a large picture on this machine.
+    QTest::addColumn<QString>("text");
+    QTest::newRow("remote picture") << QStringLiteral("<img src=\"%1/beacon.png\" width=300 height=300>Night market");
+    QTest::newRow("local picture") << QStringLiteral("<img src=\"file://%2\" width=300 height=300>Jazz");
+    QTest::newRow("markup") << QStringLiteral("<b>Bold</b> &amp; <font color=red>red</font>");
+    QTest::newRow("10,000 characters") << QString(10000, u'长');
+}
+
+// Titles and addresses come from the service: they are shown as the characters they are, never
+// as markup that loads pictures from anywhere or draws local files over the row.
+void tst_EventListView::hostileTextsStayPlain()
+{
+    QFETCH(QString, text);
+    QTemporaryDir directory;
+    const QString picture = directory.filePath(QStringLiteral("large.png"));
+    QImage large(300, 300, QImage::Format_RGB32);
+    large.fill(Qt::red);
+    QVERIFY(large.save(picture));
+    text.replace(QStringLiteral("%1"), m_server->url(QString()).toString()).replace(QStringLiteral("%2"), picture);
+    const QString poster = m_server->url(QStringLiteral("/poster.png")).toString();
+    m_server->setHandler([text, poster](const TestRequest &request) {
+        if (request.path() != "/v2/event/list")
+            return TestResponse::text("", 404);
+        const QJsonObject event{ { "id", "1" }, { "title", text }, { "address", text }, { "image", poster },
+                                 { "begin_time", "2026-12-20 19:00:00" }, { "end_time", "2026-12-20 21:30:00" } };
+        return TestResponse::json(QJsonDocument(QJsonObject{ { "start", 0 }, { "count", 1 }, { "total", 1 },
+                                                             { "events", QJsonArray{ event } } })
+                                          .toJson(QJsonDocument::Compact));
+    });
+    EventListScreen screen;
+    screen.loadData();
+    QTRY_COMPARE(screen.updates, 1);
+
+    QQuickView view;
+    QList<QQmlError> warnings;
+    QQuickItem *list = showList(view, screen, warnings);
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), 1);
+    // The poster is asked for as the row appears; a picture in the text would be asked for then too.
+    const auto asked = [this](const QByteArray &path) {
+        const QList<TestRequest> seen = m_server->requests();
+        return std::count_if(seen.cbegin(), seen.cend(), [&](const TestRequest &r) { return r.path() == path; });
+    };
+    QTRY_COMPARE(asked("/poster.png"), 1);
+    QTest::qWait(200);
+    QCOMPARE(asked("/beacon.png"), 0);
+
+    QList<QQuickItem *> shown;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (item->inherits("QQuickText") && item->property("text").toString() == text)
+            shown << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    collect(list);
+    QCOMPARE(shown.size(), 2); // title and address
+    for (QQuickItem *item : std::as_const(shown)) {
+        QCOMPARE(item->property("textFormat").toInt(), int(Qt::PlainText));
+        // One elided line: no picture inside, nothing spilling over the row.
+        QVERIFY2(item->property("contentHeight").toReal() < 40, qPrintable(item->objectName()));
+    }
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));
 }
 
