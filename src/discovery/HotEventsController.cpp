@@ -98,6 +98,9 @@ void HotEventsController::reloadData()
 
 void HotEventsController::loadData()
 {
+    // Only the newest load may reach the screen: an older one is for another city or segment.
+    if (m_currentRequest)
+        std::exchange(m_currentRequest, nullptr)->cancel();
     startLoading();
     const VELLocPtr city = AppContext::sharedInstance().choosedCity();
     const QString location = city ? city->identifier() : QString();
@@ -185,10 +188,6 @@ void HotEventsController::touchDownAtSegmentIndex(VELSegmentedControl *control, 
     }
     moveToFirstPage();
     m_selectedIndex = index;
-    if (m_currentRequest) {
-        m_currentRequest->cancel();
-        m_currentRequest.reset();
-    }
     loadData();
     static const char *labels[] = { "HotClick", "WeekendClick", "GuessClick" };
     VELEventLogger::event(kPage, QString::fromLatin1(labels[index]));

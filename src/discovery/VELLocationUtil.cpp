@@ -217,7 +217,10 @@ void VELLocationUtil::startedReverseGeocoderWithLatitude(double latitude, double
                                              return;
                                          const QString text = request.responseString();
                                          const VELLocPtr city = VELLoc::objectWithString(text);
-                                         if (!city)
+                                         // Anything but a named city with its ids is a
+                                         // failed look-up: the current city stays.
+                                         if (!city || city->identifier().isEmpty()
+                                             || city->uid().isEmpty() || city->name().isEmpty())
                                              return;
                                          AppContext &context = AppContext::sharedInstance();
                                          const VELLocPtr current = context.currentCity();

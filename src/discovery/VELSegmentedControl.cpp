@@ -53,11 +53,17 @@ void VELSegmentedControl::touch(int index, Touch touch)
     VELButton *button = m_buttons.value(index);
     if (!button || !button->isEnabled())
         return;
-    dimAllButtonsExcept(button);
-    if (!m_delegate)
+    if (touch == Touch::Down) {
+        dimAllButtonsExcept(button);
+        if (m_delegate)
+            m_delegate->touchDownAtSegmentIndex(this, index);
         return;
-    if (touch == Touch::Down)
-        m_delegate->touchDownAtSegmentIndex(this, index);
-    else if (touch == Touch::UpInside)
+    }
+    // The rest of the gesture keeps what the touch down settled: a delegate may have refused the
+    // switch (a segment behind the login) and selected its own button again.
+    const auto selected = std::find_if(m_buttons.cbegin(), m_buttons.cend(),
+                                       [](VELButton *candidate) { return candidate->isSelected(); });
+    dimAllButtonsExcept(selected != m_buttons.cend() ? *selected : button);
+    if (m_delegate && touch == Touch::UpInside)
         m_delegate->touchUpInsideSegmentIndex(this, index);
 }

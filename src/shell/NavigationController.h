@@ -27,7 +27,7 @@ public:
 
     void push(EVBaseViewController *screen, bool animated = true);
     // The root stays.
-    void pop(bool animated = true);
+    Q_INVOKABLE void pop(bool animated = true);
     void popToRoot(bool animated = true);
     // The view of a popped screen has gone.
     Q_INVOKABLE void releaseScreen(EVBaseViewController *screen);

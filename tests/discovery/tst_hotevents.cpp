@@ -75,6 +75,7 @@ private slots:
     void guessedSegmentNeedsALogin();
     void sameSegmentAgainDoesNothing();
     void chosenCityReloadsOnTheNextAppearance();
+    void cityChangeCancelsTheOldCitysLoad();
     void positionsInTheWestOrSouthAreNotGeocoded_data();
     void positionsInTheWestOrSouthAreNotGeocoded();
     void cardBadges_data();
@@ -273,6 +274,30 @@ void tst_HotEvents::chosenCityReloadsOnTheNextAppearance()
     requests.removeIf([](const TestRequest &request) { return segmentOf(request) != "hot"; });
     QCOMPARE(QUrlQuery(QString::fromLatin1(requests.last().query())).queryItemValue("loc"), QStringLiteral("108296"));
     QTRY_VERIFY(!screen->isNeedReload());
+}
+
+void tst_HotEvents::cityChangeCancelsTheOldCitysLoad()
+{
+    // Beijing answers late, Shanghai at once.
+    m_server->setHandler([](const TestRequest &request) {
+        const bool shanghai = QUrlQuery(QString::fromLatin1(request.query())).queryItemValue("loc") == "108296";
+        TestResponse response = TestResponse::json(events(5, shanghai ? "shanghai" : "beijing"));
+        response.delayMs = shanghai ? 0 : 300;
+        return response;
+    });
+    HotEventsController *screen = show();
+    QTRY_COMPARE(m_server->requestCount(), 1);
+    AppContext::sharedInstance().setChoosedCity(
+            VELLoc::objectWithDictionary({ { "id", "108296" }, { "uid", "shanghai" }, { "name", u"上海"_qs } }));
+    screen->setViewVisible(false);
+    screen->setViewVisible(true);
+    QTRY_COMPARE(titles(*screen).value(0), QStringLiteral("shanghai 0"));
+    QTRY_VERIFY(!screen->currentRequest());
+
+    // Beijing's late reply is gone: neither the cards nor the snapshot are Beijing's.
+    QTest::qWait(500);
+    QCOMPARE(titles(*screen).value(0), QStringLiteral("shanghai 0"));
+    QVERIFY(VELFileCache::hotEventsFileStr().contains(QStringLiteral("shanghai 0")));
 }
 
 void tst_HotEvents::positionsInTheWestOrSouthAreNotGeocoded_data()

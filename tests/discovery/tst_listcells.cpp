@@ -221,10 +221,17 @@ public:
         button->setTitle(QString::number(index));
         return button;
     }
-    void touchDownAtSegmentIndex(VELSegmentedControl *, int index) override { downs << index; }
+    void touchDownAtSegmentIndex(VELSegmentedControl *control, int index) override
+    {
+        downs << index;
+        // Refused, as a segment behind the login is: the first segment stays selected.
+        if (index == refused)
+            control->dimAllButtonsExcept(control->buttons().at(0));
+    }
     void touchUpInsideSegmentIndex(VELSegmentedControl *, int index) override { ups << index; }
     QList<int> downs;
     QList<int> ups;
+    int refused = -1;
 };
 
 QList<bool> selection(const VELSegmentedControl &bar)
@@ -268,17 +275,21 @@ void tst_ListCells::segmentTouches()
     QVERIFY(!bar.buttons().at(0)->isHighlighted());
     QCOMPARE(delegate.downs, QList<int>{ 1 });
 
-    bar.touch(2, VELSegmentedControl::Touch::UpInside);
-    QCOMPARE(selection(bar), (QList<bool>{ false, false, true }));
-    QCOMPARE(delegate.ups, QList<int>{ 2 });
-
-    bar.touch(0, VELSegmentedControl::Touch::DragOutside);
-    QCOMPARE(selection(bar), (QList<bool>{ true, false, false }));
+    bar.touch(1, VELSegmentedControl::Touch::DragOutside);
+    bar.touch(1, VELSegmentedControl::Touch::DragInside);
+    bar.touch(1, VELSegmentedControl::Touch::UpInside);
+    QCOMPARE(selection(bar), (QList<bool>{ false, true, false }));
+    QCOMPARE(delegate.ups, QList<int>{ 1 });
     QCOMPARE(delegate.downs.size() + delegate.ups.size(), 2);
 
-    // A delegate that refuses a switch selects its own segment again.
-    bar.dimAllButtonsExcept(bar.buttons().at(1));
-    QCOMPARE(selection(bar), (QList<bool>{ false, true, false }));
+    // A refused switch stays refused for the rest of the gesture: the release does not select
+    // the touched segment over the delegate's choice.
+    delegate.refused = 2;
+    bar.touch(2, VELSegmentedControl::Touch::Down);
+    QCOMPARE(selection(bar), (QList<bool>{ true, false, false }));
+    bar.touch(2, VELSegmentedControl::Touch::UpInside);
+    QCOMPARE(selection(bar), (QList<bool>{ true, false, false }));
+    QCOMPARE(delegate.ups, (QList<int>{ 1, 2 }));
 }
 
 QTEST_GUILESS_MAIN(tst_ListCells)

@@ -1,5 +1,7 @@
 #include "StandIn.h"
 #include "TestHome.h"
+#include "TestServer.h"
+#include "api/VELHosts.h"
 #include "discovery/LocalizedCurrentLocation.h"
 #include "discovery/VELLocationUtil.h"
 #include "api/VELService.h"
@@ -54,6 +56,8 @@ private slots:
     void positionUnknownKeepsUpdating();
     void bundledTrackReplays();
     void reverseGeocoding();
+    void geocodingWithoutACityFails_data();
+    void geocodingWithoutACityFails();
     void currentLocationPhrase_data();
     void currentLocationPhrase();
 
@@ -220,6 +224,38 @@ void tst_Location::reverseGeocoding()
     QTRY_COMPARE(context.currentCity()->uid(), QStringLiteral("beijing"));
     QCOMPARE(changes.count(), 1);
     VELService::sharedInstance().setMaxConcurrentOperationCount(4);
+}
+
+void tst_Location::geocodingWithoutACityFails_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("empty object") << QByteArray("{}");
+    QTest::newRow("no id") << QByteArray(R"({"uid":"x","name":"X"})");
+    QTest::newRow("no uid") << QByteArray(R"({"id":"1","name":"X"})");
+    QTest::newRow("no name") << QByteArray(R"({"id":"1","uid":"x"})");
+    QTest::newRow("error object") << QByteArray(R"({"code":1000,"msg":"no city here"})");
+}
+
+// A reply that names no city leaves the current city as it was.
+void tst_Location::geocodingWithoutACityFails()
+{
+    QFETCH(QByteArray, reply);
+    TestServer server;
+    QVERIFY(server.listen());
+    server.route("GET", "/v2/loc/geo", TestResponse::json(reply));
+    const QString base = server.url(QString()).toString();
+    VELHosts::setOverride(base, base);
+    VELService::sharedInstance().setApiBaseUrlString(base);
+    AppContext &context = AppContext::sharedInstance();
+    context.setCurrentCityStr(QStringLiteral(R"({"id":"108288","uid":"beijing","name":"北京"})"));
+    QSignalSpy changes(&context, &AppContext::currentCityChanged);
+
+    VELLocationUtil::startedReverseGeocoderWithLatitude(31.23, 121.47);
+    QTRY_COMPARE(server.requestCount(), 1);
+    // The slot frees once the callback has run.
+    QTRY_COMPARE(VELService::sharedInstance().queue()->runningCount(), 0);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(context.currentCity()->uid(), QStringLiteral("beijing"));
 }
 
 void tst_Location::currentLocationPhrase_data()

@@ -1,0 +1,116 @@
+#include "TestHome.h"
+#include "TestServer.h"
+#include "ListTestSupport.h"
+#include "discovery/HotEventsController.h"
+#include "discovery/VELSegmentedControl.h"
+#include "platform/Reachability.h"
+#include "shell/Animator.h"
+#include "shell/EVControllerFactory.h"
+#include "shell/TabBarController.h"
+#include "shell/ViewEngine.h"
+#include "theme/VELSkin.h"
+#include "theme/VELSkinKeys.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(Velari_DiscoveryPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
+
+// The hot-events screen's views in a real window, driven with the mouse.
+class tst_HotEventsView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void refusedSegmentIsNotShownSelected();
+
+private:
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<TabBarController> m_tabs;
+};
+
+void tst_HotEventsView::init()
+{
+    m_home = std::make_unique<TestHome>();
+    static VELDefaultSkin skin;
+    EVBaseViewController::setSkin(&skin);
+    Animator::setManual(true);
+    Reachability::sharedInstance().setOverride(Reachability::Status::ViaWiFi);
+    m_server = std::make_unique<TestServer>();
+    QVERIFY(m_server->listen());
+    pointServiceAt(m_server->url(QString()).toString());
+    m_server->setHandler([](const TestRequest &) {
+        return TestResponse::json(R"({"start":0,"count":0,"total":0,"events":[]})");
+    });
+}
+
+void tst_HotEventsView::cleanup()
+{
+    m_tabs.reset();
+    Animator::runAll();
+    Animator::setManual(false);
+    m_server.reset();
+    m_home.reset();
+}
+
+// Logged out, a tap on the guessed segment asks for the login; whatever the user does next, the
+// bar shows the segment whose events are on screen.
+void tst_HotEventsView::refusedSegmentIsNotShownSelected()
+{
+    auto *screen = new HotEventsController;
+    m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
+            { screen, "A", kImageTabbarHotKey }, { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
+    EVControllerFactory::sharedInstance().setTabBarController(m_tabs.get());
+    QTRY_COMPARE(m_server->requestCount(), 1);
+
+    QQuickView view;
+    ViewEngine::prepare(*view.engine());
+    QList<QQmlError> warnings;
+    connect(view.engine(), &QQmlEngine::warnings, this, [&](const QList<QQmlError> &list) { warnings << list; });
+    view.resize(320, 44);
+    QQmlComponent component(view.engine(), QUrl(QStringLiteral("qrc:/Velari/Discovery/SegmentedControlView.qml")));
+    auto *bar = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            { { QStringLiteral("control"), QVariant::fromValue(screen->segmentedControl()) } }));
+    QVERIFY2(bar, qPrintable(component.errorString()));
+    bar->setParent(&view);
+    bar->setParentItem(view.contentItem());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QList<QQuickItem *> buttons;
+    for (QQuickItem *child : bar->childItems()) {
+        if (child->inherits("QQuickBorderImage"))
+            buttons << child;
+    }
+    QCOMPARE(buttons.size(), 3);
+    const int logins = EVControllerFactory::sharedInstance().lastLoginRequest().count;
+
+    const QRectF guessed = screen->segmentedControl()->buttons().at(2)->frame();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, guessed.center().toPoint());
+    QCOMPARE(EVControllerFactory::sharedInstance().lastLoginRequest().count, logins + 1);
+    QCOMPARE(screen->selectedIndex(), 0);
+    QTRY_COMPARE(buttons.at(0)->property("source").toUrl(),
+                 QUrl(QStringLiteral("image://skin/") + kImageSegmentedButtonPressKey));
+    QCOMPARE(buttons.at(2)->property("source").toUrl(),
+             QUrl(QStringLiteral("image://skin/") + kImageSegmentedButtonRightKey));
+
+    // The hot segment answers a tap again: nothing to switch, nothing asked.
+    const int requests = m_server->requestCount();
+    const QRectF hot = screen->segmentedControl()->buttons().at(0)->frame();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, hot.center().toPoint());
+    QCOMPARE(screen->selectedIndex(), 0);
+    QCOMPARE(m_server->requestCount(), requests);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));
+}
+
+QTEST_MAIN(tst_HotEventsView)
+#include "tst_hoteventsview.moc"
