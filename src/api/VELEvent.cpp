@@ -14,6 +14,7 @@ QString VELEvent::categoryName(const QString &category)
         { QStringLiteral("travel"), QStringLiteral("旅行") },
         { QStringLiteral("film"), QStringLiteral("电影") },
         { QStringLiteral("salon"), QStringLiteral("讲座/沙龙") },
+        { QStringLiteral("others"), QStringLiteral("其他") },
     };
     return names.value(category, QStringLiteral("类型"));
 }

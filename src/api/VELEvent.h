@@ -25,8 +25,8 @@ public:
     QString categoryName() const;
     QString adaptUrl() const { return text(u"adapt_url"); }
     QString albumId() const { return text(u"album"); }
-    qint64 participantCount() const { return integer(u"participant_count"); }
-    qint64 wisherCount() const { return integer(u"wisher_count"); }
+    qint64 participantCount() const { return count(u"participant_count"); }
+    qint64 wisherCount() const { return count(u"wisher_count"); }
     QString locId() const { return text(u"loc_id"); }
     QString locName() const { return text(u"loc_name"); }
     QString address() const { return text(u"address"); }

@@ -3,6 +3,10 @@
 #include "platform/Clock.h"
 
 #include <QJsonDocument>
+#include <QtNumeric>
+
+#include <algorithm>
+#include <cmath>
 
 VELObject::VELObject(const QJsonObject &dictionary) : m_dictionary(dictionary) { }
 
@@ -62,26 +66,72 @@ QString VELObject::text(QStringView key) const
 
 namespace {
 
-// Like a C library's atoll: the leading decimal digits, after blanks and an optional sign.
-qint64 leadingInteger(QStringView text)
+// A whole number read from a reply, or the side of the 64-bit range it falls off.
+struct Whole
+{
+    enum Range { Below, Inside, Above };
+    Range range = Inside;
+    qint64 value = 0;
+};
+
+// Like a C library's atoll: the leading decimal digits, after blanks and an optional sign; too
+// many digits fall off the range instead of wrapping.
+Whole leadingInteger(QStringView text)
 {
     text = text.trimmed();
-    qsizetype end = (!text.isEmpty() && (text.front() == u'-' || text.front() == u'+')) ? 1 : 0;
-    while (end < text.size() && text.at(end).isDigit())
-        ++end;
-    return text.left(end).toLongLong();
+    const bool negative = !text.isEmpty() && text.front() == u'-';
+    qsizetype at = (!text.isEmpty() && (negative || text.front() == u'+')) ? 1 : 0;
+    qint64 value = 0;
+    for (; at < text.size() && text.at(at).isDigit(); ++at) {
+        const int digit = text.at(at).digitValue();
+        if (qMulOverflow(value, qint64(10), &value)
+            || (negative ? qSubOverflow(value, qint64(digit), &value)
+                         : qAddOverflow(value, qint64(digit), &value)))
+            return { negative ? Whole::Below : Whole::Above, 0 };
+    }
+    return { Whole::Inside, value };
+}
+
+// Truncated toward zero; the cast is made only where the result is defined.
+Whole truncated(double number)
+{
+    if (std::isnan(number))
+        return {};
+    // 2^63 is exact as a double; every double below it and at or above -2^63 fits.
+    constexpr double limit = 9223372036854775808.0;
+    if (number >= limit)
+        return { Whole::Above, 0 };
+    if (number < -limit)
+        return { Whole::Below, 0 };
+    return { Whole::Inside, qint64(number) };
+}
+
+Whole wholeNumber(const QJsonValue &value)
+{
+    if (value.isString())
+        return leadingInteger(value.toString());
+    if (value.isBool())
+        return { Whole::Inside, value.toBool() ? 1 : 0 };
+    return truncated(value.toDouble());
 }
 
 } // namespace
 
 qint64 VELObject::integer(QStringView key) const
 {
-    const QJsonValue value = m_dictionary.value(key);
-    if (value.isString())
-        return leadingInteger(value.toString());
-    if (value.isBool())
-        return value.toBool() ? 1 : 0;
-    return qint64(value.toDouble());
+    const Whole whole = wholeNumber(m_dictionary.value(key));
+    return whole.range == Whole::Inside ? whole.value : 0;
+}
+
+qint64 VELObject::count(QStringView key) const
+{
+    const Whole whole = wholeNumber(m_dictionary.value(key));
+    switch (whole.range) {
+    case Whole::Below: return 0;
+    case Whole::Above: return kMaxCount;
+    case Whole::Inside: break;
+    }
+    return std::clamp<qint64>(whole.value, 0, kMaxCount);
 }
 
 float VELObject::real(QStringView key) const

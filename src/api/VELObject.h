@@ -16,6 +16,9 @@ class VELObject : public QObject
     Q_OBJECT
 
 public:
+    // The largest count a screen shows; a reply's larger counts are read as this.
+    static constexpr qint64 kMaxCount = 99'999'999;
+
     VELObject() = default;
     explicit VELObject(const QJsonObject &dictionary);
 
@@ -55,7 +58,10 @@ signals:
 protected:
     // The conversions every accessor uses; a missing key gives none, 0 or false.
     QString text(QStringView key) const;
+    // A whole number outside the 64-bit range reads as 0.
     qint64 integer(QStringView key) const;
+    // A count: 0 ... kMaxCount, whatever the reply says.
+    qint64 count(QStringView key) const;
     float real(QStringView key) const;
     bool boolean(QStringView key) const;
     QDateTime time(QStringView key) const;
@@ -99,9 +105,9 @@ public:
 
     static QString objectName() { return QString::fromLatin1(ListKey); }
 
-    qint64 start() const { return integer(u"start"); }
-    qint64 count() const { return integer(u"count"); }
-    qint64 total() const { return integer(u"total"); }
+    qint64 start() const { return VELObject::count(u"start"); }
+    qint64 count() const { return VELObject::count(u"count"); }
+    qint64 total() const { return VELObject::count(u"total"); }
 
     // New records on every call; elements that are not objects are skipped.
     QList<ItemPtr> objectArray() const

@@ -17,9 +17,9 @@ public:
     QString privacy() const { return text(u"privacy"); }
     QString createTimeStr() const { return text(u"created"); }
     QDateTime createTime() const { return time(u"created"); }
-    qint64 recsCount() const { return integer(u"recs_count"); }
-    qint64 likedCount() const { return integer(u"liked_count"); }
-    qint64 commentsCount() const { return integer(u"comments_count"); }
+    qint64 recsCount() const { return count(u"recs_count"); }
+    qint64 likedCount() const { return count(u"liked_count"); }
+    qint64 commentsCount() const { return count(u"comments_count"); }
     void setCommentsCount(qint64 count) { setValue(QStringLiteral("comments_count"), count); }
     QString icon() const { return text(u"icon"); }
     QString thumb() const { return text(u"thumb"); }

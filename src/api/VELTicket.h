@@ -24,7 +24,7 @@ public:
     QDateTime endTime() const { return time(u"end_time"); }
     QString code() const { return text(u"code"); }
     QString phone() const { return text(u"phone"); }
-    qint64 num() const { return integer(u"num"); }
+    qint64 num() const { return count(u"num"); }
     VELEventPtr event() const { return record<VELEvent>(u"event"); }
 };
 

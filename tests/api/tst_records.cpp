@@ -26,6 +26,10 @@ private slots:
     void unreadableTextGivesNoRecord();
     void setStringKeepsOldDictionaryOnBadText();
     void conversions();
+    void countsAreRangeChecked_data();
+    void countsAreRangeChecked();
+    void outOfRangeNumbersAreNotIntegers_data();
+    void outOfRangeNumbersAreNotIntegers();
     void coordinates_data();
     void coordinates();
     void categoryNames_data();
@@ -94,6 +98,81 @@ void tst_Records::conversions()
     QVERIFY(numeric->isHabitable());
 }
 
+// A count from a reply as the screens show it: never negative, never past the cap, and never a
+// double forced into an integer it does not fit.
+void tst_Records::countsAreRangeChecked_data()
+{
+    QTest::addColumn<QString>("json"); // the value as the reply writes it
+    QTest::addColumn<qint64>("count");
+
+    const qint64 cap = VELObject::kMaxCount;
+    QTest::newRow("plain") << "42" << qint64(42);
+    QTest::newRow("1e308") << "1e308" << cap;
+    QTest::newRow("-1e308") << "-1e308" << qint64(0);
+    QTest::newRow("just past int64") << "9.3e18" << cap;
+    QTest::newRow("past the cap") << "100000000" << cap;
+    QTest::newRow("at the cap") << "99999999" << cap;
+    QTest::newRow("negative") << "-5" << qint64(0);
+    QTest::newRow("text") << "\"12\"" << qint64(12);
+    QTest::newRow("negative text") << "\"-12\"" << qint64(0);
+    QTest::newRow("fraction") << "3.7" << qint64(3);
+    QTest::newRow("NaN text") << "\"NaN\"" << qint64(0);
+    QTest::newRow("inf text") << "\"inf\"" << qint64(0);
+    QTest::newRow("-Infinity text") << "\"-Infinity\"" << qint64(0);
+    QTest::newRow("overlong digits") << "\"99999999999999999999999\"" << cap;
+    QTest::newRow("null") << "null" << qint64(0);
+    QTest::newRow("object") << "{}" << qint64(0);
+}
+
+void tst_Records::countsAreRangeChecked()
+{
+    QFETCH(QString, json);
+    QFETCH(qint64, count);
+
+    QString text = QStringLiteral("{\"participant_count\":%1,\"wisher_count\":%1,\"recs_count\":%1,"
+                                  "\"liked_count\":%1,\"comments_count\":%1,\"num\":%1,"
+                                  "\"start\":%1,\"count\":%1,\"total\":%1}")
+                           .arg(json);
+    auto event = VELObject::objectWithString<VELEvent>(text);
+    QVERIFY2(event, qPrintable(text));
+    QCOMPARE(event->participantCount(), count);
+    QCOMPARE(event->wisherCount(), count);
+    auto photo = VELObject::objectWithString<VELPhoto>(text);
+    QCOMPARE(photo->recsCount(), count);
+    QCOMPARE(photo->likedCount(), count);
+    QCOMPARE(photo->commentsCount(), count);
+    QCOMPARE(VELObject::objectWithString<VELTicket>(text)->num(), count);
+    auto page = VELObject::objectWithString<VELEventArray>(text);
+    QCOMPARE(page->start(), count);
+    QCOMPARE(page->count(), count);
+    QCOMPARE(page->total(), count);
+}
+
+// Numbers that are not counts (a status code, a position) keep their sign, and one too large for
+// an integer reads as none rather than as whatever the conversion happens to make of it.
+void tst_Records::outOfRangeNumbersAreNotIntegers_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("negative") << "-3" << qint64(-3);
+    QTest::newRow("fraction") << "-3.7" << qint64(-3);
+    QTest::newRow("1e308") << "1e308" << qint64(0);
+    QTest::newRow("-1e308") << "-1e308" << qint64(0);
+    QTest::newRow("largest double below 2^63")
+            << "9223372036854774784" << qint64(9223372036854774784LL);
+    QTest::newRow("2^63") << "9223372036854775808" << qint64(0);
+    QTest::newRow("overlong text") << "\"-99999999999999999999\"" << qint64(0);
+}
+
+void tst_Records::outOfRangeNumbersAreNotIntegers()
+{
+    QFETCH(QString, json);
+    QFETCH(qint64, value);
+    const QString text = QStringLiteral("{\"status\":%1,\"position\":%1}").arg(json);
+    QCOMPARE(VELObject::objectWithString<VELTicket>(text)->status(), value);
+    QCOMPARE(VELObject::objectWithString<VELPhoto>(text)->position(), value);
+}
+
 void tst_Records::coordinates_data()
 {
     QTest::addColumn<QString>("geo");
@@ -125,7 +204,7 @@ void tst_Records::categoryNames_data()
     QTest::newRow("music") << "music" << QStringLiteral("音乐/演出");
     QTest::newRow("salon") << "salon" << QStringLiteral("讲座/沙龙");
     QTest::newRow("case matters") << "Music" << QStringLiteral("类型");
-    QTest::newRow("others") << "others" << QStringLiteral("类型");
+    QTest::newRow("others") << "others" << QStringLiteral("其他");
     QTest::newRow("absent") << QString() << QStringLiteral("类型");
 }
 
