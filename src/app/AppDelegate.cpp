@@ -33,6 +33,10 @@ namespace {
 
 AppDelegate *g_delegate = nullptr;
 
+// The schemes the desktop hands to us (see the desktop entry); a URL of any other scheme reaching
+// the channel did not come from the desktop's handler and is not ours to act on.
+const QStringList kHandledSchemes{ QStringLiteral("velari") };
+
 void trace(const char *function, int line, const QString &text)
 {
     VELLogger::sharedLogger().logWithLevel(7, "TRACE %s(%d): %@", function, line, text);
@@ -272,6 +276,8 @@ bool AppDelegate::openURL(const QUrl &url, const QString &sourceApplication)
     // WeChat and Sina Weibo answer through their own clients, which join with sharing.
     if (sourceApplication == QLatin1String("com.tencent.xin")
         || sourceApplication == QLatin1String("com.sina.weibo"))
+        return false;
+    if (!kHandledSchemes.contains(url.scheme(), Qt::CaseInsensitive))
         return false;
     if (url.host() == QLatin1String("activated")) {
         const QVariantMap query = parseQueryString(url.query(QUrl::FullyEncoded));

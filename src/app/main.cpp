@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "LaunchOptions.h"
 
 #include "account/LoginController.h"
 #include "advertising/AdvertisementImageProvider.h"
@@ -16,11 +17,8 @@
 #include "shell/TabBarController.h"
 #include "storage/VELImageLoader.h"
 
-#include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
@@ -125,46 +123,26 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("velari-events"));
     QGuiApplication::setApplicationVersion(ApplicationInfo::shortVersion());
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Velari city events."));
-    parser.addHelpOption();
-    const QCommandLineOption selfTest("self-test", "Load every view, show the first frame, quit.");
-    const QCommandLineOption screenshot("screenshot", "Save a picture of each screen into DIR, quit.", "DIR");
-    const QCommandLineOption service("service", "The service's HTTP base URL (a stand-in).", "URL");
-    const QCommandLineOption serviceTls("service-tls", "The service's HTTPS base URL.", "URL");
-    const QCommandLineOption serviceCa("service-ca", "A certificate HTTPS trusts besides the system's.", "FILE");
-    const QCommandLineOption push("push", "Deliver a push payload (JSON) to the running application.", "JSON");
-    const QCommandLineOption positionTrack("position-track", "Replay this NMEA track as the device position.", "FILE");
-    parser.addOptions({ selfTest, screenshot, service, serviceTls, serviceCa, push, positionTrack });
-    parser.addPositionalArgument("url", "A URL handed to the application.", "[url]");
-    parser.process(app);
+    LaunchOptions options;
+    options.parser().process(app);
 
     // A later start hands its URL or push payload to the running instance.
     const QString channel = SingleInstance::socketName(QStringLiteral("velari-events"));
-    QByteArray forwarded;
-    if (parser.isSet(push))
-        forwarded = QJsonDocument(QJsonObject { { "push", QJsonDocument::fromJson(parser.value(push).toUtf8()).object() } })
-                            .toJson(QJsonDocument::Compact);
-    else if (!parser.positionalArguments().isEmpty())
-        forwarded = QJsonDocument(QJsonObject { { "url", parser.positionalArguments().first() } })
-                            .toJson(QJsonDocument::Compact);
+    const QByteArray forwarded = options.forwardedMessage();
     SingleInstance instance(channel);
-    const bool interactive = !parser.isSet(selfTest) && !parser.isSet(screenshot);
+    const bool interactive = !options.isSelfTest() && !options.isScreenshot();
     if (interactive && !instance.listen()) {
         if (forwarded.isEmpty() || SingleInstance::send(channel, forwarded))
             return 0;
     }
 
-    if (parser.isSet(service)) {
-        VELHosts::setOverride(parser.value(service),
-                              parser.isSet(serviceTls) ? parser.value(serviceTls) : parser.value(service),
-                              parser.value(serviceCa));
-    }
+    if (options.hasService())
+        VELHosts::setOverride(options.serviceUrl(), options.serviceTlsUrl(), options.serviceCa());
     ApplicationLifecycle::install();
 
     AppDelegate delegate({ QStringLiteral(VELARI_API_CLIENT_ID), QStringLiteral(VELARI_API_CLIENT_SECRET),
                            QStringLiteral(VELARI_ANALYTICS_APP_KEY), interactive ? 1000 : 0,
-                           parser.value(positionTrack) });
+                           options.positionTrack() });
     delegate.didFinishLaunchingWithOptions({});
     QObject::connect(&instance, &SingleInstance::messageReceived, &delegate,
                      &AppDelegate::handleForwardedMessage);
@@ -193,10 +171,10 @@ int main(int argc, char *argv[])
     VELLogger::sharedLogger().logWithLevel(6, "Launched %@ %@", QGuiApplication::applicationName(),
                                            QGuiApplication::applicationVersion());
 
-    if (parser.isSet(screenshot)) {
-        takeScreenshots(window, &delegate, parser.value(screenshot));
+    if (options.isScreenshot()) {
+        takeScreenshots(window, &delegate, options.screenshotDirectory());
         QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(3); });
-    } else if (parser.isSet(selfTest)) {
+    } else if (options.isSelfTest()) {
         showEveryView(&delegate);
         QObject::connect(
                 window, &QQuickWindow::frameSwapped, &app,
@@ -204,5 +182,5 @@ int main(int argc, char *argv[])
         QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(3); });
     }
     const int status = app.exec();
-    return parser.isSet(screenshot) && warnings > 0 ? 2 : status;
+    return options.isScreenshot() && warnings > 0 ? 2 : status;
 }

@@ -6,6 +6,7 @@
 #include "api/VELService.h"
 #include "api/VelariQueryPeople.h"
 #include "app/AppDelegate.h"
+#include "app/LaunchOptions.h"
 #include "platform/ApplicationLifecycle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
@@ -47,7 +48,10 @@ private slots:
     void deviceTokenIsTrimmed();
     void postedFlag_data();
     void postedFlag();
-    void activatedUrlOpensTheLoginWithTheAlias();
+    void handedInUrls_data();
+    void handedInUrls();
+    void desktopEntryHandsOverUrlsAsArguments_data();
+    void desktopEntryHandsOverUrlsAsArguments();
     void pushOpensTheEventOnTheThirdTab();
     void activationsCountLaunches();
     void memoryWarningDropsThePictures();
@@ -168,17 +172,84 @@ void tst_AppDelegate::postedFlag()
     QVERIFY(request.query().startsWith("token=a1b2c3d4"));
 }
 
-void tst_AppDelegate::activatedUrlOpensTheLoginWithTheAlias()
+void tst_AppDelegate::handedInUrls_data()
 {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("handled");
+    QTest::addColumn<QString>("loginName"); // null: no login screen
+
+    QTest::newRow("activation") << "velari://activated?alias=li%20ming&x=1"
+                                << "" << true << "li ming";
+    QTest::newRow("scheme in capitals") << "VELARI://activated?alias=wang"
+                                        << "" << true << "wang";
+    // Other hosts of ours are accepted and change nothing.
+    QTest::newRow("another host of ours") << "velari://elsewhere?alias=x"
+                                          << "" << true << QString();
+    QTest::newRow("web page") << "https://activated/?alias=x"
+                              << "" << false << QString();
+    QTest::newRow("plain web page") << "http://activated?alias=x"
+                                    << "" << false << QString();
+    QTest::newRow("file") << "file://activated/home?alias=x"
+                          << "" << false << QString();
+    QTest::newRow("someone else's scheme") << "evil://activated?alias=x"
+                                           << "" << false << QString();
+    QTest::newRow("scheme that starts like ours") << "velarix://activated?alias=x"
+                                                  << "" << false << QString();
+    QTest::newRow("from WeChat") << "velari://activated?alias=x"
+                                 << "com.tencent.xin" << false << QString();
+}
+
+void tst_AppDelegate::handedInUrls()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, source);
+    QFETCH(bool, handled);
+    QFETCH(QString, loginName);
     const auto delegate = launch();
     const int before = EVControllerFactory::sharedInstance().lastLoginRequest().count;
-    QVERIFY(delegate->openURL(QUrl("velari://activated?alias=li%20ming&x=1"), QString()));
+    QCOMPARE(delegate->openURL(QUrl(url), source), handled);
     const auto request = EVControllerFactory::sharedInstance().lastLoginRequest();
-    QCOMPARE(request.count, before + 1);
-    QCOMPARE(request.loginName, "li ming");
-    // Other hosts are accepted and change nothing.
-    QVERIFY(delegate->openURL(QUrl("velari://elsewhere?alias=x"), QString()));
-    QCOMPARE(EVControllerFactory::sharedInstance().lastLoginRequest().count, before + 1);
+    QCOMPARE(request.count, before + (loginName.isNull() ? 0 : 1));
+    if (!loginName.isNull())
+        QCOMPARE(request.loginName, loginName);
+}
+
+void tst_AppDelegate::desktopEntryHandsOverUrlsAsArguments_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("activation") << "velari://activated?alias=li";
+    QTest::newRow("looks like an option") << "--screenshot=/tmp/shots";
+    QTest::newRow("looks like a flag") << "--self-test";
+    QTest::newRow("looks like a short option") << "-h";
+    QTest::newRow("end of options") << "--";
+}
+
+// The desktop starts us with its Exec line, the URL in place of %u: whatever the URL, it is the
+// URL argument and never an option.
+void tst_AppDelegate::desktopEntryHandsOverUrlsAsArguments()
+{
+    QFETCH(QString, url);
+    QFile entry(QStringLiteral(VELARI_DESKTOP_ENTRY));
+    QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QString exec;
+    while (!entry.atEnd()) {
+        const QString line = QString::fromUtf8(entry.readLine()).trimmed();
+        if (line.startsWith("Exec="))
+            exec = line.mid(5);
+    }
+    QStringList arguments = QProcess::splitCommand(exec);
+    QCOMPARE(arguments.count("%u"), 1);
+    arguments.replace(arguments.indexOf("%u"), url);
+
+    LaunchOptions options;
+    QVERIFY2(options.parse(arguments), qPrintable(options.errorText()));
+    QCOMPARE(options.url(), url);
+    QVERIFY(!options.isScreenshot());
+    QVERIFY(!options.isSelfTest());
+    QVERIFY(!options.parser().isSet("help"));
+    QCOMPARE(options.forwardedMessage(),
+             QJsonDocument(QJsonObject{ { "url", url } }).toJson(QJsonDocument::Compact));
 }
 
 void tst_AppDelegate::pushOpensTheEventOnTheThirdTab()

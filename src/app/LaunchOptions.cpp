@@ -1,0 +1,52 @@
+#include "LaunchOptions.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+LaunchOptions::LaunchOptions()
+    : m_selfTest(QStringLiteral("self-test"),
+                 QStringLiteral("Load every view, show the first frame, quit.")),
+      m_screenshot(QStringLiteral("screenshot"),
+                   QStringLiteral("Save a picture of each screen into DIR, quit."),
+                   QStringLiteral("DIR")),
+      m_service(QStringLiteral("service"),
+                QStringLiteral("The service's HTTP base URL (a stand-in)."), QStringLiteral("URL")),
+      m_serviceTls(QStringLiteral("service-tls"), QStringLiteral("The service's HTTPS base URL."),
+                   QStringLiteral("URL")),
+      m_serviceCa(QStringLiteral("service-ca"),
+                  QStringLiteral("A certificate HTTPS trusts besides the system's."),
+                  QStringLiteral("FILE")),
+      m_push(QStringLiteral("push"),
+             QStringLiteral("Deliver a push payload (JSON) to the running application."),
+             QStringLiteral("JSON")),
+      m_positionTrack(QStringLiteral("position-track"),
+                      QStringLiteral("Replay this NMEA track as the device position."),
+                      QStringLiteral("FILE"))
+{
+    m_parser.setApplicationDescription(QStringLiteral("Velari city events."));
+    m_parser.addHelpOption();
+    m_parser.addOptions({ m_selfTest, m_screenshot, m_service, m_serviceTls, m_serviceCa, m_push,
+                          m_positionTrack });
+    m_parser.addPositionalArgument(QStringLiteral("url"),
+                                   QStringLiteral("A URL handed to the application."),
+                                   QStringLiteral("[url]"));
+}
+
+QString LaunchOptions::serviceTlsUrl() const
+{
+    return m_parser.isSet(m_serviceTls) ? m_parser.value(m_serviceTls) : m_parser.value(m_service);
+}
+
+QByteArray LaunchOptions::forwardedMessage() const
+{
+    if (m_parser.isSet(m_push)) {
+        const QJsonObject payload
+                = QJsonDocument::fromJson(m_parser.value(m_push).toUtf8()).object();
+        return QJsonDocument(QJsonObject{ { QStringLiteral("push"), payload } })
+                .toJson(QJsonDocument::Compact);
+    }
+    if (!url().isEmpty())
+        return QJsonDocument(QJsonObject{ { QStringLiteral("url"), url() } })
+                .toJson(QJsonDocument::Compact);
+    return QByteArray();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QStringList>
+
+// The application's command line: its options, and the URL or push payload a start hands to the
+// running instance.
+class LaunchOptions
+{
+public:
+    LaunchOptions();
+
+    // For process(): help, version and errors end the program there.
+    QCommandLineParser &parser() { return m_parser; }
+    // False when an option is unknown or lacks its value (errorText() says which).
+    bool parse(const QStringList &arguments) { return m_parser.parse(arguments); }
+    QString errorText() const { return m_parser.errorText(); }
+
+    bool isSelfTest() const { return m_parser.isSet(m_selfTest); }
+    bool isScreenshot() const { return m_parser.isSet(m_screenshot); }
+    QString screenshotDirectory() const { return m_parser.value(m_screenshot); }
+    bool hasService() const { return m_parser.isSet(m_service); }
+    QString serviceUrl() const { return m_parser.value(m_service); }
+    QString serviceTlsUrl() const;
+    QString serviceCa() const { return m_parser.value(m_serviceCa); }
+    QString positionTrack() const { return m_parser.value(m_positionTrack); }
+    // The handed-over URL; empty when none. Whatever follows "--" is the URL, even when it starts
+    // with a dash: the desktop entry passes it that way, so no URL can pose as an option.
+    QString url() const { return m_parser.positionalArguments().value(0); }
+
+    // {"push": {...}} or {"url": "..."} for the running instance; empty when there is neither.
+    QByteArray forwardedMessage() const;
+
+private:
+    QCommandLineParser m_parser;
+    const QCommandLineOption m_selfTest;
+    const QCommandLineOption m_screenshot;
+    const QCommandLineOption m_service;
+    const QCommandLineOption m_serviceTls;
+    const QCommandLineOption m_serviceCa;
+    const QCommandLineOption m_push;
+    const QCommandLineOption m_positionTrack;
+};
