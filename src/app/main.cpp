@@ -127,13 +127,23 @@ int main(int argc, char *argv[])
     options.parser().process(app);
 
     // A later start hands its URL or push payload to the running instance.
-    const QString channel = SingleInstance::socketName(QStringLiteral("velari-events"));
+    const QString channel = SingleInstance::socketPath(QStringLiteral("velari-events"));
     const QByteArray forwarded = options.forwardedMessage();
     SingleInstance instance(channel);
     const bool interactive = !options.isSelfTest() && !options.isScreenshot();
-    if (interactive && !instance.listen()) {
-        if (forwarded.isEmpty() || SingleInstance::send(channel, forwarded))
-            return 0;
+    if (interactive) {
+        switch (instance.listen()) {
+        case SingleInstance::Start::Listening: break;
+        case SingleInstance::Start::AlreadyRunning:
+            // When it does not take the message after all, this start handles it itself.
+            if (forwarded.isEmpty() || SingleInstance::send(channel, forwarded))
+                return 0;
+            break;
+        case SingleInstance::Start::Unavailable:
+            VELLogger::sharedLogger().logWithLevel(
+                    4, "No private directory for the instance channel: running on its own");
+            break;
+        }
     }
 
     if (options.hasService())

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,4 +85,11 @@ bool ApplicationHome::makeOwnerOnlyDirectory(const QString &path)
         return QFileInfo(path).isDir(); // made meanwhile by another thread or process
     ::chmod(native.constData(), 0700);
     return true;
+}
+
+bool ApplicationHome::isOwnerOnlyDirectory(const QString &path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+            && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }

@@ -19,4 +19,7 @@ public:
 
     // Creates the directory and any missing parents with mode 0700. False when it cannot exist.
     static bool makeOwnerOnlyDirectory(const QString &path);
+    // True when the path is a directory (not a link to one) of this user that no one else may
+    // enter, read or write.
+    static bool isOwnerOnlyDirectory(const QString &path);
 };

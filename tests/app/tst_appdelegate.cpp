@@ -299,11 +299,11 @@ void tst_AppDelegate::memoryWarningDropsThePictures()
 
 void tst_AppDelegate::laterStartsForwardTheirMessages()
 {
-    const QString name = SingleInstance::socketName("tst-appdelegate-" + QString::number(QCoreApplication::applicationPid()));
+    const QString name = SingleInstance::socketPath("tst-appdelegate");
     SingleInstance running(name);
-    QVERIFY(running.listen());
+    QCOMPARE(running.listen(), SingleInstance::Start::Listening);
     SingleInstance later(name);
-    QVERIFY(!later.listen());
+    QCOMPARE(later.listen(), SingleInstance::Start::AlreadyRunning);
 
     const auto delegate = launch();
     connect(&running, &SingleInstance::messageReceived, delegate.get(), &AppDelegate::handleForwardedMessage);
