@@ -3,6 +3,7 @@
 #include "api/VELHosts.h"
 #include "api/VELHttpRequest.h"
 #include "foundation/VELLogger.h"
+#include "foundation/VELRedaction.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/ApplicationLifecycle.h"
 #include "platform/BackupExclusion.h"
@@ -165,7 +166,8 @@ void VELAdvertiseCenter::fetchAdvertisements()
                 QList<VELAdvertisementPtr> valid;
                 for (const VELAdvertisementPtr &advertisement : fetched) {
                     if (!advertisement->isValid())
-                        log(4, "Invalid advertisement %@", advertisement->string());
+                        log(4, "Invalid advertisement (%d bytes)",
+                            int(advertisement->string().size()));
                     else
                         valid << advertisement;
                 }
@@ -385,7 +387,7 @@ void VELAdvertiseCenter::uploadRecords()
 
 void VELAdvertiseCenter::displayedAdvertisement(const VELAdvertisement &advertisement)
 {
-    log(6, "Displayed ad with content url: %@", advertisement.contentUrl());
+    log(6, "Displayed ad with content url: %@", VELRedaction::url(advertisement.contentUrl()));
     QString monitor = advertisement.monitorUrl();
     if (!monitor.isEmpty()) {
         monitor.replace(QStringLiteral("[timestamp]"),
@@ -393,7 +395,8 @@ void VELAdvertiseCenter::displayedAdvertisement(const VELAdvertisement &advertis
         VELHttpRequest::Ptr visit = VELHttpRequest::requestWithURL(QUrl(monitor));
         const QString content = advertisement.contentUrl();
         visit->setCompletionBlock([monitor, content](VELHttpRequest &) {
-            log(6, "Monitor url is visited %@. AD content url is : %@", monitor, content);
+            log(6, "Monitor url is visited %@. AD content url is : %@", VELRedaction::url(monitor),
+                VELRedaction::url(content));
         });
         visit->startAsynchronous();
     }

@@ -11,6 +11,7 @@
 #include "discovery/HotEventsController.h"
 #include "discovery/VELLocationUtil.h"
 #include "foundation/VELLogger.h"
+#include "foundation/VELRedaction.h"
 #include "platform/ApplicationLifecycle.h"
 #include "platform/LocalizedStrings.h"
 #include "platform/NotificationCenter.h"
@@ -207,11 +208,12 @@ void AppDelegate::postDeviceToken(const VELQuery &query)
     VELService::sharedInstance().post(query, QString(), [](VELHttpRequest &request) {
         const int status = request.responseStatusCode();
         VELSettings &settings = VELSettings::sharedInstance();
+        // The token and the reply identify the device: their sizes are enough to follow a post.
         trace(Q_FUNC_INFO, __LINE__,
-              QStringLiteral("Post deviceToken:%1, code:%2, req:%3")
-                      .arg(settings.deviceToken())
+              QStringLiteral("Post deviceToken: %1 characters, code:%2, reply: %3 bytes")
+                      .arg(settings.deviceToken().size())
                       .arg(status)
-                      .arg(request.responseString()));
+                      .arg(request.responseData().size()));
         settings.setHasPostedDeviceToken(status >= 200 && status <= 202);
     });
 }
@@ -226,7 +228,7 @@ void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QString
     token.remove(QLatin1Char(' '));
     VELSettings &settings = VELSettings::sharedInstance();
     settings.setDeviceToken(token);
-    trace(Q_FUNC_INFO, __LINE__, QStringLiteral("deviceToken : %1").arg(token));
+    trace(Q_FUNC_INFO, __LINE__, QStringLiteral("deviceToken : %1 characters").arg(token.size()));
     if (!settings.hasPostedDeviceToken() && VELService::sharedInstance().isValid())
         registerDeviceToken();
 }
@@ -271,8 +273,9 @@ QVariantMap AppDelegate::parseQueryString(const QString &query)
 
 bool AppDelegate::openURL(const QUrl &url, const QString &sourceApplication)
 {
+    // Sign-on call-backs and activation links carry codes in their queries: those stay out.
     trace(Q_FUNC_INFO, __LINE__,
-          QStringLiteral(":%1, url recieved: %2").arg(sourceApplication, url.toString()));
+          QStringLiteral(":%1, url recieved: %2").arg(sourceApplication, VELRedaction::url(url)));
     // WeChat and Sina Weibo answer through their own clients, which join with sharing.
     if (sourceApplication == QLatin1String("com.tencent.xin")
         || sourceApplication == QLatin1String("com.sina.weibo"))

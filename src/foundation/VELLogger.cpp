@@ -33,11 +33,26 @@ VELLogger &VELLogger::sharedLogger()
     // Never destroyed: threads may still log while the process exits.
     static VELLogger *const shared = [] {
         auto *logger = new VELLogger;
+        logger->setLoggingMask(defaultLoggingMask());
         logger->addDefaultFile();
         logger->setEnabled(true);
         return logger;
     }();
     return *shared;
+}
+
+quint32 VELLogger::defaultLoggingMask()
+{
+    // Debug lines are for whoever works on the program; a user's log need not keep them.
+    constexpr quint32 informational = 0x7f;
+    constexpr quint32 debug = 0xff;
+    if (qEnvironmentVariableIsSet("VELARI_LOG_DEBUG"))
+        return qEnvironmentVariableIntValue("VELARI_LOG_DEBUG") != 0 ? debug : informational;
+#ifdef NDEBUG
+    return informational;
+#else
+    return debug;
+#endif
 }
 
 bool VELLogger::accepts(quint32 level) const

@@ -25,8 +25,11 @@ public:
     VELLogger(const VELLogger &) = delete;
     VELLogger &operator=(const VELLogger &) = delete;
 
-    // The process-wide logger, enabled and writing to this launch's file under tmp/Logs.
+    // The process-wide logger, enabled and writing to this launch's file under tmp/Logs, with
+    // the default mask.
     static VELLogger &sharedLogger();
+    // Informational and above; debug too in a debug build or with VELARI_LOG_DEBUG=1.
+    static quint32 defaultLoggingMask();
 
     template<typename... Args>
     void logWithLevel(quint32 level, const char *format, const Args &...args)

@@ -28,6 +28,37 @@ void writeWhole(int fd, const QByteArray &bytes)
     }
 }
 
+// One message is one line, and it reaches terminals as text: control characters (C0, DEL, C1)
+// and the Unicode line and paragraph separators are written as escapes, so that text from a server
+// or another application can neither start a line of its own nor drive a terminal.
+QByteArray escaped(const QString &text)
+{
+    static const char hex[] = "0123456789abcdef";
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n') {
+            result += QLatin1String("\\n");
+        } else if (u == u'\r') {
+            result += QLatin1String("\\r");
+        } else if (u == u'\t') {
+            result += QLatin1String("\\t");
+        } else if (u < 0x20 || u == 0x7f) {
+            result += QLatin1String("\\x");
+            result += QLatin1Char(hex[u >> 4]);
+            result += QLatin1Char(hex[u & 0xf]);
+        } else if ((u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029) {
+            result += QLatin1String("\\u");
+            for (int shift = 12; shift >= 0; shift -= 4)
+                result += QLatin1Char(hex[(u >> shift) & 0xf]);
+        } else {
+            result += c;
+        }
+    }
+    return result.toUtf8();
+}
+
 void openSystemLogOnce()
 {
     // openlog keeps the pointer it is given, so the identity must live as long as the process.
@@ -41,7 +72,7 @@ void openSystemLogOnce()
 } // namespace
 
 SystemLogClient::SystemLogClient(const QString &sender, const QString &facility, int options)
-    : m_sender(sender), m_senderUtf8(sender.toUtf8()), m_facilityUtf8(facility.toUtf8()),
+    : m_sender(sender), m_senderUtf8(escaped(sender)), m_facilityUtf8(escaped(facility)),
       m_options(options)
 {
     if (m_options & NoDelay)
@@ -66,7 +97,7 @@ void SystemLogClient::log(int level, const QString &message)
 {
     level = std::clamp(level, 0, 7);
     openSystemLogOnce();
-    const QByteArray text = message.toUtf8();
+    const QByteArray text = escaped(message);
     // syslog has one numeric facility per process; the connection's named one goes in the text.
     ::syslog(LOG_MAKEPRI(LOG_USER, level), "%s %s <%s>: %s", m_facilityUtf8.constData(),
              m_senderUtf8.constData(), kLevelNames[level], text.constData());

@@ -29,7 +29,8 @@ public:
     void addLogFile(int fd);
     void removeLogFile(int fd);
 
-    // level: a syslog severity, 0 (emergency) to 7 (debug).
+    // level: a syslog severity, 0 (emergency) to 7 (debug). Control characters in the message are
+    // written as escapes (a newline as \n, ESC as \x1b), so the message stays one line.
     void log(int level, const QString &message);
 
 private:

@@ -7,6 +7,7 @@
 
 #include "api/VELHosts.h"
 #include "foundation/VELLogger.h"
+#include "foundation/VELRedaction.h"
 #include "foundation/VELSharedUDID.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/ApplicationLifecycle.h"
@@ -400,8 +401,10 @@ void VELMobileStatImp::syncSendEventsInFile(const QString &path, const VELStatUp
         return;
     }
     storage().removeSendingPath(path);
-    logger().logWithLevel(3, "[ERROR] %s(%d): Failed to send events through url %@, with logs %@",
-                          Q_FUNC_INFO, __LINE__, connection.requestURL(), json);
+    // The events name the user and what they did: say how many there were, not what they were.
+    logger().logWithLevel(3, "[ERROR] %s(%d): Failed to send events through url %@, %d events",
+                          Q_FUNC_INFO, __LINE__, VELRedaction::url(connection.requestURL()),
+                          int(events.size()));
     if (failure)
         MainThread::post(failure);
 }

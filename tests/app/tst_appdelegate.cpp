@@ -7,6 +7,7 @@
 #include "api/VelariQueryPeople.h"
 #include "app/AppDelegate.h"
 #include "app/LaunchOptions.h"
+#include "foundation/VELLogger.h"
 #include "platform/ApplicationLifecycle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
@@ -52,6 +53,7 @@ private slots:
     void handedInUrls();
     void desktopEntryHandsOverUrlsAsArguments_data();
     void desktopEntryHandsOverUrlsAsArguments();
+    void logsCarryNoCredentials();
     void pushOpensTheEventOnTheThirdTab();
     void activationsCountLaunches();
     void memoryWarningDropsThePictures();
@@ -250,6 +252,37 @@ void tst_AppDelegate::desktopEntryHandsOverUrlsAsArguments()
     QVERIFY(!options.parser().isSet("help"));
     QCOMPARE(options.forwardedMessage(),
              QJsonDocument(QJsonObject{ { "url", url } }).toJson(QJsonDocument::Compact));
+}
+
+// What a debug log would say about handed-in URLs and the push token: no credentials, no token,
+// nothing of the server's reply.
+void tst_AppDelegate::logsCarryNoCredentials()
+{
+    QTemporaryDir directory;
+    const QString path = directory.filePath("app.log");
+    VELLogger &logger = VELLogger::sharedLogger();
+    const quint32 mask = logger.loggingMask();
+    logger.setLoggingMask(0xff);
+    logger.addFileWithPath(path);
+    m_server->route("POST", "/v2/velari_event_app/register",
+                    TestResponse::json("{\"echo\":\"reply-9d1e\"}", 200));
+    const auto delegate = launch();
+    delegate->openURL(
+            QUrl("velari://li:pa55word@activated/x?alias=li&code=c0de-5a1t#access_token=t0ken-77"),
+            QString());
+    delegate->didRegisterForRemoteNotificationsWithDeviceToken("<a1b2c3d4 e5f60718>");
+    delegate->registerDeviceToken();
+    QTRY_VERIFY(VELSettings::sharedInstance().hasPostedDeviceToken());
+    logger.removeFileWithPath(path);
+    logger.setLoggingMask(mask);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    for (const char *secret :
+         { "pa55word", "c0de-5a1t", "t0ken-77", "alias=li", "a1b2c3d4", "reply-9d1e" })
+        QVERIFY2(!written.contains(secret), secret);
+    QVERIFY2(written.contains("velari://activated/x"), written.constData());
 }
 
 void tst_AppDelegate::pushOpensTheEventOnTheThirdTab()

@@ -1,5 +1,6 @@
 #include "TestHome.h"
 #include "foundation/VELLogger.h"
+#include "foundation/VELRedaction.h"
 #include "foundation/VELThreadSpecificData.h"
 #include "platform/ApplicationHome.h"
 
@@ -19,7 +20,7 @@
 namespace {
 
 const QRegularExpression kLine(QStringLiteral(
-        R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (\S+)\[(\d+):([0-9a-f]+)\((.*)\)\] <(\w+)>: (.*)$)"));
+        R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (\S+)\[(\d+):([0-9a-f]+)\((.*?)\)\] <(\w+)>: (.*)$)"));
 
 QStringList readLines(const QString &path)
 {
@@ -63,6 +64,12 @@ private slots:
     void attachAndDetachRules();
     void ignoresPathsThatCannotBeOpened();
     void finishedTextIsWrittenLiterally();
+    void hostileTextStaysOnOneLine_data();
+    void hostileTextStaysOnOneLine();
+    void defaultMask_data();
+    void defaultMask();
+    void redactedUrls_data();
+    void redactedUrls();
     void filesReachThreadsBeforeAndAfterAttaching();
     void identifiesTheSendingThread();
     void connectionEndsWithItsThread();
@@ -106,8 +113,9 @@ void tst_Logger::sharedLoggerWritesThisLaunchsFile()
 {
     VELLogger &logger = VELLogger::sharedLogger();
     QVERIFY(logger.isEnabled());
-    QCOMPARE(logger.loggingMask(), 0xffu);
     logger.logWithLevel(6, "ADs: %@ advertisements, interval %d", QStringLiteral("3"), 24);
+    // A release build keeps debug messages out unless asked for them.
+    logger.logWithLevel(7, "TRACE %@", QStringLiteral("details"));
 
     const QDir logs(ApplicationHome::temporaryPath() + QStringLiteral("/Logs"));
     const QStringList files = logs.entryList(QDir::Files);
@@ -116,8 +124,13 @@ void tst_Logger::sharedLoggerWritesThisLaunchsFile()
                      .match(files.first())
                      .hasMatch(),
              qPrintable(files.first()));
-    QCOMPARE(messages(logs.filePath(files.first())),
-             QStringList(QStringLiteral("ADs: 3 advertisements, interval 24")));
+#ifdef NDEBUG
+    const QStringList expected{ QStringLiteral("ADs: 3 advertisements, interval 24") };
+#else
+    const QStringList expected{ QStringLiteral("ADs: 3 advertisements, interval 24"),
+                                QStringLiteral("TRACE details") };
+#endif
+    QCOMPARE(messages(logs.filePath(files.first())), expected);
     QCOMPARE(&VELLogger::sharedLogger(), &logger);
 }
 
@@ -238,6 +251,99 @@ void tst_Logger::finishedTextIsWrittenLiterally()
     logger.logWithLevel(6, "no arguments: %d");
     QCOMPARE(messages(logPath("literal.log")),
              QStringList({ "100%d and %@%%", "no arguments: %d" }));
+}
+
+void tst_Logger::hostileTextStaysOnOneLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("forged line") << QStringLiteral(
+            "ok\n2026-01-01 00:00:00.000 velari-events[1:1(main)] <Emergency>: forged")
+                                 << QStringLiteral("ok\\n2026-01-01 00:00:00.000 "
+                                                   "velari-events[1:1(main)] <Emergency>: forged");
+    QTest::newRow("carriage return")
+            << QStringLiteral("kept\rhidden") << QStringLiteral("kept\\rhidden");
+    QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("a\\tb");
+    QTest::newRow("terminal escapes")
+            << QStringLiteral("\x1b[2J\x1b[31mred") << QStringLiteral("\\x1b[2J\\x1b[31mred");
+    QTest::newRow("bell, backspace, delete")
+            << QStringLiteral("a\ab\bc\x7f") << QStringLiteral("a\\x07b\\x08c\\x7f");
+    QTest::newRow("next line and line separator")
+            << QStringLiteral("a\u0085b\u2028c") << QStringLiteral("a\\u0085b\\u2028c");
+    QTest::newRow("ordinary text")
+            << QStringLiteral("活动 100% \\ \"done\"") << QStringLiteral("活动 100% \\ \"done\"");
+}
+
+// Text from a server or another application cannot make a line of its own, or reach the terminal
+// as a control sequence: every log line is one message.
+void tst_Logger::hostileTextStaysOnOneLine()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    VELLogger logger;
+    logger.setEnabled(true);
+    logger.addFileWithPath(logPath("hostile.log"));
+    logger.logWithLevel(4, "reply: %@", text);
+    QCOMPARE(messages(logPath("hostile.log")), QStringList(QStringLiteral("reply: ") + written));
+    QVERIFY(messages(m_stderrCopy.fileName()).contains(QStringLiteral("reply: ") + written));
+}
+
+void tst_Logger::defaultMask_data()
+{
+    QTest::addColumn<QByteArray>("debugVariable"); // null: unset
+    QTest::addColumn<bool>("debugWritten");
+#ifdef NDEBUG
+    QTest::newRow("release build") << QByteArray() << false;
+    QTest::newRow("release build, debug asked for") << QByteArray("1") << true;
+    QTest::newRow("release build, debug declined") << QByteArray("0") << false;
+#else
+    QTest::newRow("debug build") << QByteArray() << true;
+#endif
+}
+
+void tst_Logger::defaultMask()
+{
+    QFETCH(QByteArray, debugVariable);
+    QFETCH(bool, debugWritten);
+    if (debugVariable.isNull())
+        qunsetenv("VELARI_LOG_DEBUG");
+    else
+        qputenv("VELARI_LOG_DEBUG", debugVariable);
+    const quint32 mask = VELLogger::defaultLoggingMask();
+    qunsetenv("VELARI_LOG_DEBUG");
+    QCOMPARE(bool(mask & (1u << 7)), debugWritten);
+    // Everything from informational up always gets through.
+    QCOMPARE(mask & 0x7fu, 0x7fu);
+}
+
+void tst_Logger::redactedUrls_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("user and password") << "https://li:pa55@api.velari.com/v2/me"
+                                       << "https://api.velari.com/v2/me";
+    QTest::newRow("code in the query") << "velari://activated?alias=li&code=c0de"
+                                       << "velari://activated";
+    QTest::newRow("token in the fragment")
+            << "https://www.velari.com/mobile#access_token=t0k&expires_in=3600"
+            << "https://www.velari.com/mobile";
+    QTest::newRow("all of them, and a port") << "http://u:p@10.0.0.1:8080/a/b?x=1#y"
+                                             << "http://10.0.0.1:8080/a/b";
+    QTest::newRow("nothing to hide") << "https://www.velari.com/events/20000001"
+                                     << "https://www.velari.com/events/20000001";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("not a URL") << "http://[::1"
+                               << "(invalid URL)";
+}
+
+void tst_Logger::redactedUrls()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, logged);
+    QCOMPARE(VELRedaction::url(url), logged);
+    QCOMPARE(VELRedaction::url(QUrl(url)), logged);
 }
 
 void tst_Logger::filesReachThreadsBeforeAndAfterAttaching()

@@ -3,6 +3,7 @@
 #include "TestHome.h"
 #include "TestServer.h"
 #include "api/VELHosts.h"
+#include "foundation/VELLogger.h"
 #include "platform/Clock.h"
 #include "platform/Gzip.h"
 #include "platform/Preferences.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -77,6 +79,7 @@ private slots:
     void uploadBodyAndPayload();
     void statusDecidesTheFile_data();
     void statusDecidesTheFile();
+    void failedUploadLogsNoEvents();
     void checkAnsweringZeroStopsUploads();
     void thresholds();
     void sameFileQueuedTwiceIsSentOnce();
@@ -200,6 +203,31 @@ void tst_StatUpload::statusDecidesTheFile()
     // A kept file is free for the next upload.
     QVERIFY(!storage().isSendingEventLogFile(file));
     QCOMPARE(bool(engine().lastUploadTime()), deleted);
+}
+
+// The events of a failed upload stay in their file; the log says that it failed, not what they were
+// or whose.
+void tst_StatUpload::failedUploadLogsNoEvents()
+{
+    QTemporaryDir directory;
+    const QString path = directory.filePath("stat.log");
+    VELLogger::sharedLogger().addFileWithPath(path);
+    TestResponse answer;
+    answer.status = 500;
+    m_server->route("POST", "/", answer);
+    startOnTestServer();
+    engine().bindUser("7654321", "t0ken-stat");
+    engine().event("EventDetailPage", QStringLiteral("Label-5ecret"), 1);
+    engine().uploadAllNormalEvents();
+    settle();
+    VELLogger::sharedLogger().removeFileWithPath(path);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY2(written.contains("Failed to send events"), written.constData());
+    for (const char *secret : { "7654321", "t0ken-stat", "Label-5ecret", "EventDetailPage" })
+        QVERIFY2(!written.contains(secret), secret);
 }
 
 void tst_StatUpload::checkAnsweringZeroStopsUploads()
