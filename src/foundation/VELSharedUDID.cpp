@@ -6,11 +6,11 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
-#include <QSysInfo>
 #include <QUuid>
 
 const QString VELSharedUDID::kLegacyPreferencesKey = QStringLiteral("OpenUDID");
 const QString VELSharedUDID::kKeychainKey = QStringLiteral("VELSharedUDID");
+const QString VELSharedUDID::kVendorKeychainKey = QStringLiteral("identifierForVendor");
 
 namespace {
 
@@ -77,9 +77,35 @@ QString VELSharedUDID::generateFresh()
 
 QString VELSharedUDID::identifierForVendor()
 {
-    const QByteArray machine = QSysInfo::machineUniqueId();
-    if (machine.isEmpty())
-        return QString();
-    const QUuid vendorNamespace = QUuid::createUuidV5(QUuid(), kMakerPrefix);
-    return QUuid::createUuidV5(vendorNamespace, machine).toString(QUuid::WithoutBraces).toUpper();
+    VELSharedUDID &shared = SharedInstance<VELSharedUDID>::get();
+    QMutexLocker locker(&shared.m_mutex);
+    if (shared.m_vendorIdentifier.isEmpty()) {
+        Keychain keychain;
+        shared.m_vendorIdentifier = lookupVendor(keychain);
+    }
+    return shared.m_vendorIdentifier;
+}
+
+QString VELSharedUDID::vendorAccessGroup()
+{
+    Keychain keychain;
+    return vendorAccessGroup(keychain);
+}
+
+QString VELSharedUDID::vendorAccessGroup(Keychain &keychain)
+{
+    return bundleSeedID(keychain) + u'.' + kMakerPrefix;
+}
+
+QString VELSharedUDID::lookupVendor(Keychain &keychain)
+{
+    // Drawn at random, never derived from the machine: it then says nothing the machine says to
+    // everyone, and it can be reset.
+    const QString group = vendorAccessGroup(keychain);
+    if (const auto stored = keychain.string(kVendorKeychainKey, group);
+        stored && !QUuid::fromString(*stored).isNull())
+        return *stored;
+    const QString fresh = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    keychain.setString(fresh, kVendorKeychainKey, group);
+    return fresh;
 }

@@ -1,6 +1,7 @@
 #include "TestHome.h"
 #include "foundation/VELSharedUDID.h"
 #include "platform/ApplicationHome.h"
+#include "platform/Keychain.h"
 #include "platform/Preferences.h"
 #include "platform/SharedInstances.h"
 
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTest>
 #include <QUuid>
 
@@ -40,6 +42,7 @@ private slots:
     void sameAcrossProcessesSharingTheHome();
     void refusingKeychainStillGivesAnIdentifier();
     void vendorIdentifierIsAStableUuid();
+    void vendorIdentifierIsMadeForEachDevice();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -111,11 +114,38 @@ void tst_SharedUDID::refusingKeychainStillGivesAnIdentifier()
 void tst_SharedUDID::vendorIdentifierIsAStableUuid()
 {
     const QString vendor = VELSharedUDID::identifierForVendor();
-    if (vendor.isEmpty())
-        QSKIP("this machine has no machine identifier");
     QVERIFY(!QUuid::fromString(vendor).isNull());
     QCOMPARE(vendor, vendor.toUpper());
     QCOMPARE(VELSharedUDID::identifierForVendor(), vendor);
+    SharedInstances::resetAll(); // the next launch reads it back
+    QCOMPARE(VELSharedUDID::identifierForVendor(), vendor);
+}
+
+void tst_SharedUDID::vendorIdentifierIsMadeForEachDevice()
+{
+    const QString first = VELSharedUDID::identifierForVendor();
+    // Nothing the machine always says about itself goes into it: not its machine identifier.
+    const QByteArray machine = QSysInfo::machineUniqueId();
+    if (!machine.isEmpty()) {
+        const QUuid fromMachine = QUuid::createUuidV5(
+                QUuid::createUuidV5(QUuid(), QStringLiteral("com.velari")), machine);
+        QVERIFY(QUuid::fromString(first) != fromMachine);
+    }
+    // Another device (home and keychain) has another one.
+    m_home.reset();
+    m_home = std::make_unique<TestHome>();
+    const QString second = VELSharedUDID::identifierForVendor();
+    QVERIFY(!QUuid::fromString(second).isNull());
+    QVERIFY(second != first);
+    // Removing the keychain item resets it for the next process.
+    QVERIFY(Keychain().remove(VELSharedUDID::kVendorKeychainKey,
+                              VELSharedUDID::vendorAccessGroup()));
+    SharedInstances::resetAll();
+    const QString third = VELSharedUDID::identifierForVendor();
+    QVERIFY(!QUuid::fromString(third).isNull());
+    QVERIFY(third != second);
+    SharedInstances::resetAll();
+    QCOMPARE(VELSharedUDID::identifierForVendor(), third);
 }
 
 QTEST_GUILESS_MAIN(tst_SharedUDID)
