@@ -20,6 +20,7 @@ class ChooseCityController : public EVBaseViewController, public ScrollViewContr
     Q_PROPERTY(VELTableView *searchTable READ searchTable CONSTANT)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged)
     Q_PROPERTY(bool searchActive READ isSearchActive WRITE setSearchActive NOTIFY searchChanged)
+    Q_PROPERTY(bool resultsVisible READ resultsVisible NOTIFY searchChanged)
     Q_PROPERTY(QString searchPlaceholder READ searchPlaceholder CONSTANT)
 
 public:
@@ -43,6 +44,8 @@ public:
     // Every change of the text searches again.
     void setSearchText(const QString &text);
     bool isSearchActive() const { return m_searchActive; }
+    // The results cover the city list only while there is something searched for.
+    bool resultsVisible() const { return m_searchActive && !m_searchText.isEmpty(); }
     void setSearchActive(bool active);
     QString searchPlaceholder() const;
     // The bar's cancel button: no text, no overlay, the main list again.

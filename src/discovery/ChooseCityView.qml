@@ -47,7 +47,7 @@ Rectangle {
         delegate: CityListCellView { }
     }
     Rectangle {
-        visible: view.controller.searchActive
+        visible: view.controller.resultsVisible
         anchors.fill: parent
         anchors.topMargin: 44
         color: Theme.color("ColorGray_243_Key")

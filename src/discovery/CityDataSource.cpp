@@ -112,13 +112,17 @@ void CityDataSource::didSelectRow(VELTableView *table, int row)
     if (!Reachability::sharedInstance().isReachable() && screen)
         screen->showErrorWithStatus(LocalizedStrings::text("lsConnectionFailureError"));
     const VELLocPtr city = cityAt(table, row);
-    if (city && !sameCity(city, AppContext::sharedInstance().choosedCity())) {
+    if (!city)
+        return table->deselectRow(row, true);
+    if (!sameCity(city, AppContext::sharedInstance().choosedCity())) {
         chooseCity(city);
-        if (NavigationController *navigation = screen ? screen->navigationController() : nullptr)
-            navigation->pop(true);
         if (!city->name().isEmpty())
             VELEventLogger::event(QStringLiteral("ChooseCityPage"), city->name());
     }
+    // The chosen city again is a choice too: the user is done here (offline, the only way out
+    // may be this row).
+    if (NavigationController *navigation = screen ? screen->navigationController() : nullptr)
+        navigation->pop(true);
     table->deselectRow(row, true);
 }
 

@@ -28,15 +28,17 @@ Item {
         visible: cell.hasCheckImage
         source: visible ? "image://skin/ImageCheckActivatedIconKey" : ""
         x: parent.width - 40 - width / 2
-        y: 22 - height / 2
+        anchors.verticalCenter: parent.verticalCenter
+        height: Math.min(implicitHeight, parent.height - 8)
+        fillMode: Image.PreserveAspectFit
     }
     Image {
         anchors.bottom: parent.bottom
         width: parent.width
         source: "image://skin/ImageListSeparatorKey"
     }
-    MouseArea {
-        anchors.fill: parent
-        onClicked: row.table.selectRow(row.index)
+    // A tap, never the end of a drag across the list.
+    TapHandler {
+        onTapped: row.table.selectRow(row.index)
     }
 }

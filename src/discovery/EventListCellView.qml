@@ -97,21 +97,21 @@ Item {
         Row {
             x: 8; y: 82
             spacing: 4
-            Text { textFormat: Text.PlainText; text: cell.wisherCountText; color: Theme.color("ColorEventHotCountKey"); font: Theme.font("FontNeueNormalBoldKey") }
-            Line { text: cell.wisherLabel; anchors.baseline: parent.children[0].baseline }
+            Text { id: wishers; textFormat: Text.PlainText; text: cell.wisherCountText; color: Theme.color("ColorEventHotCountKey"); font: Theme.font("FontNeueNormalBoldKey") }
+            Line { text: cell.wisherLabel; anchors.baseline: wishers.baseline }
             Item { width: 8; height: 1 }
-            Text { textFormat: Text.PlainText; text: cell.participantCountText; color: Theme.color("ColorEventHotCountKey"); font: Theme.font("FontNeueNormalBoldKey") }
-            Line { text: cell.participantLabel; anchors.baseline: parent.children[0].baseline }
+            Text { id: participants; textFormat: Text.PlainText; text: cell.participantCountText; color: Theme.color("ColorEventHotCountKey"); font: Theme.font("FontNeueNormalBoldKey") }
+            Line { text: cell.participantLabel; anchors.baseline: participants.baseline }
         }
         Row {
             anchors.right: parent.right; y: 82
             spacing: 2
-            Text { textFormat: Text.PlainText; text: cell.timeLeftNumber; color: Theme.color("ColorEventHotCountKey"); font: Theme.font("FontNeueNormalBoldKey") }
-            Line { text: cell.timeLeftLabel; anchors.baseline: parent.children[0].baseline }
+            Text { id: timeLeft; textFormat: Text.PlainText; text: cell.timeLeftNumber; color: Theme.color("ColorEventHotCountKey"); font: Theme.font("FontNeueNormalBoldKey") }
+            Line { text: cell.timeLeftLabel; anchors.baseline: timeLeft.baseline }
         }
     }
-    MouseArea {
-        anchors.fill: parent
-        onClicked: row.table.selectRow(row.index)
+    // A tap, never the end of a drag across the list.
+    TapHandler {
+        onTapped: row.table.selectRow(row.index)
     }
 }

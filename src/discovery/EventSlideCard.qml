@@ -101,10 +101,10 @@ Item {
             color: "lightgrey"
             opacity: touch.pressed ? 0.5 : 0
         }
-        MouseArea {
+        // A tap, never the end of a swipe.
+        TapHandler {
             id: touch
-            anchors.fill: parent
-            onClicked: page.card.touched()
+            onTapped: page.card.touched()
         }
     }
 }

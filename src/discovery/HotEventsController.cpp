@@ -117,10 +117,8 @@ void HotEventsController::replied(VELHttpRequest &request)
     m_currentRequest.reset();
     if (const std::optional<VELError> error = request.velariError()) {
         handleError(error);
-        if (m_dataSource.dataArray().isEmpty()) {
-            if (const VELEventArrayPtr stored = VELEventArray::objectWithString(VELFileCache::hotEventsFileStr()))
-                updateData(*stored);
-        }
+        if (m_dataSource.dataArray().isEmpty())
+            showSnapshotOfChosenCity();
         noDataTipView()->setIsErrorMode(true);
     } else if (const VELEventArrayPtr events = VELEventArray::objectWithString(request.responseString())) {
         updateData(*events);
@@ -134,6 +132,20 @@ void HotEventsController::replied(VELHttpRequest &request)
     }
     stopLoading();
     updateUI();
+}
+
+void HotEventsController::showSnapshotOfChosenCity()
+{
+    const VELEventArrayPtr stored = VELEventArray::objectWithString(VELFileCache::hotEventsFileStr());
+    const VELLocPtr city = AppContext::sharedInstance().choosedCity();
+    if (!stored || !city || stored->objectArray().isEmpty())
+        return;
+    // Another city's events would show under this city's name.
+    for (const VELEventPtr &event : stored->objectArray()) {
+        if (event->locId() != city->identifier())
+            return;
+    }
+    updateData(*stored);
 }
 
 void HotEventsController::updateData(const VELEventArray &events)
@@ -162,7 +174,9 @@ void HotEventsController::updateUI()
             emit carouselVisibleChanged();
         }
     } else {
-        noDataTipView()->setText(LocalizedStrings::text("lsNoGuessData"));
+        // Only an empty guessed list asks for a few marks first.
+        if (m_selectedIndex == 2)
+            noDataTipView()->setText(LocalizedStrings::text("lsNoGuessData"));
         addNoDataTip();
     }
     reloadScrollView();

@@ -51,6 +51,7 @@ public:
     void reloadData();
     void needReload() { m_isNeedReload = true; }
     void updateData(const VELEventArray &events);
+    void showSnapshotOfChosenCity();
     void updateUI() override;
     void reloadScrollView();
     Q_INVOKABLE void gotoChooseCityController();

@@ -66,7 +66,7 @@ private slots:
     void cleanup();
 
     void currentCityThenRecentThenTheOthers();
-    void choosingTheChosenCityKeepsTheChooser();
+    void choosingTheChosenCityClosesTheChooser();
     void choosingAnotherCity();
     void choosingWhileOffline();
     void storedListSendsNoRequest();
@@ -139,15 +139,15 @@ void tst_ChooseCity::currentCityThenRecentThenTheOthers()
     QVERIFY(VELFileCache::myCitiesFileStr().contains(u"西安"_qs));
 }
 
-void tst_ChooseCity::choosingTheChosenCityKeepsTheChooser()
+// Nothing changes, but the user is done: the chooser closes.
+void tst_ChooseCity::choosingTheChosenCityClosesTheChooser()
 {
     ChooseCityController *chooser = open();
     QTRY_COMPARE(chooser->dataSource()->rowCount(), 8);
     QSignalSpy changes(&AppContext::sharedInstance(), &AppContext::choosedCityChanged);
     chooser->table()->selectRow(2);
-    QCOMPARE(m_navigation->depth(), 2);
+    QCOMPARE(m_navigation->depth(), 1);
     QCOMPARE(changes.count(), 0);
-    QCOMPARE(chooser->table()->selectedRow(), -1);
 }
 
 void tst_ChooseCity::choosingAnotherCity()

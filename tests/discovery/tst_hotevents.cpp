@@ -27,11 +27,13 @@
 
 namespace {
 
-QByteArray events(int count, const QString &tag)
+// Events of a city, Beijing unless told.
+QByteArray events(int count, const QString &tag, const QString &city = QStringLiteral("108288"))
 {
     QJsonArray list;
     for (int i = 0; i < count; ++i) {
         list.append(QJsonObject{ { "id", QString::number(i) }, { "title", QStringLiteral("%1 %2").arg(tag).arg(i) },
+                                 { "loc_id", city },
                                  { "begin_time", "2026-12-20 19:00:00" }, { "end_time", "2026-12-20 21:00:00" } });
     }
     return QJsonDocument(QJsonObject{ { "start", 0 }, { "count", count }, { "total", count }, { "events", list } })
@@ -70,6 +72,7 @@ private slots:
     void tenCardsAtMost();
     void emptyReplyShowsTheTip();
     void failingServiceShowsTheSnapshot();
+    void snapshotOfAnotherCityIsNotShown();
     void unreadableReplyKeepsTheCards();
     void segmentChangeCancelsTheRequestInFlight();
     void guessedSegmentNeedsALogin();
@@ -169,7 +172,8 @@ void tst_HotEvents::emptyReplyShowsTheTip()
     m_counts["hot"] = 0;
     HotEventsController *screen = show();
     QTRY_VERIFY(screen->noDataTipVisible());
-    QCOMPARE(screen->noDataTipView()->text(), LocalizedStrings::text("lsNoGuessData"));
+    // The hot list is just empty; only the guessed list asks for marks.
+    QCOMPARE(screen->noDataTipView()->text(), LocalizedStrings::text("lsNoData"));
     QVERIFY(!screen->noDataTipView()->isErrorMode());
     QCOMPARE(screen->pageControl()->numberOfPages(), 0);
     QVERIFY(screen->scrollView()->subviews().isEmpty());
@@ -186,6 +190,19 @@ void tst_HotEvents::failingServiceShowsTheSnapshot()
     QVERIFY(screen->noDataTipView()->isErrorMode());
     QVERIFY(!screen->noDataTipVisible());
     QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Error);
+}
+
+// Offline after Chengdu's list was stored, Beijing shows the empty tip in error mode, never
+// Chengdu's cards under its own name.
+void tst_HotEvents::snapshotOfAnotherCityIsNotShown()
+{
+    QVERIFY(VELFileCache::saveHotEventsFileStr(QString::fromUtf8(events(2, "chengdu", "118318"))));
+    m_server->setHandler([](const TestRequest &) { return TestResponse::json("{}", 500); });
+    HotEventsController *screen = show();
+    QTRY_COMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Error);
+    QVERIFY(titles(*screen).isEmpty());
+    QVERIFY(screen->noDataTipVisible());
+    QVERIFY(screen->noDataTipView()->isErrorMode());
 }
 
 void tst_HotEvents::unreadableReplyKeepsTheCards()
