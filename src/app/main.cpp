@@ -11,10 +11,11 @@
 #include "foundation/VELLogger.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/ApplicationLifecycle.h"
+#include "platform/LocalizedStrings.h"
 #include "platform/SingleInstance.h"
 #include "shell/NoDataTipView.h"
-#include "shell/SkinImageProvider.h"
 #include "shell/TabBarController.h"
+#include "shell/ViewEngine.h"
 #include "storage/VELImageLoader.h"
 
 #include <QDir>
@@ -112,7 +113,7 @@ void showEveryView(AppDelegate *delegate)
     screen->noDataTipView()->setIsErrorMode(true);
     screen->addNoDataTip();
     tabs->presentModal(new EVBaseViewController);
-    tabs->presentAlert(VELAlert::alert(QStringLiteral("self-test"), QString(), QStringLiteral("OK"), {}, {}));
+    tabs->presentAlert(VELAlert::alert(QStringLiteral("self-test"), QString(), LocalizedStrings::text("lsConfirm"), {}, {}));
 }
 
 } // namespace
@@ -160,9 +161,7 @@ int main(int argc, char *argv[])
         delegate.handleForwardedMessage(forwarded);
 
     QQmlApplicationEngine engine;
-    // Our QML modules live at the root of the resources.
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.addImageProvider(QStringLiteral("skin"), new SkinImageProvider);
+    ViewEngine::prepare(engine);
     engine.addImageProvider(QStringLiteral("advertisement"), new AdvertisementImageProvider);
     int warnings = 0;
     QObject::connect(&engine, &QQmlEngine::warnings, &app,
