@@ -62,6 +62,26 @@ void tst_DateUtils::dayTests_data()
     QTest::newRow("friday") << "2013-05-01 12:00:00" << "2013-05-03 20:00:00" << false << false << false;
     QTest::newRow("saturday") << "2013-05-01 12:00:00" << "2013-05-04 10:00:00" << false << false << true;
     QTest::newRow("sunday") << "2013-05-01 12:00:00" << "2013-05-05 23:00:00" << false << false << true;
+
+    // Around local midnight, where Shanghai's day and weekday differ from UTC's (UTC+8).
+    QTest::newRow("now at midnight, last second of today")
+            << "2013-05-01 00:00:00" << "2013-05-01 23:59:59" << true << false << false;
+    QTest::newRow("now at midnight, last second of yesterday")
+            << "2013-05-01 00:00:00" << "2013-04-30 23:59:59" << false << false << false;
+    QTest::newRow("now at midnight, first second of tomorrow")
+            << "2013-05-01 00:00:00" << "2013-05-02 00:00:00" << false << true << false;
+    QTest::newRow("now a second before midnight, early tomorrow")
+            << "2013-04-30 23:59:59" << "2013-05-01 07:59:59" << false << true << false;
+    QTest::newRow("saturday at midnight")
+            << "2013-05-03 12:00:00" << "2013-05-04 00:00:00" << false << true << true;
+    QTest::newRow("saturday 07:59")
+            << "2013-05-03 12:00:00" << "2013-05-04 07:59:59" << false << true << true;
+    QTest::newRow("friday a second before midnight")
+            << "2013-05-03 12:00:00" << "2013-05-03 23:59:59" << true << false << false;
+    QTest::newRow("monday at midnight")
+            << "2013-05-03 12:00:00" << "2013-05-06 00:00:00" << false << false << false;
+    QTest::newRow("monday 07:59")
+            << "2013-05-03 12:00:00" << "2013-05-06 07:59:59" << false << false << false;
 }
 
 void tst_DateUtils::dayTests()
@@ -150,6 +170,10 @@ void tst_DateUtils::timeLeft_data()
     QTest::newRow("30 days") << "2013-05-01 12:00:00" << qint64(30 * 86400) << "1 " + month;
     QTest::newRow("59 days") << "2013-05-01 12:00:00" << qint64(59 * 86400) << "1 " + month;
     QTest::newRow("90 days") << "2013-05-01 12:00:00" << qint64(90 * 86400) << "3 " + month;
+    QTest::newRow("midnight, to the day's last second")
+            << "2013-05-01 00:00:00" << qint64(86399) << LocalizedStrings::text("lsToday");
+    QTest::newRow("midnight, to the next midnight")
+            << "2013-05-01 00:00:00" << qint64(86400) << LocalizedStrings::text("lsTomorrow");
 }
 
 void tst_DateUtils::timeLeft()
@@ -163,22 +187,34 @@ void tst_DateUtils::timeLeft()
 
 void tst_DateUtils::nextWeekend_data()
 {
+    QTest::addColumn<QString>("now");
     QTest::addColumn<QString>("date");
     QTest::addColumn<bool>("upcoming");
-    // Now is Saturday 2013-05-04 12:00.
-    QTest::newRow("earlier today") << "2013-05-04 09:00:00" << false;
-    QTest::newRow("later today") << "2013-05-04 19:00:00" << true;
-    QTest::newRow("sunday") << "2013-05-05 10:00:00" << true;
-    QTest::newRow("monday") << "2013-05-06 10:00:00" << false;
-    QTest::newRow("saturday in 6 days 23 hours") << "2013-05-11 11:00:00" << true;
-    QTest::newRow("saturday in exactly 7 days") << "2013-05-11 12:00:00" << false;
+    const QString saturdayNoon = QStringLiteral("2013-05-04 12:00:00");
+    QTest::newRow("earlier today") << saturdayNoon << "2013-05-04 09:00:00" << false;
+    QTest::newRow("later today") << saturdayNoon << "2013-05-04 19:00:00" << true;
+    QTest::newRow("sunday") << saturdayNoon << "2013-05-05 10:00:00" << true;
+    QTest::newRow("monday") << saturdayNoon << "2013-05-06 10:00:00" << false;
+    QTest::newRow("saturday in 6 days 23 hours") << saturdayNoon << "2013-05-11 11:00:00" << true;
+    QTest::newRow("saturday in exactly 7 days") << saturdayNoon << "2013-05-11 12:00:00" << false;
+
+    // Around local midnight (UTC+8): the weekday is Shanghai's.
+    QTest::newRow("monday at midnight") << saturdayNoon << "2013-05-06 00:00:00" << false;
+    QTest::newRow("monday 07:59") << saturdayNoon << "2013-05-06 07:59:59" << false;
+    QTest::newRow("saturday at midnight, from friday's last second")
+            << "2013-05-03 23:59:59" << "2013-05-04 00:00:00" << true;
+    QTest::newRow("saturday 07:59, from friday midnight")
+            << "2013-05-03 00:00:00" << "2013-05-04 07:59:59" << true;
+    QTest::newRow("friday's last second, from friday midnight")
+            << "2013-05-03 00:00:00" << "2013-05-03 23:59:59" << false;
 }
 
 void tst_DateUtils::nextWeekend()
 {
+    QFETCH(QString, now);
     QFETCH(QString, date);
     QFETCH(bool, upcoming);
-    Clock::setNow(at("2013-05-04 12:00:00"));
+    Clock::setNow(at(now));
     QCOMPARE(VELDateUtils::isNextWeekend(at(date)), upcoming);
 }
 
