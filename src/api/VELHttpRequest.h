@@ -26,9 +26,10 @@ public:
     virtual void requestFailed(VELHttpRequest *request) = 0;
 };
 
-// One HTTP exchange: cookies off, gzip replies accepted, a 30-second time-out. Its completion
-// callback (or delegate) runs once on the thread that started it, for success and failure alike,
-// and never after cancel(). A started request keeps itself alive until then.
+// One HTTP exchange: cookies off, gzip replies accepted, ended after 30 seconds without a byte
+// moving either way. Its completion callback (or delegate) runs once on the thread that started
+// it, for success and failure alike, and never after cancel(). A started request keeps itself
+// alive until then.
 class VELHttpRequest : public QObject, public std::enable_shared_from_this<VELHttpRequest>
 {
     Q_OBJECT

@@ -71,22 +71,44 @@ VELHttpRequest::Ptr VELOAuthService::validateAuthorizationCode(VELHttpRequest::C
                       std::move(callback));
 }
 
-std::optional<VELError> VELOAuthService::validateRefresh()
+VELHttpRequest::Ptr VELOAuthService::refreshRequest()
+{
+    return formRequest({ { QStringLiteral("grant_type"), QStringLiteral("refresh_token") },
+                         { QStringLiteral("refresh_token"),
+                           VELOAuthStore::sharedInstance().refreshToken() } });
+}
+
+std::optional<VELError> VELOAuthService::applyRefresh(const VELHttpRequest &request)
 {
     VELOAuthStore &store = VELOAuthStore::sharedInstance();
-    VELHttpRequest::Ptr request
-            = formRequest({ { QStringLiteral("grant_type"), QStringLiteral("refresh_token") },
-                            { QStringLiteral("refresh_token"), store.refreshToken() } });
-    request->startSynchronous();
-    if (std::optional<VELError> error = grantError(*request)) {
+    if (std::optional<VELError> error = grantError(request)) {
         // The service's own refusal ends the login; anything else (no answer, a broken server)
         // leaves the tokens for the next try.
         if (error->domain == VELHttpRequest::kOAuthErrorDomain)
             store.clear();
         return error;
     }
-    store.updateWithSuccessDictionary(QJsonDocument::fromJson(request->responseData()).object());
+    store.updateWithSuccessDictionary(QJsonDocument::fromJson(request.responseData()).object());
     return std::nullopt;
+}
+
+std::optional<VELError> VELOAuthService::validateRefresh()
+{
+    VELHttpRequest::Ptr request = refreshRequest();
+    request->startSynchronous();
+    return applyRefresh(*request);
+}
+
+VELHttpRequest::Ptr VELOAuthService::validateRefresh(RefreshCallback callback)
+{
+    VELHttpRequest::Ptr request = refreshRequest();
+    request->setCompletionBlock([callback = std::move(callback)](VELHttpRequest &finished) {
+        const std::optional<VELError> error = applyRefresh(finished);
+        if (callback)
+            callback(error);
+    });
+    request->startAsynchronous();
+    return request;
 }
 
 void VELOAuthService::logout()

@@ -44,15 +44,20 @@ public:
     VELHttpRequest::Ptr validateUsername(const QString &username, const QString &password,
                                          VELHttpRequest::Callback callback = {});
     VELHttpRequest::Ptr validateAuthorizationCode(VELHttpRequest::Callback callback = {});
-    // Blocks until the reply or the time-out. A transport failure comes back unchanged and leaves
-    // the store alone; any reply is applied to the store, so a refusal logs the user out.
+    // The refresh grant. Only a 2xx reply with a token changes the store; the service's refusal
+    // logs the user out; anything else leaves the tokens as they were. The first form blocks
+    // until the reply or the time-out, the second reports on the main thread.
     std::optional<VELError> validateRefresh();
+    using RefreshCallback = std::function<void(const std::optional<VELError> &)>;
+    VELHttpRequest::Ptr validateRefresh(RefreshCallback callback);
     void logout();
 
     // The delegate's error for a finished grant, or none on success.
     static std::optional<VELError> grantError(const VELHttpRequest &request);
 
 private:
+    VELHttpRequest::Ptr refreshRequest();
+    static std::optional<VELError> applyRefresh(const VELHttpRequest &request);
     VELHttpRequest::Ptr formRequest(const QList<QPair<QString, QString>> &grantFields);
     VELHttpRequest::Ptr startGrant(const QList<QPair<QString, QString>> &grantFields,
                                    VELHttpRequest::Callback callback);

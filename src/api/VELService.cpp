@@ -4,6 +4,7 @@
 #include "VELHosts.h"
 #include "VELOAuthService.h"
 #include "VELOAuthStore.h"
+#include "platform/Clock.h"
 #include "platform/SharedInstances.h"
 
 #include <QUuid>
@@ -23,6 +24,12 @@ VELService &VELService::sharedInstance()
 }
 
 VELService::VELService() : m_apiBaseUrlString(VELHosts::apiBaseUrlString(false)) { }
+
+VELService::~VELService()
+{
+    if (m_refresh)
+        m_refresh->clearDelegatesAndCancel();
+}
 
 bool VELService::isValid() const
 {
@@ -48,40 +55,94 @@ void VELService::sign(VELHttpRequest &request) const
     request.addRequestHeader("Authorization", "Bearer " + token.toUtf8());
 }
 
-std::optional<VELError> VELService::executeRefreshToken()
+void VELService::prepareRefresh()
 {
     VELOAuthService &oauth = VELOAuthService::sharedInstance();
     oauth.setAuthorizationURL(VELHosts::tokenURL());
     oauth.setClientId(m_clientId);
     oauth.setClientSecret(m_clientSecret);
-    return oauth.validateRefresh();
 }
 
-void VELService::refreshIfNeeded(VELHttpRequest &request)
+std::optional<VELError> VELService::executeRefreshToken()
+{
+    prepareRefresh();
+    const std::optional<VELError> error = VELOAuthService::sharedInstance().validateRefresh();
+    refreshEnded(error);
+    return error;
+}
+
+bool VELService::shouldRefresh() const
 {
     VELOAuthStore &store = VELOAuthStore::sharedInstance();
     if (store.userId() == 0 || store.refreshToken().isEmpty() || !store.shouldRefreshToken())
+        return false;
+    // After a failure the old token (or the API key) serves a while: no refresh at every request.
+    return !m_lastFailedRefresh || m_lastFailedRefresh->secsTo(Clock::now()) >= kRefreshRetrySeconds;
+}
+
+void VELService::refreshEnded(const std::optional<VELError> &error)
+{
+    if (error) {
+        m_lastFailedRefresh = Clock::now();
         return;
-    if (executeRefreshToken())
-        return; // the old token serves while it can
+    }
+    m_lastFailedRefresh.reset();
     // Fresh tokens are used over HTTPS only: a launch with an expired token started on HTTP.
-    const QString plainBase = VELHosts::apiBaseUrlString(false);
     const QString secureBase = VELHosts::apiBaseUrlString(true);
-    if (m_apiBaseUrlString != plainBase || !secureBase.startsWith(u"https://"))
+    if (m_apiBaseUrlString == VELHosts::apiBaseUrlString(false) && secureBase.startsWith(u"https://"))
+        m_apiBaseUrlString = secureBase;
+}
+
+void VELService::moveToSecureBase(VELHttpRequest &request) const
+{
+    const QString plainBase = VELHosts::apiBaseUrlString(false);
+    if (m_apiBaseUrlString == plainBase)
         return;
-    m_apiBaseUrlString = secureBase;
     const QString url = QString::fromLatin1(request.url().toEncoded());
     if (url.startsWith(plainBase + u'/'))
-        request.setURL(QUrl::fromEncoded((secureBase + url.mid(plainBase.size())).toLatin1()));
+        request.setURL(QUrl::fromEncoded((m_apiBaseUrlString + url.mid(plainBase.size())).toLatin1()));
+}
+
+void VELService::send(const Waiting &waiting)
+{
+    const VELHttpRequest::Ptr &request = waiting.request;
+    if (request->isCancelled())
+        return;
+    moveToSecureBase(*request);
+    sign(*request);
+    if (waiting.upload) {
+        request->startAsynchronous();
+        return;
+    }
+    if (!m_queue)
+        m_queue = std::make_unique<VELNetworkQueue>(m_maxConcurrent);
+    m_queue->addOperation(request);
+}
+
+void VELService::enter(Waiting waiting)
+{
+    if (!m_refresh && shouldRefresh()) {
+        // One refresh at a time, off the main thread's back; requests wait for it in order.
+        prepareRefresh();
+        m_refresh = VELOAuthService::sharedInstance().validateRefresh(
+                [this](const std::optional<VELError> &error) {
+                    m_refresh.reset();
+                    refreshEnded(error);
+                    const std::deque<Waiting> waiting = std::exchange(m_waiting, {});
+                    for (const Waiting &next : waiting)
+                        send(next);
+                });
+    }
+    if (m_refresh) {
+        m_waiting.push_back(std::move(waiting));
+        return;
+    }
+    send(waiting);
 }
 
 void VELService::addRequest(const VELHttpRequest::Ptr &request)
 {
-    if (!m_queue)
-        m_queue = std::make_unique<VELNetworkQueue>(m_maxConcurrent);
-    refreshIfNeeded(*request);
-    sign(*request);
-    m_queue->addOperation(request);
+    enter({ request, false });
 }
 
 void VELService::setMaxConcurrentOperationCount(int count)
@@ -170,9 +231,7 @@ VELHttpRequest::Ptr VELService::deleteResource(VELQuery query, VELHttpRequestDel
 void VELService::startUpload(const VELHttpRequest::Ptr &request)
 {
     request->addRequestHeader("Content-Length", decimal(request->postBody().size()));
-    refreshIfNeeded(*request);
-    sign(*request);
-    request->startAsynchronous();
+    enter({ request, true });
 }
 
 VELHttpRequest::Ptr VELService::post2(VELQuery album, const QByteArray &photoData,

@@ -4,21 +4,25 @@
 #include "VELNetworkQueue.h"
 #include "VELQuery.h"
 
+#include <QDateTime>
 #include <QVariantMap>
 
+#include <deque>
 #include <memory>
 #include <optional>
 
 // The one client of the events service's REST API. It signs every request (the API key as a
 // parameter, or the user's bearer token), refreshes a token that is about to expire before
 // queueing, and runs at most four queued requests at once; uploads start at once. Called on the
-// main thread; callbacks come back there.
+// main thread; callbacks come back there. The refresh never blocks: requests made while it runs
+// wait for it, in order, and are signed with the token as it then stands.
 class VELService
 {
 public:
     static VELService &sharedInstance();
 
     VELService();
+    ~VELService();
 
     QString clientId() const { return m_clientId; }
     void setClientId(const QString &id) { m_clientId = id; }
@@ -51,7 +55,11 @@ public:
 
     void addRequest(const VELHttpRequest::Ptr &request);
     void sign(VELHttpRequest &request) const;
+    // A blocking refresh, for callers off the main thread.
     std::optional<VELError> executeRefreshToken();
+    bool isRefreshing() const { return bool(m_refresh); }
+    // How long a failed refresh is not tried again.
+    static constexpr qint64 kRefreshRetrySeconds = 300;
     void setMaxConcurrentOperationCount(int count);
     VELNetworkQueue *queue() const { return m_queue.get(); }
 
@@ -64,7 +72,17 @@ private:
     VELHttpRequest::Ptr deleteRequest(VELQuery &query) const;
     VELHttpRequest::Ptr enqueue(const VELHttpRequest::Ptr &request, Callback callback,
                                 VELHttpRequestDelegate *delegate);
-    void refreshIfNeeded(VELHttpRequest &request);
+    struct Waiting
+    {
+        VELHttpRequest::Ptr request;
+        bool upload = false; // started at once, outside the queue
+    };
+    void prepareRefresh();
+    bool shouldRefresh() const;
+    void refreshEnded(const std::optional<VELError> &error);
+    void moveToSecureBase(VELHttpRequest &request) const;
+    void enter(Waiting waiting);
+    void send(const Waiting &waiting);
     void startUpload(const VELHttpRequest::Ptr &request);
 
     QString m_clientId;
@@ -72,4 +90,7 @@ private:
     QString m_apiBaseUrlString;
     std::unique_ptr<VELNetworkQueue> m_queue;
     int m_maxConcurrent = 4;
+    VELHttpRequest::Ptr m_refresh;
+    std::deque<Waiting> m_waiting;
+    std::optional<QDateTime> m_lastFailedRefresh;
 };

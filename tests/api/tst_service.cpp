@@ -8,7 +8,9 @@
 #include "platform/Clock.h"
 
 #include <QJsonDocument>
+#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -52,6 +54,9 @@ private slots:
     void identifiersStayOnePathSegment_data();
     void identifiersStayOnePathSegment();
     void endedRequestsFreeTheirSlots();
+    void refreshNeverBlocksTheMainThread();
+    void failedRefreshWaitsBeforeTryingAgain();
+    void idleTimeOutSparesAMovingUpload();
 
 private:
     void logIn(qint64 secondsLeft, const QString &token = QStringLiteral("tok-123"));
@@ -625,6 +630,93 @@ void tst_Service::endedRequestsFreeTheirSlots()
     QCOMPARE(service.queue()->runningCount(), 0);
     finishedGet(VelariQueryEvent::queryForEventById("2"));
     QCOMPARE(m_server->requestCount(), 2);
+}
+
+// The refresh takes three seconds: the main thread keeps turning meanwhile, and the requests made
+// during it leave after it, in order, with the new token.
+void tst_Service::refreshNeverBlocksTheMainThread()
+{
+    logIn(3600 * 5);
+    VELService &service = VELService::sharedInstance();
+    service.setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
+    TestResponse tokens = TestResponse::json(R"({"access_token":"new-access","refresh_token":"new-refresh",
+                                                "expires_in":604800,"velari_user_id":42})");
+    tokens.delayMs = 3000;
+    m_secure->route("POST", "/service/auth2/token", tokens);
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { ticks += service.isRefreshing() ? 1 : 0; });
+    ticker.start(50);
+
+    QList<int> finished;
+    for (int i = 1; i <= 5; ++i) {
+        service.get(VelariQueryEvent::queryForEventById(QString::number(i)),
+                    [&finished, i](VELHttpRequest &) { finished << i; });
+    }
+    QVERIFY(service.isRefreshing());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 5, 10000);
+    QVERIFY2(ticks >= 30, qPrintable(QString::number(ticks)));
+
+    const QList<TestRequest> seen = m_secure->requests();
+    QCOMPARE(seen.size(), 6);
+    QCOMPARE(seen.at(0).path(), QByteArray("/service/auth2/token"));
+    QStringList order;
+    for (int i = 1; i <= 5; ++i) {
+        QCOMPARE(seen.at(i).header("Authorization"), QByteArray("Bearer new-access"));
+        order << QString::fromLatin1(seen.at(i).path());
+    }
+    // At most four run at once, but they leave the queue in the order they came.
+    QCOMPARE(order, (QStringList{ "/v2/event/1", "/v2/event/2", "/v2/event/3", "/v2/event/4", "/v2/event/5" }));
+}
+
+// A refresh that fails is not tried at every request: the old token serves, and the next try
+// comes minutes later.
+void tst_Service::failedRefreshWaitsBeforeTryingAgain()
+{
+    logIn(3600 * 5);
+    VELService &service = VELService::sharedInstance();
+    service.setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
+    m_secure->route("POST", "/service/auth2/token", TestResponse::text("<html>down</html>", 503));
+    const auto refreshes = [this] {
+        const QList<TestRequest> seen = m_secure->requests();
+        return std::count_if(seen.cbegin(), seen.cend(),
+                             [](const TestRequest &r) { return r.path() == "/service/auth2/token"; });
+    };
+    finishedGet(VelariQueryEvent::queryForEventById("1"));
+    finishedGet(VelariQueryEvent::queryForEventById("2"));
+    QCOMPARE(refreshes(), 1);
+    QCOMPARE(m_secure->requests().constLast().header("Authorization"), QByteArray("Bearer tok-123"));
+
+    Clock::setNow(Clock::now().addSecs(VELService::kRefreshRetrySeconds + 1));
+    finishedGet(VelariQueryEvent::queryForEventById("3"));
+    QCOMPARE(refreshes(), 2);
+    Clock::reset();
+}
+
+// Thirty idle seconds end an exchange, not thirty busy ones: an upload that a slow link keeps
+// moving runs past the time-out.
+void tst_Service::idleTimeOutSparesAMovingUpload()
+{
+    m_server->setReadPace(256 * 1024, 50);
+    m_server->route("POST", "/upload", TestResponse::json("{}", 201));
+    const QByteArray body(16 * 1024 * 1024, 'x');
+    VELHttpRequest::Ptr upload = VELHttpRequest::requestWithURL(m_server->url(QStringLiteral("/upload")));
+    upload->setRequestMethod("POST");
+    upload->setPostBody(body);
+    upload->setTimeOutSeconds(0.5);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::optional<VELError> error;
+    bool done = false;
+    upload->setCompletionBlock([&](VELHttpRequest &r) {
+        error = r.velariError();
+        done = true;
+    });
+    upload->startAsynchronous();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+    QVERIFY2(!error, qPrintable(error ? error->details.value("NSLocalizedDescription").toString() : QString()));
+    QVERIFY2(elapsed.elapsed() > 1000, "the upload was not slow enough to show anything");
+    QCOMPARE(m_server->requests().constFirst().body.size(), body.size());
 }
 
 QTEST_GUILESS_MAIN(tst_Service)

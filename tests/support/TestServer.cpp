@@ -141,6 +141,8 @@ public:
     Handler handler;
     int inFlight = 0;
     int maxInFlight = 0;
+    qint64 readBytesPerTick = 0; // 0: read whatever arrives
+    int readTickMs = 0;
 
     bool start(const QSslConfiguration &tls)
     {
@@ -196,6 +198,24 @@ public:
             else
                 finish();
         };
+        qint64 pace = 0;
+        int tick = 0;
+        {
+            QMutexLocker locker(&mutex);
+            pace = readBytesPerTick;
+            tick = readTickMs;
+        }
+        if (pace > 0) {
+            // A slow reader: the client's upload waits on the connection's back-pressure.
+            socket->setReadBufferSize(pace);
+            auto *timer = new QTimer(socket);
+            connect(timer, &QTimer::timeout, socket, [socket, buffer, pump, pace] {
+                buffer->append(socket->read(pace));
+                (*pump)();
+            });
+            timer->start(tick);
+            return;
+        }
         connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer, pump] {
             buffer->append(socket->readAll());
             (*pump)();
@@ -311,6 +331,13 @@ void TestServer::route(const QByteArray &method, const QByteArray &path,
 {
     QMutexLocker locker(&m_worker->mutex);
     m_worker->routes.insert(method + ' ' + path, response);
+}
+
+void TestServer::setReadPace(qint64 bytesPerTick, int tickMs)
+{
+    QMutexLocker locker(&m_worker->mutex);
+    m_worker->readBytesPerTick = bytesPerTick;
+    m_worker->readTickMs = tickMs;
 }
 
 void TestServer::setHandler(Handler handler)

@@ -69,6 +69,8 @@ public:
     void route(const QByteArray &method, const QByteArray &path, const TestResponse &response);
     // Runs on the server's thread.
     void setHandler(Handler handler);
+    // Connections made from now on read at most this many bytes every tick.
+    void setReadPace(qint64 bytesPerTick, int tickMs);
 
     QList<TestRequest> requests() const;
     int requestCount() const;
