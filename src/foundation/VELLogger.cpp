@@ -5,6 +5,7 @@
 #include "platform/ApplicationInfo.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 
@@ -113,9 +114,15 @@ void VELLogger::addDefaultFile()
 {
     const QString directory = ApplicationHome::temporaryPath() + QStringLiteral("/Logs");
     ApplicationHome::makeOwnerOnlyDirectory(directory);
-    const QString stamp = QLocale::system().toString(QDateTime::currentDateTime(),
-                                                     QStringLiteral("yyyy-MM-dd-HHmmss"));
-    addFileWithPath(directory + u'/' + stamp + QStringLiteral(".log"));
+    // One file a launch, named so that names sort as launches do; the last ten are kept.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    const QString path = directory + u'/' + stamp + QStringLiteral(".log");
+    QDir logs(directory);
+    QStringList earlier = logs.entryList({ QStringLiteral("*.log") }, QDir::Files, QDir::Name);
+    earlier.removeAll(stamp + QStringLiteral(".log"));
+    while (earlier.size() > kKeptLaunches - 1)
+        logs.remove(earlier.takeFirst());
+    addFileWithPath(path);
 }
 
 void VELLogger::addFileWithPath(const QString &path)

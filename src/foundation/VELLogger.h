@@ -39,7 +39,9 @@ public:
     }
     void logWithLevel(quint32 level, const char *format, const QVariantList &arguments);
 
+    // This launch's file; the files of all but the last launches before it are removed.
     void addDefaultFile();
+    static constexpr int kKeptLaunches = 10;
     void addFileWithPath(const QString &path);
     void removeFileWithPath(const QString &path);
 

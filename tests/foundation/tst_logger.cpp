@@ -57,6 +57,7 @@ private slots:
     void cleanup();
 
     void sharedLoggerWritesThisLaunchsFile();
+    void keepsTheFilesOfTheLastTenLaunches();
     void disabledWritesNothingAndConnectsNothing();
     void maskAndLevel_data();
     void maskAndLevel();
@@ -132,6 +133,24 @@ void tst_Logger::sharedLoggerWritesThisLaunchsFile()
 #endif
     QCOMPARE(messages(logs.filePath(files.first())), expected);
     QCOMPARE(&VELLogger::sharedLogger(), &logger);
+}
+
+void tst_Logger::keepsTheFilesOfTheLastTenLaunches()
+{
+    const QString directory = ApplicationHome::temporaryPath() + QStringLiteral("/Logs");
+    QVERIFY(QDir().mkpath(directory));
+    QStringList earlier;
+    for (int day = 1; day <= 12; ++day) {
+        earlier << QStringLiteral("2026-01-%1-080000.log").arg(day, 2, 10, QLatin1Char('0'));
+        QFile file(directory + u'/' + earlier.constLast());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    VELLogger launch; // as the shared logger is made at every launch
+    launch.addDefaultFile();
+    const QStringList kept = QDir(directory).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(kept.size(), 10);
+    QCOMPARE(kept.mid(0, 9), earlier.mid(3)); // the oldest three went
+    QVERIFY(!earlier.contains(kept.constLast())); // this launch's own
 }
 
 void tst_Logger::disabledWritesNothingAndConnectsNothing()
