@@ -9,6 +9,7 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 ACCENT = "#c85f4b"      # the highlight colour of the theme
 ACCENT_DARK = "#a8452f"
+ACCENT_DEEP = "#7d3223"  # under white text
 BLUE = "#3a86b5"
 INK = "#333333"
 GREY = "#8a8a8a"
@@ -255,12 +256,13 @@ def main():
         "center": "M0 0.5 H70 V29.5 H0 Z",
         "right": "M0 0.5 H65.5 A4 4 0 0 1 69.5 4.5 V25.5 A4 4 0 0 1 65.5 29.5 H0 Z",
     }
+    # The titles are white: a segment darkens the bar enough for 4.5:1, the selected one is a
+    # solid deep red (7:1 and more).
     for place, path in segment_paths.items():
         svg(f"nav_btn_default_{place}.png", 70, 30,
-            f'<path d="{path}" fill="#000000" fill-opacity="0.12" stroke="#ffffff" stroke-opacity="0.4"/>')
+            f'<path d="{path}" fill="#000000" fill-opacity="0.2" stroke="#ffffff" stroke-opacity="0.4"/>')
         svg(f"nav_btn_press_{place}.png", 70, 30,
-            f'<path d="{path}" fill="#ffffff" fill-opacity="0.92" stroke="#ffffff"/>'
-            f'<path d="{path}" fill="{ACCENT}" fill-opacity="0.12"/>')
+            f'<path d="{path}" fill="{ACCENT_DEEP}" stroke="#ffffff" stroke-opacity="0.7"/>')
 
     # Tab bar.
     glyph("icon_tab_hot.png", 30,

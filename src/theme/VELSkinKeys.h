@@ -54,6 +54,12 @@ inline const QString kColorCalendarMonthKey = QStringLiteral("ColorCalendarMonth
 inline const QString kColorTicketNumberKey = QStringLiteral("kColorTicketNumberKey");
 inline const QString kColorBGEventCellKey = QStringLiteral("ColorBGEventCellKey");
 inline const QString kColorBGSettingAuthStatusKey = QStringLiteral("kColorBGSettingAuthStatusKey");
+// The carousel's page dots, on the default background (3:1 at least).
+inline const QString kColorPageIndicatorKey = QStringLiteral("ColorGrey_111_key");
+inline const QString kColorCurrentPageIndicatorKey = QStringLiteral("ColorHighlightKey");
+// The loading overlay: an opaque panel, so that nothing under it shows through its text.
+inline const QString kColorBGLoadingOverlayKey = QStringLiteral("ColorGray_51_Key");
+inline const QString kColorLoadingOverlayTextKey = QStringLiteral("ColorWhiteKey");
 
 // Fonts.
 inline const QString kFontHotEventCategoryKey = QStringLiteral("FontVerySmallKey");
