@@ -149,7 +149,6 @@ int main(int argc, char *argv[])
 
     if (options.hasService())
         VELHosts::setOverride(options.serviceUrl(), options.serviceTlsUrl(), options.serviceCa());
-    ApplicationLifecycle::install();
 
     AppDelegate delegate({ QStringLiteral(VELARI_API_CLIENT_ID), QStringLiteral(VELARI_API_CLIENT_SECRET),
                            QStringLiteral(VELARI_ANALYTICS_APP_KEY), interactive ? 1000 : 0,
@@ -176,6 +175,7 @@ int main(int argc, char *argv[])
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
         return 1;
+    ApplicationLifecycle::install(window);
 
     VELLogger::sharedLogger().logWithLevel(6, "Launched %@ %@", QGuiApplication::applicationName(),
                                            QGuiApplication::applicationVersion());

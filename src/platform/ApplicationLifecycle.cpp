@@ -2,7 +2,7 @@
 
 #include "NotificationCenter.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 namespace {
 
@@ -18,17 +18,27 @@ bool inBackground(Qt::ApplicationState state)
 
 } // namespace
 
-void ApplicationLifecycle::install()
+Qt::ApplicationState ApplicationLifecycle::stateOf(QWindow::Visibility visibility)
 {
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!app)
+    // A desktop window is in use while it shows, whichever window has the keyboard: focus moving
+    // between windows is not a new launch, and a window without a window manager never gets it.
+    return visibility == QWindow::Hidden || visibility == QWindow::Minimized ? Qt::ApplicationHidden
+                                                                              : Qt::ApplicationActive;
+}
+
+void ApplicationLifecycle::install(QWindow *window)
+{
+    auto *app = QCoreApplication::instance();
+    if (!app || !window)
         return;
-    static Qt::ApplicationState last = app->applicationState();
-    QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
-                     [](Qt::ApplicationState state) {
-                         stateChanged(last, state);
-                         last = state;
-                     });
+    auto last = std::make_shared<Qt::ApplicationState>(Qt::ApplicationInactive);
+    const auto follow = [last](QWindow::Visibility visibility) {
+        const Qt::ApplicationState state = stateOf(visibility);
+        stateChanged(*last, state);
+        *last = state;
+    };
+    QObject::connect(window, &QWindow::visibilityChanged, app, follow);
+    follow(window->visibility());
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { post(kWillTerminate); });
 }
 

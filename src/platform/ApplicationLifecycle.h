@@ -2,11 +2,12 @@
 
 #include <QObject>
 #include <QVariantMap>
+#include <QWindow>
 
-// Turns Qt's application states into the application notifications of the platform, posted
+// Turns the main window's life into the application notifications of the platform, posted
 // through the notification center: finished launching (posted by the application itself, with
 // its launch options), will enter foreground, did become active, will resign active, did enter
-// background, will terminate.
+// background, will terminate. Shown or restored is active; minimised or hidden is background.
 class ApplicationLifecycle : public QObject
 {
     Q_OBJECT
@@ -32,8 +33,9 @@ public:
     static inline const QString kLaunchOptionsLocalNotificationKey =
             QStringLiteral("UIApplicationLaunchOptionsLocalNotificationKey");
 
-    // Follows the running GUI application's state from now on.
-    static void install();
+    // Follows the window from now on, starting with the state it is in.
+    static void install(QWindow *window);
+    static Qt::ApplicationState stateOf(QWindow::Visibility visibility);
     static void finishLaunching(const QVariantMap &options);
     // Maps one change of state onto the notifications it means.
     static void stateChanged(Qt::ApplicationState from, Qt::ApplicationState to);
