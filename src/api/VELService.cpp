@@ -80,24 +80,24 @@ bool VELService::shouldRefresh() const
     return !m_lastFailedRefresh || m_lastFailedRefresh->secsTo(Clock::now()) >= kRefreshRetrySeconds;
 }
 
-void VELService::refreshEnded(const std::optional<VELError> &error)
+bool VELService::refreshEnded(const std::optional<VELError> &error)
 {
     if (error) {
         m_lastFailedRefresh = Clock::now();
-        return;
+        return false;
     }
     m_lastFailedRefresh.reset();
     // Fresh tokens are used over HTTPS only: a launch with an expired token started on HTTP.
     const QString secureBase = VELHosts::apiBaseUrlString(true);
-    if (m_apiBaseUrlString == VELHosts::apiBaseUrlString(false) && secureBase.startsWith(u"https://"))
-        m_apiBaseUrlString = secureBase;
+    if (m_apiBaseUrlString != VELHosts::apiBaseUrlString(false) || !secureBase.startsWith(u"https://"))
+        return false;
+    m_apiBaseUrlString = secureBase;
+    return true;
 }
 
 void VELService::moveToSecureBase(VELHttpRequest &request) const
 {
     const QString plainBase = VELHosts::apiBaseUrlString(false);
-    if (m_apiBaseUrlString == plainBase)
-        return;
     const QString url = QString::fromLatin1(request.url().toEncoded());
     if (url.startsWith(plainBase + u'/'))
         request.setURL(QUrl::fromEncoded((m_apiBaseUrlString + url.mid(plainBase.size())).toLatin1()));
@@ -108,7 +108,6 @@ void VELService::send(const Waiting &waiting)
     const VELHttpRequest::Ptr &request = waiting.request;
     if (request->isCancelled())
         return;
-    moveToSecureBase(*request);
     sign(*request);
     if (waiting.upload) {
         request->startAsynchronous();
@@ -127,10 +126,14 @@ void VELService::enter(Waiting waiting)
         m_refresh = VELOAuthService::sharedInstance().validateRefresh(
                 [this](const std::optional<VELError> &error) {
                     m_refresh.reset();
-                    refreshEnded(error);
+                    const bool movedToHttps = refreshEnded(error);
                     const std::deque<Waiting> waiting = std::exchange(m_waiting, {});
-                    for (const Waiting &next : waiting)
+                    for (const Waiting &next : waiting) {
+                        // Made for the plain base, they go where the fresh token may go.
+                        if (movedToHttps)
+                            moveToSecureBase(*next.request);
                         send(next);
+                    }
                 });
     }
     if (m_refresh) {

@@ -79,7 +79,8 @@ private:
     };
     void prepareRefresh();
     bool shouldRefresh() const;
-    void refreshEnded(const std::optional<VELError> &error);
+    // True when the service moved to HTTPS with the fresh token.
+    bool refreshEnded(const std::optional<VELError> &error);
     void moveToSecureBase(VELHttpRequest &request) const;
     void enter(Waiting waiting);
     void send(const Waiting &waiting);
