@@ -83,13 +83,17 @@ VELHttpRequest::Ptr VELHttpRequest::requestWithURL(const QUrl &url, VELHttpReque
 
 VELHttpRequest::Ptr VELHttpRequest::requestWithQuery(const VELQuery &query, Callback completion)
 {
-    return requestWithURL(query.requestURL(), std::move(completion));
+    Ptr request = requestWithURL(query.requestURL(), std::move(completion));
+    request->m_serviceQuery = true;
+    return request;
 }
 
 VELHttpRequest::Ptr VELHttpRequest::requestWithQuery(const VELQuery &query,
                                                      VELHttpRequestDelegate *target)
 {
-    return requestWithURL(query.requestURL(), target);
+    Ptr request = requestWithURL(query.requestURL(), target);
+    request->m_serviceQuery = true;
+    return request;
 }
 
 VELHttpRequest::~VELHttpRequest()
@@ -196,6 +200,9 @@ void VELHttpRequest::send(QNetworkAccessManager *manager, std::function<void()> 
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
+    if (!m_followsRedirects)
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
     if (m_url.scheme() == QLatin1String("https"))
         request.setSslConfiguration(VELHosts::sslConfiguration(m_url));
     for (const auto &[name, value] : std::as_const(m_headers))

@@ -83,6 +83,22 @@ public:
     void appendPostString(const QString &text) { m_body += text.toUtf8(); }
     double timeOutSeconds() const { return m_timeOutSeconds; }
     void setTimeOutSeconds(double seconds) { m_timeOutSeconds = seconds; }
+    // A reply body larger than this is refused, by its "Content-Length" before it is read, or
+    // once the bytes received pass it: the exchange ends with kind 10, marked with
+    // kResponseTooLargeKey, and no body.
+    static constexpr qint64 kDefaultMaximumResponseSize = 32 * 1024 * 1024;
+    static inline const QString kResponseTooLargeKey = QStringLiteral("VELResponseTooLarge");
+    qint64 maximumResponseSize() const { return m_maximumResponseSize; }
+    void setMaximumResponseSize(qint64 bytes) { m_maximumResponseSize = bytes; }
+    bool isResponseTooLarge() const { return m_responseTooLarge; }
+
+    // A request that carries a secret (a bearer token, a password) answers a redirect with the
+    // redirect itself, a failure: Qt would hand its headers and body to wherever it points.
+    bool followsRedirects() const { return m_followsRedirects; }
+    void setFollowsRedirects(bool follows) { m_followsRedirects = follows; }
+    // The events service's own API queries: only they may carry the user's token.
+    bool isServiceQuery() const { return m_serviceQuery; }
+    void setServiceQuery(bool serviceQuery) { m_serviceQuery = serviceQuery; }
 
     void setCompletionBlock(Callback completion) { m_completion = std::move(completion); }
     void setDelegate(VELHttpRequestDelegate *target) { m_delegate = target; }
@@ -136,6 +152,10 @@ private:
     QList<QPair<QByteArray, QByteArray>> m_headers;
     QByteArray m_body;
     double m_timeOutSeconds = 30;
+    bool m_followsRedirects = true;
+    bool m_serviceQuery = false;
+    qint64 m_maximumResponseSize = kDefaultMaximumResponseSize;
+    bool m_responseTooLarge = false;
 
     Callback m_completion;
     VELHttpRequestDelegate *m_delegate = nullptr;

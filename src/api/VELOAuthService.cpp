@@ -22,9 +22,10 @@ VELHttpRequest::Ptr VELOAuthService::formRequest(const QList<QPair<QString, QStr
     // Certificates are validated: a self-signed service is trusted through VELHosts.
     const QUrl url(m_authorizationURL);
     VELHttpRequest::Ptr request = VELHttpRequest::requestWithURL(url);
-    // Passwords and refresh tokens never travel in clear text.
+    // Passwords and refresh tokens never travel in clear text, nor on to another host.
     if (url.scheme() != QLatin1String("https"))
         request->refuseBeforeSending(VELHttpRequest::insecureTransportError());
+    request->setFollowsRedirects(false);
     QList<QPair<QString, QString>> fields = { { QStringLiteral("client_id"), m_clientId },
                                               { QStringLiteral("client_secret"), m_clientSecret },
                                               { QStringLiteral("redirect_uri"), m_callbackURL } };

@@ -41,9 +41,10 @@ void VELService::sign(VELHttpRequest &request) const
 {
     VELOAuthStore &store = VELOAuthStore::sharedInstance();
     const QString token = store.accessToken();
-    // The bearer token goes only to the service itself, and only encrypted; a picture host or a
+    // The bearer token goes only to the service's own API, and only encrypted; a picture or a
     // plain-HTTP request gets the API key at most.
-    if (token.isEmpty() || store.hasExpired() || !VELHosts::isSecureServiceURL(request.url())) {
+    if (token.isEmpty() || store.hasExpired() || !request.isServiceQuery()
+        || !VELHosts::isSecureServiceURL(request.url())) {
         if (m_clientId.isEmpty())
             return;
         QByteArray url = request.url().toEncoded();
@@ -53,6 +54,7 @@ void VELService::sign(VELHttpRequest &request) const
         return;
     }
     request.addRequestHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setFollowsRedirects(false);
 }
 
 void VELService::prepareRefresh()
@@ -160,6 +162,7 @@ VELHttpRequest::Ptr VELService::plainRequest(VELQuery &query, const QByteArray &
     query.setApiBaseUrlString(m_apiBaseUrlString);
     VELHttpRequest::Ptr request = VELHttpRequest::requestWithURL(query.requestURL());
     request->setRequestMethod(method);
+    request->setServiceQuery(true);
     return request;
 }
 

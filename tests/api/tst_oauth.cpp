@@ -48,6 +48,7 @@ private slots:
     void repliesThatGrantNothing_data();
     void repliesThatGrantNothing();
     void secretsNeverTravelInClearText();
+    void grantsFollowNoRedirect();
 
 private:
     void storePreviousLogin();
@@ -309,6 +310,21 @@ void tst_OAuth::secretsNeverTravelInClearText()
     QVERIFY(service.validateRefresh());
     QCOMPARE(plain.requestCount(), 0);
     expectPreviousLogin();
+}
+
+// A grant redirected elsewhere fails: the password goes nowhere else, and a token from elsewhere
+// is no grant.
+void tst_OAuth::grantsFollowNoRedirect()
+{
+    TestResponse moved = TestResponse::text("moved", 302);
+    moved.headers = { { "Location", m_server->url(QStringLiteral("/elsewhere")).toEncoded() } };
+    m_server->route("POST", "/service/auth2/token", moved);
+    m_server->route("GET", "/elsewhere", TestResponse::json(R"({"access_token":"stolen","expires_in":3600})"));
+    m_server->route("POST", "/elsewhere", TestResponse::json(R"({"access_token":"stolen","expires_in":3600})"));
+    VELOAuthService::sharedInstance().validateUsername("me@velari.com", "secret");
+    QTRY_COMPARE_WITH_TIMEOUT(m_delegate.failures.size(), 1, 5000);
+    QCOMPARE(m_server->requestCount(), 1);
+    QVERIFY(VELOAuthStore::sharedInstance().accessToken().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_OAuth)

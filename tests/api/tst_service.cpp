@@ -21,6 +21,8 @@ const QString kClientId = QStringLiteral("0123456789abcdef0123456789abcdef");
 
 } // namespace
 
+Q_DECLARE_METATYPE(TestResponse)
+
 class tst_Service : public QObject
 {
     Q_OBJECT
@@ -49,6 +51,7 @@ private slots:
     void delegateHearsFinishOrFailureOnce();
     void bearerOnlyToTheServiceOverHttps_data();
     void bearerOnlyToTheServiceOverHttps();
+    void signedRequestsFollowNoRedirect();
     void serviceAuthorityVouchesForTheServiceOnly();
     void refreshedLoginMovesToHttps();
     void identifiersStayOnePathSegment_data();
@@ -57,6 +60,8 @@ private slots:
     void refreshNeverBlocksTheMainThread();
     void failedRefreshWaitsBeforeTryingAgain();
     void idleTimeOutSparesAMovingUpload();
+    void oversizedRepliesAreRefused_data();
+    void oversizedRepliesAreRefused();
 
 private:
     void logIn(qint64 secondsLeft, const QString &token = QStringLiteral("tok-123"));
@@ -515,33 +520,55 @@ void tst_Service::delegateHearsFinishOrFailureOnce()
 void tst_Service::bearerOnlyToTheServiceOverHttps_data()
 {
     QTest::addColumn<bool>("secure");
+    QTest::addColumn<bool>("query"); // an API query, else a picture
     QTest::addColumn<QString>("host"); // "" for the service's own
     QTest::addColumn<bool>("bearer");
-    QTest::newRow("service over HTTPS") << true << QString() << true;
-    QTest::newRow("service over HTTP") << false << QString() << false;
-    QTest::newRow("picture on another host") << false << QStringLiteral("localhost") << false;
+    QTest::newRow("API over HTTPS") << true << true << QString() << true;
+    QTest::newRow("API over HTTP") << false << true << QString() << false;
+    QTest::newRow("picture on the service over HTTPS") << true << false << QString() << false;
+    QTest::newRow("picture on another host") << false << false << QStringLiteral("localhost") << false;
 }
 
-// The token is valid for days; only an encrypted request to the service itself may carry it.
+// The token is valid for days; only an encrypted query of the service's API may carry it.
 void tst_Service::bearerOnlyToTheServiceOverHttps()
 {
     QFETCH(bool, secure);
+    QFETCH(bool, query);
     QFETCH(QString, host);
     QFETCH(bool, bearer);
     logIn(3 * 86400);
     TestServer &server = secure ? *m_secure : *m_server;
-    QUrl url = server.url(QStringLiteral("/v2/event/9"));
-    if (!host.isEmpty())
-        url.setHost(host);
-    VELHttpRequest::Ptr request = VELHttpRequest::requestWithURL(url);
-    int calls = 0;
-    request->setCompletionBlock([&calls](VELHttpRequest &) { ++calls; });
-    VELService::sharedInstance().addRequest(request);
-    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 5000);
+    VELService &service = VELService::sharedInstance();
+    if (query) {
+        service.setApiBaseUrlString(VELHosts::apiBaseUrlString(secure));
+        finishedGet(VelariQueryEvent::queryForEventById("9"));
+    } else {
+        QUrl url = server.url(QStringLiteral("/pics/9.jpg"));
+        if (!host.isEmpty())
+            url.setHost(host);
+        int calls = 0;
+        service.addRequest(VELHttpRequest::requestWithURL(url, [&calls](VELHttpRequest &) { ++calls; }));
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 5000);
+    }
     QCOMPARE(server.requestCount(), 1);
     const TestRequest seen = server.requests().constFirst();
     QCOMPARE(seen.header("Authorization"), bearer ? QByteArray("Bearer tok-123") : QByteArray());
     QCOMPARE(seen.query().contains("apikey="), !bearer);
+}
+
+// A signed request answers a redirect with a failure: Qt would take the token along.
+void tst_Service::signedRequestsFollowNoRedirect()
+{
+    logIn(3 * 86400);
+    VELService &service = VELService::sharedInstance();
+    service.setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
+    TestResponse moved = TestResponse::text("moved", 302);
+    moved.headers = { { "Location", m_secure->url(QStringLiteral("/elsewhere")).toEncoded() } };
+    m_secure->route("GET", "/v2/event/7", moved);
+    VELHttpRequest::Ptr request = finishedGet(VelariQueryEvent::queryForEventById("7"));
+    QCOMPARE(m_secure->requestCount(), 1);
+    QVERIFY(request->velariError());
+    QCOMPARE(request->responseStatusCode(), 302);
 }
 
 // The certificate authority given for a self-signed service is not trusted for other hosts.
@@ -717,6 +744,48 @@ void tst_Service::idleTimeOutSparesAMovingUpload()
     QVERIFY2(!error, qPrintable(error ? error->details.value("NSLocalizedDescription").toString() : QString()));
     QVERIFY2(elapsed.elapsed() > 1000, "the upload was not slow enough to show anything");
     QCOMPARE(m_server->requests().constFirst().body.size(), body.size());
+}
+
+void tst_Service::oversizedRepliesAreRefused_data()
+{
+    QTest::addColumn<TestResponse>("response");
+    QTest::addColumn<qint64>("limit"); // 0: the default for service replies
+
+    // The announced body never comes: only the header's refusal ends the wait early.
+    TestResponse announced = TestResponse::json("{}");
+    announced.headers.append(
+            qMakePair(QByteArray("Content-Length"),
+                      QByteArray::number(VELHttpRequest::kDefaultMaximumResponseSize + 1)));
+    QTest::newRow("announced past the default") << announced << qint64(0);
+    TestResponse endless = TestResponse::json(QByteArray());
+    endless.endlessBody = true;
+    QTest::newRow("endless chunked body") << endless << qint64(0);
+    QTest::newRow("past a request's own limit")
+            << TestResponse::json(QByteArray(2000, ' ')) << qint64(1000);
+}
+
+void tst_Service::oversizedRepliesAreRefused()
+{
+    QFETCH(TestResponse, response);
+    QFETCH(qint64, limit);
+    m_server->route("GET", "/big", response);
+    VELHttpRequest::Ptr request = VELHttpRequest::requestWithURL(m_server->url("/big"));
+    if (limit > 0)
+        request->setMaximumResponseSize(limit);
+    std::optional<VELError> error;
+    bool done = false;
+    request->setCompletionBlock([&](VELHttpRequest &r) {
+        error = r.velariError();
+        done = true;
+    });
+    request->startAsynchronous();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QVERIFY(error);
+    QCOMPARE(error->domain, QStringLiteral("VELHTTPRequestErrorDomain"));
+    QCOMPARE(error->code, int(VELHttpRequest::UnhandledException));
+    QVERIFY(error->details.value(VELHttpRequest::kResponseTooLargeKey).toBool());
+    QVERIFY(request->isResponseTooLarge());
+    QVERIFY(request->responseData().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_Service)
