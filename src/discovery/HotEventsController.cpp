@@ -84,6 +84,15 @@ void HotEventsController::viewDidAppear()
         reloadData();
 }
 
+void HotEventsController::needReload()
+{
+    m_isNeedReload = true;
+    if (m_currentRequest) {
+        std::exchange(m_currentRequest, nullptr)->cancel();
+        stopLoading();
+    }
+}
+
 void HotEventsController::moveToFirstPage()
 {
     m_scrollView.setContentOffset(QPointF(m_scrollView.frame().width(), 0));

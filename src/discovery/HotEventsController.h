@@ -49,7 +49,8 @@ public:
 
     void loadData() override;
     void reloadData();
-    void needReload() { m_isNeedReload = true; }
+    // What is on screen, or on its way, is for another city or user now.
+    void needReload();
     void updateData(const VELEventArray &events);
     void showSnapshotOfChosenCity();
     void updateUI() override;

@@ -71,6 +71,7 @@ private slots:
     void rowsPullAndLoadMore();
     void hostileTextsStayPlain_data();
     void hostileTextsStayPlain();
+    void viewEngineFetchesNothing();
 
 private:
     // The event list in a window of 320 x 480, over the screen's table.
@@ -134,6 +135,22 @@ void tst_EventListView::rowsPullAndLoadMore()
     QVERIFY(!screen.source.hasNextPage());
 
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));
+}
+
+// Whatever URL reaches the views' engine from outside data, it loads nothing over the network.
+void tst_EventListView::viewEngineFetchesNothing()
+{
+    QQmlEngine engine;
+    ViewEngine::prepare(engine);
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import QtQuick\nImage { source: \"%1\" }")
+                              .arg(m_server->url(QStringLiteral("/beacon.png")).toString())
+                              .toUtf8(),
+                      QUrl());
+    std::unique_ptr<QObject> image(component.create());
+    QVERIFY2(image, qPrintable(component.errorString()));
+    QTRY_COMPARE(image->property("status").toInt(), 3); // Image.Error
+    QCOMPARE(m_server->requestCount(), 0);
 }
 
 QQuickItem *tst_EventListView::showList(QQuickView &view, EventListScreen &screen,

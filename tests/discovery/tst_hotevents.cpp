@@ -304,9 +304,13 @@ void tst_HotEvents::cityChangeCancelsTheOldCitysLoad()
     });
     HotEventsController *screen = show();
     QTRY_COMPARE(m_server->requestCount(), 1);
+    screen->setViewVisible(false); // the chooser is on screen
     AppContext::sharedInstance().setChoosedCity(
             VELLoc::objectWithDictionary({ { "id", "108296" }, { "uid", "shanghai" }, { "name", u"上海"_qs } }));
-    screen->setViewVisible(false);
+    // Beijing's reply would come while the chooser still shows.
+    QTest::qWait(500);
+    QVERIFY(titles(*screen).isEmpty());
+    QVERIFY(screen->isNeedReload());
     screen->setViewVisible(true);
     QTRY_COMPARE(titles(*screen).value(0), QStringLiteral("shanghai 0"));
     QTRY_VERIFY(!screen->currentRequest());
