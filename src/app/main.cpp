@@ -1,24 +1,15 @@
 #include "AppDelegate.h"
 #include "LaunchOptions.h"
+#include "ScreenTour.h"
 
-#include "account/LoginController.h"
 #include "advertising/AdvertisementImageProvider.h"
-#include "advertising/VELAdvertiseCenter.h"
-#include "advertising/VELSplashProvider.h"
-#include "discovery/HotEventsController.h"
-
 #include "api/VELHosts.h"
 #include "foundation/VELLogger.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/ApplicationLifecycle.h"
-#include "platform/LocalizedStrings.h"
 #include "platform/SingleInstance.h"
-#include "shell/NoDataTipView.h"
-#include "shell/TabBarController.h"
 #include "shell/ViewEngine.h"
-#include "storage/VELImageLoader.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -30,93 +21,6 @@ Q_IMPORT_QML_PLUGIN(Velari_AdvertisingPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_DiscoveryPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
-
-namespace {
-
-// Whether the window has settled: nothing loading on the visible screen, no picture on its way,
-// and the last picture faded in.
-bool settled(TabBarController *tabs)
-{
-    const EVBaseViewController *visible = tabs->visibleController();
-    return (!visible || visible->overlayState() != EVBaseViewController::OverlayState::Loading)
-            && VELImageLoader::sharedInstance().pendingCount() == 0;
-}
-
-// Saves one picture per screen into the directory (each tab, the city chooser, then the login
-// screen with its e-mail suggestions open), each once its screen has settled, then quits.
-void takeScreenshots(QQuickWindow *window, AppDelegate *delegate, const QString &directory)
-{
-    QDir().mkpath(directory);
-    TabBarController *tabs = delegate->tabBarController();
-    QList<std::pair<QString, std::function<void()>>> screens;
-    // The start-up advertisement, once one is stored (a first start stores them).
-    screens.append({ QStringLiteral("splash"), [] { } });
-    for (int tab = 0; tab < int(tabs->viewControllers().size()); ++tab)
-        screens.append({ QStringLiteral("tab-%1").arg(tab), [tabs, tab] { tabs->setSelectedIndex(tab); } });
-    screens.append({ QStringLiteral("city"), [tabs] {
-                        tabs->setSelectedIndex(0);
-                        if (auto *hot = qobject_cast<HotEventsController *>(tabs->viewControllers().first()->rootController()))
-                            hot->gotoChooseCityController();
-                    } });
-    screens.append({ QStringLiteral("login"), [tabs] {
-                        tabs->viewControllers().first()->popToRoot(false);
-                        LoginController::showModal(tabs, QString(), false)->accountEdited(QStringLiteral("xiaoming@"));
-                    } });
-    auto step = std::make_shared<int>(0);
-    auto waited = std::make_shared<int>(0);
-    auto next = std::make_shared<std::function<void()>>();
-    *next = [window, tabs, directory, screens, step, waited, next] {
-        // At least half a second per screen (animations), at most ten seconds of waiting.
-        *waited += 100;
-        const bool splashStep = screens.at(*step).first == u"splash";
-        if (splashStep && !VELSplashProvider::current()) {
-            if (VELSplashProvider *splash = VELSplashProvider::create())
-                splash->show();
-        }
-        const bool ready = splashStep
-                ? VELSplashProvider::current() || !VELAdvertiseCenter::sharedCenter().isSyncing()
-                : settled(tabs);
-        if (*waited < 500 || (!ready && *waited < 10000)) {
-            QTimer::singleShot(100, window, *next);
-            return;
-        }
-        if (*waited >= 10000)
-            qWarning("%s did not settle", qPrintable(screens.at(*step).first));
-        QQuickWindow *shown = window;
-        for (QWindow *top : QGuiApplication::topLevelWindows()) {
-            if (splashStep && top->objectName() == u"splashWindow" && top->isVisible())
-                shown = qobject_cast<QQuickWindow *>(top);
-        }
-        shown->grabWindow().save(QStringLiteral("%1/%2.png").arg(directory, screens.at(*step).first));
-        if (++*step >= screens.size()) {
-            QCoreApplication::exit(0);
-            return;
-        }
-        *waited = 0;
-        screens.at(*step).second();
-        QTimer::singleShot(100, window, *next);
-    };
-    screens.first().second();
-    QTimer::singleShot(100, window, *next);
-}
-
-// Puts every view of the window on screen once: a pushed screen with its overlay, banner and
-// empty-list tip, a modal screen and an alert.
-void showEveryView(AppDelegate *delegate)
-{
-    TabBarController *tabs = delegate->tabBarController();
-    auto *screen = new EVBaseViewController;
-    screen->setTitle(QStringLiteral("self-test"));
-    tabs->viewControllers().first()->push(screen, false);
-    screen->startLoading();
-    screen->showLoadResultCount(3, 0);
-    screen->noDataTipView()->setIsErrorMode(true);
-    screen->addNoDataTip();
-    tabs->presentModal(new EVBaseViewController);
-    tabs->presentAlert(VELAlert::alert(QStringLiteral("self-test"), QString(), LocalizedStrings::text("lsConfirm"), {}, {}));
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -181,10 +85,10 @@ int main(int argc, char *argv[])
                                            QGuiApplication::applicationVersion());
 
     if (options.isScreenshot()) {
-        takeScreenshots(window, &delegate, options.screenshotDirectory());
+        ScreenTour::takeScreenshots(window, &delegate, options.screenshotDirectory());
         QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(3); });
     } else if (options.isSelfTest()) {
-        showEveryView(&delegate);
+        ScreenTour::showEveryView(&delegate);
         QObject::connect(
                 window, &QQuickWindow::frameSwapped, &app,
                 [&warnings] { QCoreApplication::exit(warnings == 0 ? 0 : 2); }, Qt::QueuedConnection);

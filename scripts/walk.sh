@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Walks the application's screens the way a user does: the stand-in and the application in a
+# virtual screen, real clicks and key presses with xdotool, a screenshot after every step.
+# Fails when the application logs a QML error or a step's request never reaches the stand-in.
+#
+#   scripts/walk.sh [OUTPUT-DIR]     (default build/walk; expects a built tree in build/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+out="$(realpath -m "${1:-build/walk}")"
+rm -rf "$out"
+mkdir -p "$out"
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "walk: $*" >&2
+  echo "walk: application log:" >&2
+  tail -n 40 "$out/application.log" >&2 || true
+  exit 1
+}
+
+# A virtual screen of our own.
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 480x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 10 -u "$displayfd" number || fail "Xvfb did not start"
+export DISPLAY=":$number"
+
+server_port=0
+tls_port=0
+start_server() {
+  build/bin/velari-server --data-dir "$work/server" --port "$server_port" --tls-port "$tls_port" \
+    --request-log "$out/requests.jsonl" >"$work/server.out" 2>&1 &
+  server=$!
+  pids+=("$server")
+  for _ in $(seq 100); do
+    grep -q ' listening ' "$work/server.out" && break
+    sleep 0.1
+  done
+  line="$(grep -m1 ' listening ' "$work/server.out")" || fail "the stand-in did not start"
+  http="$(sed -E 's/.* (http:[^ ]+) .*/\1/' <<<"$line")"
+  https="$(sed -E 's/.* (https:[^ ]+) .*/\1/' <<<"$line")"
+  ca="$(sed -E 's/.* ca=([^ ]+).*/\1/' <<<"$line")"
+  server_port="${http##*:}"
+  tls_port="${https##*:}"
+}
+start_server
+
+VELARI_HOME="$work/home" build/bin/velari-events --service "$http" --service-tls "$https" \
+  --service-ca "$ca" >"$out/application.log" 2>&1 &
+pids+=($!)
+window="$(timeout 20 xdotool search --sync --name '^Velari$' | head -n 1)" || fail "no window"
+sleep 2 # the launch pause and the first page
+
+step=0
+shot() {
+  step=$((step + 1))
+  sleep "${2:-1}"
+  scrot -o "$(printf '%s/%02d-%s.png' "$out" "$step" "$1")"
+  # Any QML error so far ends the walk.
+  if grep -E 'qrc:/.*\.qml:[0-9]+|TypeError|ReferenceError' "$out/application.log" >&2; then
+    fail "QML error after step $1"
+  fi
+}
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+drag() {
+  xdotool mousemove --window "$window" "$1" "$2" mousedown 1
+  for i in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove --window "$window" $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
+    sleep 0.02
+  done
+  xdotool mouseup 1
+}
+keys() { xdotool type --delay 40 "$1"; }
+press() { xdotool key "$@"; }
+# The stand-in saw a request whose path (and query) matches the pattern, at least N times.
+expect_request() {
+  local count
+  count="$(grep -cE "\"path\":\"$1\"" "$out/requests.jsonl" || true)"
+  [ "$count" -ge "${2:-1}" ] || fail "expected request $1 (x${2:-1}), saw $count"
+}
+expect_query() {
+  grep -E "\"path\":\"$1\"" "$out/requests.jsonl" | grep -qE "$2" || fail "expected $1 with $2"
+}
+
+# The hot tab: the segment buttons sit in the navigation bar, the city button at its right.
+hot=45 weekend=116 guessed=187 bar=22 city=270
+
+shot launch
+expect_request '/v2/event/list'
+
+drag 280 220 40 220
+shot carousel-swiped
+drag 40 220 280 220
+shot carousel-back
+
+click "$weekend" "$bar"
+shot weekend
+expect_query '/v2/event/list' 'day_type'
+
+click "$hot" "$bar"
+shot hot
+
+# Logged out, the guessed segment asks for a login; a wrong password is refused, cancelling
+# leaves the hot events with the hot segment selected.
+click "$guessed" "$bar"
+shot login
+press ctrl+a BackSpace
+keys 'xiaoming@velari.com'
+press Return
+keys 'wrong-password'
+press Return
+shot login-refused 2
+expect_request '/service/auth2/token'
+press Return # the alert's button
+shot login-alert-closed
+click 20 "$bar" # cancel
+shot login-cancelled
+
+click "$guessed" "$bar"
+shot login-again
+press ctrl+a BackSpace
+keys 'xiaoming@velari.com'
+press Return
+press ctrl+a BackSpace
+keys 'velari2026'
+press Return
+shot logged-in 3
+expect_request '/service/auth2/token' 2
+click "$guessed" "$bar"
+shot guessed 2
+expect_request '/v2/event/user_guessed'
+
+# The city chooser: search, clear, choose; open again and go back.
+click "$hot" "$bar"
+click "$city" "$bar"
+shot chooser 2
+expect_request '/v2/loc/list'
+click 100 66
+keys 'shang'
+shot chooser-search 2
+expect_request '/v2/loc/search'
+press ctrl+a BackSpace
+shot chooser-search-cleared
+click 160 108 # the first city of the list again
+shot chooser-chosen 2
+click "$city" "$bar"
+shot chooser-reopened 2
+click 20 "$bar"
+shot chooser-back
+
+# Offline: the stand-in goes away, a reload fails; it comes back, and a retry loads again.
+kill "$server"
+wait "$server" 2>/dev/null || true
+click "$weekend" "$bar"
+shot offline 3
+start_server
+before="$(grep -c '"path":"/v2/event/list"' "$out/requests.jsonl")"
+click "$hot" "$bar"
+shot online-again 3
+after="$(grep -c '"path":"/v2/event/list"' "$out/requests.jsonl")"
+[ "$after" -gt "$before" ] || fail "no request once the service was back"
+
+echo "walk: $step steps, pictures in $out"
