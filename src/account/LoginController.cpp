@@ -145,6 +145,14 @@ void LoginController::setSuggestionsVisible(bool visible)
     emit suggestionsChanged();
 }
 
+void LoginController::setRequest(VELHttpRequest::Ptr request)
+{
+    const bool was = isLoggingIn();
+    m_request = std::move(request);
+    if (isLoggingIn() != was)
+        emit loggingInChanged();
+}
+
 void LoginController::setFocusedField(Field field)
 {
     if (field == m_focused)
@@ -172,7 +180,13 @@ void LoginController::searchDomains(const QString &piece)
                 m_autoComplete.append(domain);
         }
     }
-    setSuggestionsVisible(!m_autoComplete.isEmpty());
+    // A typed address that is already one of the entries needs no help: the entry is not
+    // offered, and the list gets out of the way.
+    const bool typedAnEntry = m_account.count(QLatin1Char('@')) == 1
+            && m_autoComplete.removeIf([&piece](const QString &domain) {
+                   return domain.compare(piece, Qt::CaseInsensitive) == 0;
+               }) > 0;
+    setSuggestionsVisible(!typedAnEntry && !m_autoComplete.isEmpty());
 }
 
 void LoginController::chooseSuggestion(int row)
@@ -197,6 +211,19 @@ void LoginController::backgroundTouched()
     setSuggestionsVisible(false);
 }
 
+void LoginController::fieldFocused(Field field)
+{
+    if (field != Field::Account && m_suggestionsVisible)
+        setSuggestionsVisible(false);
+    setFocusedField(field);
+}
+
+void LoginController::hideSuggestions()
+{
+    if (m_suggestionsVisible)
+        setSuggestionsVisible(false);
+}
+
 std::optional<QString> LoginController::validLoginInputFormatData() const
 {
     if (!isValidAccount(m_account))
@@ -210,6 +237,9 @@ std::optional<QString> LoginController::validLoginInputFormatData() const
 
 void LoginController::login()
 {
+    // One grant at a time: quick repeated taps wait for the first answer.
+    if (isLoggingIn())
+        return;
     if (const auto refusal = validLoginInputFormatData()) {
         if (m_parent)
             m_parent->presentAlert(VELAlert::alert(ls("lsLocaleErrorLoginFailTitle"),
@@ -229,12 +259,12 @@ void LoginController::login()
     oauth.setDelegate(this);
     oauth.setAuthorizationURL(VELHosts::tokenURL());
     oauth.setCallbackURL(VELHosts::callbackURL());
-    m_request = oauth.validateUsername(m_account, m_password);
+    setRequest(oauth.validateUsername(m_account, m_password));
 }
 
 void LoginController::OAuthClientDidAcquireSuccessDictionary(VELOAuthService *, const QJsonObject &)
 {
-    m_request.reset();
+    setRequest(nullptr);
     stopLoading();
     VELService &service = VELService::sharedInstance();
     service.setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
@@ -249,7 +279,7 @@ void LoginController::OAuthClientDidAcquireSuccessDictionary(VELOAuthService *, 
 
 void LoginController::OAuthClientDidFailWithError(VELOAuthService *, const VELError &error)
 {
-    m_request.reset();
+    setRequest(nullptr);
     handleError(error);
 }
 
@@ -263,8 +293,10 @@ void LoginController::dismissLoginController()
 void LoginController::dismiss(bool loggedIn)
 {
     // A reply that comes after the user gave up must not log him in behind his back.
-    if (m_request)
-        std::exchange(m_request, nullptr)->clearDelegatesAndCancel();
+    if (VELHttpRequest::Ptr request = m_request) {
+        setRequest(nullptr);
+        request->clearDelegatesAndCancel();
+    }
     VELOAuthService &oauth = VELOAuthService::sharedInstance();
     if (oauth.delegate() == this)
         oauth.setDelegate(nullptr);

@@ -21,6 +21,7 @@ class LoginController : public EVBaseViewController, public VELOAuthServiceDeleg
     Q_PROPERTY(bool suggestionsVisible READ suggestionsVisible NOTIFY suggestionsChanged)
     Q_PROPERTY(int suggestionRows READ suggestionRows NOTIFY suggestionsChanged)
     Q_PROPERTY(Field focusedField READ focusedField NOTIFY focusedFieldChanged)
+    Q_PROPERTY(bool loggingIn READ isLoggingIn NOTIFY loggingInChanged)
     Q_PROPERTY(QString registerTitle READ registerTitle CONSTANT)
 
 public:
@@ -55,6 +56,8 @@ public:
     bool suggestionsVisible() const { return m_suggestionsVisible; }
     int suggestionRows() const;
     Field focusedField() const { return m_focused; }
+    // A password grant is on its way: login() waits for its answer.
+    bool isLoggingIn() const { return m_request != nullptr; }
     QString registerTitle() const;
 
     // The account field changed to `text` (every change is accepted).
@@ -62,6 +65,11 @@ public:
     Q_INVOKABLE void chooseSuggestion(int row);
     Q_INVOKABLE void accountReturned();
     Q_INVOKABLE void backgroundTouched();
+    // The view moved the keyboard to a field (a tap, the tab key); leaving the account field
+    // closes the suggestions.
+    Q_INVOKABLE void fieldFocused(LoginController::Field field);
+    // Escape in the account field.
+    Q_INVOKABLE void hideSuggestions();
     Q_INVOKABLE void login();
     Q_INVOKABLE void dismissLoginController();
     Q_INVOKABLE void userRegister();
@@ -74,6 +82,7 @@ signals:
     void passwordChanged();
     void suggestionsChanged();
     void focusedFieldChanged();
+    void loggingInChanged();
 
 private:
     void OAuthClientDidAcquireSuccessDictionary(VELOAuthService *client,
@@ -82,6 +91,7 @@ private:
     void searchDomains(const QString &piece);
     void setSuggestionsVisible(bool visible);
     void setFocusedField(Field field);
+    void setRequest(VELHttpRequest::Ptr request);
     void dismiss(bool loggedIn);
 
     QPointer<TabBarController> m_parent;

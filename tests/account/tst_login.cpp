@@ -182,13 +182,19 @@ void tst_Login::domainCompletion_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("domains");
     QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("visible");
 
-    QTest::newRow("just @") << "xiaoming@" << LoginController::elementsArray().mid(0, 4) << 3;
-    QTest::newRow("sina") << "li@sina" << QStringList({ "sina.com", "sina.cn", "vip.sina.com", "sina.com.cn" }) << 3;
-    QTest::newRow("upper case typed") << "li@GMAIL" << QStringList({ "gmail.com" }) << 1;
-    QTest::newRow("nothing matches") << "li@zzz" << QStringList() << 1;
-    QTest::newRow("second @ ignored") << "li@126@qq" << QStringList({ "126.com", "vip.126.com" }) << 2;
-    QTest::newRow("no @ yet") << "li" << QStringList() << 1;
+    QTest::newRow("just @") << "xiaoming@" << LoginController::elementsArray().mid(0, 4) << 3 << true;
+    QTest::newRow("sina") << "li@sina" << QStringList({ "sina.com", "sina.cn", "vip.sina.com", "sina.com.cn" }) << 3 << true;
+    QTest::newRow("upper case typed") << "li@GMAIL" << QStringList({ "gmail.com" }) << 1 << true;
+    QTest::newRow("nothing matches") << "li@zzz" << QStringList() << 1 << false;
+    QTest::newRow("second @ ignored") << "li@126@qq" << QStringList({ "126.com", "vip.126.com" }) << 2 << true;
+    QTest::newRow("no @ yet") << "li" << QStringList() << 1 << false;
+    // An entry typed out is not offered again, and the list closes.
+    QTest::newRow("an entry typed out") << "li@163.com" << QStringList({ "vip.163.com" }) << 1 << false;
+    QTest::newRow("an entry in capitals") << "li@QQ.COM" << QStringList({ "vip.qq.com" }) << 1 << false;
+    QTest::newRow("the only entry typed out") << "li@gmail.com" << QStringList() << 1 << false;
+    QTest::newRow("an entry, then a second @") << "li@163.com@" << QStringList({ "163.com", "vip.163.com" }) << 2 << true;
 }
 
 void tst_Login::domainCompletion()
@@ -196,6 +202,7 @@ void tst_Login::domainCompletion()
     QFETCH(QString, text);
     QFETCH(QStringList, domains);
     QFETCH(int, rows);
+    QFETCH(bool, visible);
 
     QCOMPARE(LoginController::elementsArray().size(), 36);
     QCOMPARE(QSet<QString>(LoginController::elementsArray().cbegin(), LoginController::elementsArray().cend()).size(), 36);
@@ -203,8 +210,9 @@ void tst_Login::domainCompletion()
     login->accountEdited(text);
     QCOMPARE(login->account(), text);
     QCOMPARE(login->autoCompleteArray(), domains);
-    QCOMPARE(login->suggestionsVisible(), !domains.isEmpty());
+    QCOMPARE(login->suggestionsVisible(), visible);
     QCOMPARE(login->suggestionRows(), rows);
+    QVERIFY(!login->suggestions().contains(text, Qt::CaseInsensitive));
     if (!domains.isEmpty())
         QCOMPARE(login->suggestions().first(), text.section('@', 0, 0) + '@' + domains.first());
 }
