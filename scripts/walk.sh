@@ -58,12 +58,14 @@ VELARI_HOME="$work/home" build/bin/velari-events --service "$http" --service-tls
 pids+=($!)
 window="$(timeout 20 xdotool search --sync --name '^Velari$' | head -n 1)" || fail "no window"
 sleep 2 # the launch pause and the first page
+eval "$(xdotool getwindowgeometry --shell "$window")"
+area="$X,$Y,$WIDTH,$HEIGHT"
 
 step=0
 shot() {
   step=$((step + 1))
   sleep "${2:-1}"
-  scrot -o "$(printf '%s/%02d-%s.png' "$out" "$step" "$1")"
+  scrot -o -a "$area" "$(printf '%s/%02d-%s.png' "$out" "$step" "$1")"
   # Any QML error so far ends the walk.
   if grep -E 'qrc:/.*\.qml:[0-9]+|TypeError|ReferenceError' "$out/application.log" >&2; then
     fail "QML error after step $1"
@@ -110,25 +112,29 @@ shot hot
 
 # Logged out, the guessed segment asks for a login; a wrong password is refused, cancelling
 # leaves the hot events with the hot segment selected.
+# Without a window manager the window has the keyboard only once clicked, as a user would.
+account=129 password=169
 click "$guessed" "$bar"
 shot login
+click 160 "$account"
 press ctrl+a BackSpace
 keys 'xiaoming@velari.com'
-press Return
+press Escape
+click 160 "$password"
 keys 'wrong-password'
 press Return
-shot login-refused 2
+shot login-refused 3
 expect_request '/service/auth2/token'
-press Return # the alert's button
-shot login-alert-closed
 click 20 "$bar" # cancel
 shot login-cancelled
 
 click "$guessed" "$bar"
 shot login-again
+click 160 "$account"
 press ctrl+a BackSpace
 keys 'xiaoming@velari.com'
-press Return
+press Escape
+click 160 "$password"
 press ctrl+a BackSpace
 keys 'velari2026'
 press Return
@@ -160,7 +166,7 @@ shot chooser-back
 kill "$server"
 wait "$server" 2>/dev/null || true
 click "$weekend" "$bar"
-shot offline 3
+shot offline 0.6
 start_server
 before="$(grep -c '"path":"/v2/event/list"' "$out/requests.jsonl")"
 click "$hot" "$bar"
