@@ -97,7 +97,7 @@ const QHash<QByteArray, Texts> &table()
         { "lsMyEventsTab", { "我的", "Mine" } },
         { "lsNearby", { "附近", "Nearby" } },
         { "lsNoData", { "暂无活动", "No events" } },
-        { "lsNoDataError", { "加载失败", "Could not load" } },
+        { "lsNoDataError", { "网络连接失败，请检查网络后重试", "The network failed. Check the connection and try again." } },
         { "lsNoGuessData", { "还没有为你推荐的活动，先去标记几个感兴趣的吧", "Nothing for you yet. Mark a few events you like first." } },
         { "lsNoSupportPassbook", { "此设备不支持卡包", "No wallet on this device" } },
         { "lsNoTicket", { "还没有门票", "No tickets yet" } },

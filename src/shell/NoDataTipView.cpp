@@ -17,6 +17,9 @@ void NoDataTipView::setIsErrorMode(bool errorMode)
 
 void NoDataTipView::setText(const QString &text)
 {
+    // A screen's wording for an empty list must not hide a failed load.
+    if (m_errorMode)
+        return;
     m_text = text;
     emit changed();
 }

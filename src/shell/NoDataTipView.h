@@ -7,7 +7,8 @@
 #include <functional>
 
 // The empty-list tip: a picture, a two-line text and, in error mode, a retry button that runs the
-// reload action. A text set with setText() lasts until the next mode change.
+// reload action. A text set with setText() lasts until the next mode change; in error mode the tip
+// always says that the load failed.
 class NoDataTipView : public VELView
 {
     Q_OBJECT

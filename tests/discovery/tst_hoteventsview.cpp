@@ -1,8 +1,9 @@
+#include "ListTestSupport.h"
 #include "TestHome.h"
 #include "TestServer.h"
-#include "ListTestSupport.h"
 #include "discovery/HotEventsController.h"
 #include "discovery/VELSegmentedControl.h"
+#include "platform/LocalizedStrings.h"
 #include "platform/Reachability.h"
 #include "shell/Animator.h"
 #include "shell/EVControllerFactory.h"
@@ -31,8 +32,13 @@ private slots:
     void init();
     void cleanup();
     void refusedSegmentIsNotShownSelected();
+    void firstStartOfflineOffersRetry();
 
 private:
+    // The whole screen (navigation bar, view, tip, overlay) in a window of 320 x 480.
+    QQuickItem *showScreen(QQuickView &view, HotEventsController *screen,
+                           QList<QQmlError> &warnings);
+
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<TabBarController> m_tabs;
@@ -68,16 +74,19 @@ void tst_HotEventsView::refusedSegmentIsNotShownSelected()
 {
     auto *screen = new HotEventsController;
     m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
-            { screen, "A", kImageTabbarHotKey }, { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
+            { screen, "A", kImageTabbarHotKey },
+            { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
     EVControllerFactory::sharedInstance().setTabBarController(m_tabs.get());
     QTRY_COMPARE(m_server->requestCount(), 1);
 
     QQuickView view;
     ViewEngine::prepare(*view.engine());
     QList<QQmlError> warnings;
-    connect(view.engine(), &QQmlEngine::warnings, this, [&](const QList<QQmlError> &list) { warnings << list; });
+    connect(view.engine(), &QQmlEngine::warnings, this,
+            [&](const QList<QQmlError> &list) { warnings << list; });
     view.resize(320, 44);
-    QQmlComponent component(view.engine(), QUrl(QStringLiteral("qrc:/Velari/Discovery/SegmentedControlView.qml")));
+    QQmlComponent component(view.engine(),
+                            QUrl(QStringLiteral("qrc:/Velari/Discovery/SegmentedControlView.qml")));
     auto *bar = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
             { { QStringLiteral("control"), QVariant::fromValue(screen->segmentedControl()) } }));
     QVERIFY2(bar, qPrintable(component.errorString()));
@@ -109,6 +118,103 @@ void tst_HotEventsView::refusedSegmentIsNotShownSelected()
     QTest::mouseClick(&view, Qt::LeftButton, {}, hot.center().toPoint());
     QCOMPARE(screen->selectedIndex(), 0);
     QCOMPARE(m_server->requestCount(), requests);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));
+}
+
+namespace {
+
+// Every item under `root` that is of the given class and shown.
+QList<QQuickItem *> shownItems(QQuickItem *root, const char *className)
+{
+    QList<QQuickItem *> found;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (!child->isVisible())
+            continue;
+        if (child->inherits(className))
+            found << child;
+        found << shownItems(child, className);
+    }
+    return found;
+}
+
+QStringList shownTexts(QQuickItem *root)
+{
+    QStringList texts;
+    for (QQuickItem *text : shownItems(root, "QQuickText"))
+        texts << text->property("text").toString();
+    return texts;
+}
+
+} // namespace
+
+QQuickItem *tst_HotEventsView::showScreen(QQuickView &view, HotEventsController *screen,
+                                          QList<QQmlError> &warnings)
+{
+    ViewEngine::prepare(*view.engine());
+    connect(view.engine(), &QQmlEngine::warnings, this,
+            [&](const QList<QQmlError> &list) { warnings << list; });
+    view.resize(320, 480);
+    QQmlComponent component(view.engine(),
+                            QUrl(QStringLiteral("qrc:/Velari/Shell/ScreenFrame.qml")));
+    auto *frame = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            { { QStringLiteral("controller"),
+                QVariant::fromValue(static_cast<EVBaseViewController *>(screen)) } }));
+    if (!frame) {
+        qWarning("%s", qPrintable(component.errorString()));
+        return nullptr;
+    }
+    frame->setParent(&view);
+    frame->setParentItem(view.contentItem());
+    frame->setSize(QSizeF(320, 480));
+    view.show();
+    return QTest::qWaitForWindowExposed(&view) ? frame : nullptr;
+}
+
+// The first start without a network: nothing stored, the load fails. The tip says that the
+// network failed and offers a retry, which loads again; an empty hot list then reads as empty,
+// not as a missing recommendation.
+void tst_HotEventsView::firstStartOfflineOffersRetry()
+{
+    m_server->setHandler([](const TestRequest &) {
+        TestResponse dropped;
+        dropped.closeWithoutReply = true;
+        return dropped;
+    });
+    auto *screen = new HotEventsController;
+    m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
+            { screen, "A", kImageTabbarHotKey },
+            { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
+    EVControllerFactory::sharedInstance().setTabBarController(m_tabs.get());
+    QTRY_VERIFY(screen->noDataTipVisible());
+    Animator::runAll(); // the error message has had its time
+
+    QQuickView view;
+    QList<QQmlError> warnings;
+    QQuickItem *frame = showScreen(view, screen, warnings);
+    QVERIFY(frame);
+    QTRY_VERIFY(shownTexts(frame).contains(LocalizedStrings::text("lsNoDataError")));
+    QVERIFY(!shownTexts(frame).contains(LocalizedStrings::text("lsNoGuessData")));
+    QQuickItem *retry = nullptr;
+    for (QQuickItem *button : shownItems(frame, "QQuickAbstractButton")) {
+        if (button->property("text").toString() == LocalizedStrings::text("lsTryAgain"))
+            retry = button;
+    }
+    QVERIFY(retry);
+
+    // The network is back.
+    m_server->setHandler([](const TestRequest &) {
+        return TestResponse::json(R"({"start":0,"count":0,"total":0,"events":[]})");
+    });
+    const int requests = m_server->requestCount();
+    QTest::mouseClick(
+            &view, Qt::LeftButton, {},
+            retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint());
+    QTRY_COMPARE(m_server->requestCount(), requests + 1);
+    QTRY_VERIFY(!screen->madeNoDataTipView()->isErrorMode());
+    QTRY_VERIFY(shownTexts(frame).contains(LocalizedStrings::text("lsNoData")));
+    QVERIFY(!shownTexts(frame).contains(LocalizedStrings::text("lsNoGuessData")));
+    QVERIFY(!retry->isVisible());
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));
 }
 

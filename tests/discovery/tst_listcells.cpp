@@ -166,6 +166,14 @@ void tst_ListCells::rowFields()
     QCOMPARE(cell.dayColorKey(), kColorCalendarDayKey);
     cell.setHasCategory(true);
     QCOMPARE(cell.categoryText(), ls("lsCategory") + QStringLiteral(": ") + shown->categoryName());
+
+    // The service's catch-all category has a name of its own; wild counts stay in range.
+    cell.setEvent(sampleEvent(kNow, kNow.addDays(2),
+                              QJsonObject{ { "category", "others" }, { "participant_count", 1e308 },
+                                           { "wisher_count", -5 } }));
+    QCOMPARE(cell.categoryText(), ls("lsCategory") + QStringLiteral(": 其他"));
+    QCOMPARE(cell.participantCountText(), QString::number(VELObject::kMaxCount));
+    QCOMPARE(cell.wisherCountText(), QStringLiteral("0"));
 }
 
 void tst_ListCells::stampFollowsTheEvent()
@@ -202,11 +210,16 @@ void tst_ListCells::noDataTipModes()
     tip.retry();
     QCOMPARE(reloads, 1);
 
+    // A screen's own wording for an empty list never hides the failure.
     tip.setText(QStringLiteral("nothing here"));
-    QCOMPARE(tip.text(), QStringLiteral("nothing here"));
+    QCOMPARE(tip.text(), ls("lsNoDataError"));
     tip.setIsErrorMode(false);
     QVERIFY(!tip.isErrorMode());
     QCOMPARE(tip.text(), ls("lsNoData"));
+    tip.setText(QStringLiteral("nothing here"));
+    QCOMPARE(tip.text(), QStringLiteral("nothing here"));
+    tip.setIsErrorMode(true);
+    QCOMPARE(tip.text(), ls("lsNoDataError"));
 }
 
 namespace {
