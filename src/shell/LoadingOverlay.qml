@@ -2,41 +2,44 @@ import QtQuick
 import QtQuick.Controls
 import Velari.Shell
 
-// The loading overlay with its success and error states.
+// The loading overlay with its success and error states: an opaque panel, so that nothing under
+// it (a button, the empty-list picture) shows through its text.
 Item {
     required property EVBaseViewController controller
     visible: controller.overlayState !== EVBaseViewController.Hidden
     Rectangle {
+        objectName: "overlayPanel"
         anchors.centerIn: parent
         width: 160
-        height: 120
+        // Grows with a long message.
+        height: Math.max(120, message.y + message.height + 14)
         radius: 10
-        color: Qt.rgba(0, 0, 0, 0.8)
+        color: Theme.color("ColorGray_51_Key")
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
-            y: 16
+            y: 12
             running: controller.overlayState === EVBaseViewController.Loading
             visible: running
         }
         Text {
             textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
-            y: 16
+            y: 12
             visible: controller.overlayState !== EVBaseViewController.Loading
             text: controller.overlayState === EVBaseViewController.Success ? "✓" : "!"
-            color: "white"
+            color: Theme.color("ColorWhiteKey")
             font.pixelSize: 40
         }
         Text {
+            id: message
             textFormat: Text.PlainText
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 14
+            y: 68
             width: parent.width - 16
             x: 8
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: controller.overlayText
-            color: "white"
+            color: Theme.color("ColorWhiteKey")
             font.pixelSize: 14
         }
     }
