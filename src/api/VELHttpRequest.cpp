@@ -210,6 +210,7 @@ void VELHttpRequest::send(QNetworkAccessManager *manager, std::function<void()> 
 
     QNetworkReply *reply = manager->sendCustomRequest(request, m_method, m_body);
     m_reply = reply;
+    limitResponseSize(reply);
     auto timedOut = std::make_shared<bool>(false);
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
@@ -238,12 +239,50 @@ void VELHttpRequest::send(QNetworkAccessManager *manager, std::function<void()> 
                      });
 }
 
+void VELHttpRequest::limitResponseSize(QNetworkReply *reply)
+{
+    // Qt keeps a body in memory until it is read, and runs ahead of a busy thread without bound:
+    // the body is taken as it comes, through a small window, and refused once it passes the limit.
+    constexpr qint64 kReadWindow = 1024 * 1024;
+    reply->setReadBufferSize(kReadWindow);
+    m_responseData.clear();
+    auto refuse = [this, reply] {
+        m_responseTooLarge = true;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply, refuse] {
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > m_maximumResponseSize)
+            refuse();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, reply, refuse] {
+        if (m_responseTooLarge)
+            return;
+        m_responseData += reply->readAll();
+        if (m_responseData.size() > m_maximumResponseSize)
+            refuse();
+    });
+}
+
 void VELHttpRequest::collect(QNetworkReply *reply, bool timedOut)
 {
     m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    m_responseData = reply->isOpen() ? reply->readAll() : QByteArray();
+    // An aborted reply (time-out, refusal) keeps nothing of what had come.
+    if (reply->isOpen())
+        m_responseData += reply->readAll();
+    else
+        m_responseData.clear();
     m_responseHeaders = reply->rawHeaderPairs();
     m_error.reset();
+    if (m_responseTooLarge) {
+        const QString text
+                = QStringLiteral("The reply is larger than %1 bytes").arg(m_maximumResponseSize);
+        m_error = VELError{ kClientErrorDomain,
+                            UnhandledException,
+                            { { QStringLiteral("NSLocalizedDescription"), text },
+                              { kResponseTooLargeKey, true } } };
+        return;
+    }
     const int kind = kindOf(reply->error(), m_status, timedOut);
     if (kind != 0) {
         const QString text = describe(kind);

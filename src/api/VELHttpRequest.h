@@ -144,6 +144,7 @@ private:
     VELHttpRequest() = default;
     void send(QNetworkAccessManager *manager, std::function<void()> whenDone);
     void collect(QNetworkReply *reply, bool timedOut);
+    void limitResponseSize(QNetworkReply *reply);
     void deliver();
     void finish();
 

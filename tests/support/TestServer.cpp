@@ -183,6 +183,10 @@ public:
                     socket->abort();
                     return;
                 }
+                if (response.endlessBody) {
+                    sendEndlessly(socket, response);
+                    return; // this connection answers nothing else
+                }
                 send(socket, response);
                 if (response.truncateBody
                     || request.header("Connection").compare("close", Qt::CaseInsensitive) == 0) {
@@ -237,6 +241,26 @@ public:
         if (current)
             return current(request);
         return TestResponse::text("not found", 404);
+    }
+
+    static void sendEndlessly(QTcpSocket *socket, const TestResponse &response)
+    {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+                + reasonPhrase(response.status) + "\r\n";
+        for (const auto &[key, value] : response.headers)
+            head += key + ": " + value + "\r\n";
+        socket->write(head + "Transfer-Encoding: chunked\r\n\r\n");
+        QByteArray piece = response.body.isEmpty() ? QByteArray("x") : response.body;
+        piece = piece.repeated(qMax<qsizetype>(1, 64 * 1024 / piece.size()));
+        const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        // Kept a few chunks ahead of the client, so that the server's memory stays small too.
+        auto *pacer = new QTimer(socket);
+        connect(pacer, &QTimer::timeout, socket, [socket, chunk] {
+            while (socket->state() == QAbstractSocket::ConnectedState
+                   && socket->bytesToWrite() < 4 * chunk.size())
+                socket->write(chunk);
+        });
+        pacer->start(1);
     }
 
     static void send(QTcpSocket *socket, const TestResponse &response)

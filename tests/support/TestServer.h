@@ -39,6 +39,9 @@ struct TestResponse
     bool gzip = false; // send the body gzip-compressed with "Content-Encoding: gzip"
     bool closeWithoutReply = false; // read the request, then drop the connection
     bool truncateBody = false;      // announce the whole body, send half of it, then close
+    // Send the body (or filler when empty) over and over in chunks of about 64 KiB, never
+    // ending, until the client hangs up.
+    bool endlessBody = false;
 
     static TestResponse json(const QByteArray &body, int status = 200);
     static TestResponse text(const QByteArray &body, int status = 200);

@@ -21,6 +21,7 @@ private slots:
     void delayedAnswersDoNotBlockOthers();
     void brokenAnswers_data();
     void brokenAnswers();
+    void endlessBodyStreamsUntilTheClientHangsUp();
 
 private:
     QNetworkReply *get(const QString &path);
@@ -137,6 +138,32 @@ void tst_TestServer::brokenAnswers()
     std::unique_ptr<QNetworkReply> reply(get(QStringLiteral("/broken")));
     QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 5000);
     QVERIFY(reply->error() != QNetworkReply::NoError);
+}
+
+void tst_TestServer::endlessBodyStreamsUntilTheClientHangsUp()
+{
+    TestResponse endless = TestResponse::text("0123456789abcdef");
+    endless.endlessBody = true;
+    m_server->route("GET", "/endless", endless);
+    std::unique_ptr<QNetworkReply> reply(get(QStringLiteral("/endless")));
+    QByteArray received;
+    bool endedByItself = false;
+    connect(reply.get(), &QNetworkReply::readyRead, this, [&] {
+        received += reply->readAll();
+        if (received.size() > 1024 * 1024)
+            reply->abort(); // at once: the stream outpaces a test's polling
+    });
+    connect(reply.get(), &QNetworkReply::finished, this,
+            [&] { endedByItself = reply->error() != QNetworkReply::OperationCanceledError; });
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 5000);
+    QVERIFY(!endedByItself);
+    QVERIFY(received.size() > 1024 * 1024);
+    QVERIFY(received.startsWith("0123456789abcdef0123456789abcdef"));
+    // The server goes on serving others.
+    m_server->route("GET", "/after", TestResponse::text("after"));
+    std::unique_ptr<QNetworkReply> after(get(QStringLiteral("/after")));
+    QTRY_VERIFY_WITH_TIMEOUT(after->isFinished(), 5000);
+    QCOMPARE(after->readAll(), QByteArray("after"));
 }
 
 QTEST_GUILESS_MAIN(tst_TestServer)
