@@ -5,9 +5,11 @@
 #include "platform/ApplicationHome.h"
 #include "platform/BackupExclusion.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QUrl>
@@ -73,10 +75,14 @@ QString VELFileCache::imagePath(const QString &url)
     const QString directory = imageFilesPath();
     if (!QFileInfo::exists(directory))
         ApplicationHome::makeOwnerOnlyDirectory(directory);
-    const QUrl parsed(url);
-    QString name = parsed.host() + parsed.path();
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    return directory + name;
+    // Named by a hash of the whole text: two URLs that differ anywhere, the query included, are
+    // two files, and nothing from the URL but a plain suffix reaches the file system.
+    const QByteArray key = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256);
+    static const QRegularExpression plainSuffix(QStringLiteral("^[a-z0-9]{1,5}$"));
+    QString suffix = QFileInfo(QUrl(url).path()).suffix().toLower();
+    if (!plainSuffix.match(suffix).hasMatch())
+        suffix = QStringLiteral("img");
+    return directory + QString::fromLatin1(key.toHex()) + QLatin1Char('.') + suffix;
 }
 
 bool VELFileCache::fileExist(const QString &url)

@@ -19,6 +19,8 @@ public:
     // The text, or a null string when there is no such file or it cannot be read.
     static QString fileStrFromFilename(const QString &name);
 
+    // Where the picture at the URL is kept: a name made from a hash of the URL's whole text, in
+    // the picture directory (made if missing). Thread-safe.
     static QString imagePath(const QString &url);
     static bool fileExist(const QString &url);
 

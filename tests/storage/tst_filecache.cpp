@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QTest>
@@ -23,8 +24,8 @@ private slots:
     void emptyIsNotMissing();
     void saveReplacesTheFileWhole();
     void readsTheEncodingItFinds();
-    void imagePathFlattensHostAndPath_data();
-    void imagePathFlattensHostAndPath();
+    void imagePathIsAHashOfTheWholeUrl_data();
+    void imagePathIsAHashOfTheWholeUrl();
     void snapshotNamesStayInTheirDirectory_data();
     void snapshotNamesStayInTheirDirectory();
 
@@ -90,22 +91,40 @@ void tst_FileCache::readsTheEncodingItFinds()
     QCOMPARE(VELFileCache::cacheCityFileStr(), text);
 }
 
-void tst_FileCache::imagePathFlattensHostAndPath_data()
+void tst_FileCache::imagePathIsAHashOfTheWholeUrl_data()
 {
     QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("poster") << "http://img.velari.com/a/b/p1.jpg"
-                            << "img.velari.com-a-b-p1.jpg";
-    QTest::newRow("query dropped") << "http://127.0.0.1:8080/icon/u1-1.jpg?apikey=x"
-                                   << "127.0.0.1-icon-u1-1.jpg";
+    QTest::addColumn<QString>("other"); // differs only where a lossy name would not see it
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("query") << "http://img.velari.com/a.jpg?v=1"
+                           << "http://img.velari.com/a.jpg?v=2"
+                           << "jpg";
+    QTest::newRow("slash or dash") << "http://img.velari.com/a/b-c.png"
+                                   << "http://img.velari.com/a-b/c.png"
+                                   << "png";
+    QTest::newRow("port") << "http://127.0.0.1:8080/icon/u1-1.jpg"
+                          << "http://127.0.0.1:8081/icon/u1-1.jpg"
+                          << "jpg";
+    QTest::newRow("way out") << "http://h/../../../etc/passwd"
+                             << "http://h/%2e%2e/%2e%2e/etc/passwd"
+                             << "img";
+    QTest::newRow("odd suffix") << "http://h/p.j/pg"
+                                << "http://h/p.jpg%2F..%2Fx"
+                                << "img";
 }
 
-void tst_FileCache::imagePathFlattensHostAndPath()
+void tst_FileCache::imagePathIsAHashOfTheWholeUrl()
 {
     QFETCH(QString, url);
-    QFETCH(QString, name);
+    QFETCH(QString, other);
+    QFETCH(QString, suffix);
     const QString path = VELFileCache::imagePath(url);
-    QCOMPARE(path, VELFileCache::imageFilesPath() + name);
+    QCOMPARE(path, VELFileCache::imagePath(url));
+    QVERIFY(path != VELFileCache::imagePath(other));
+    QCOMPARE(QFileInfo(path).absolutePath() + '/', VELFileCache::imageFilesPath());
+    const QString name = QFileInfo(path).fileName();
+    QVERIFY2(QRegularExpression("^[0-9a-f]{64}\\." + suffix + "$").match(name).hasMatch(),
+             qPrintable(name));
     QVERIFY(QFileInfo(VELFileCache::imageFilesPath()).isDir());
     QVERIFY(!VELFileCache::fileExist(url));
 }
