@@ -12,6 +12,7 @@
 #include "storage/AppContext.h"
 #include "storage/VELFileCache.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -114,6 +115,10 @@ void tst_ChooseCity::cleanup()
 ChooseCityController *tst_ChooseCity::open()
 {
     auto *chooser = new ChooseCityController;
+    // Both lists' models are checked through every change, from empty on.
+    new QAbstractItemModelTester(chooser->dataSource(), QAbstractItemModelTester::FailureReportingMode::QtTest, chooser);
+    new QAbstractItemModelTester(chooser->dataSource()->searchResultsModel(),
+                                 QAbstractItemModelTester::FailureReportingMode::QtTest, chooser);
     m_navigation->push(chooser);
     chooser->setViewVisible(true);
     return chooser;
