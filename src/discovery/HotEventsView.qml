@@ -72,10 +72,12 @@ Rectangle {
         Repeater {
             model: view.controller.pageControl.numberOfPages
             Rectangle {
+                objectName: "pageDot"
                 required property int index
+                readonly property VELPageControl dots: view.controller.pageControl
                 width: 6; height: 6; radius: 3
-                color: "white"
-                opacity: index === view.controller.pageControl.currentPage ? 0.65 : 0.3
+                color: Theme.color(index === dots.currentPage ? dots.currentPageIndicatorColorKey
+                                                              : dots.pageIndicatorColorKey)
             }
         }
     }

@@ -12,6 +12,9 @@
 #include "theme/VELSkin.h"
 #include "theme/VELSkinKeys.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -33,6 +36,7 @@ private slots:
     void cleanup();
     void refusedSegmentIsNotShownSelected();
     void firstStartOfflineOffersRetry();
+    void pageDotsInSkinColours();
 
 private:
     // The whole screen (navigation bar, view, tip, overlay) in a window of 320 x 480.
@@ -138,6 +142,19 @@ QList<QQuickItem *> shownItems(QQuickItem *root, const char *className)
     return found;
 }
 
+// Every item under `root` (in the item tree) with that object name.
+QList<QQuickItem *> namedItems(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (child->objectName() == name)
+            found << child;
+        found << namedItems(child, name);
+    }
+    return found;
+}
+
 QStringList shownTexts(QQuickItem *root)
 {
     QStringList texts;
@@ -215,6 +232,51 @@ void tst_HotEventsView::firstStartOfflineOffersRetry()
     QTRY_VERIFY(shownTexts(frame).contains(LocalizedStrings::text("lsNoData")));
     QVERIFY(!shownTexts(frame).contains(LocalizedStrings::text("lsNoGuessData")));
     QVERIFY(!retry->isVisible());
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));
+}
+
+// The carousel's dots are drawn in the skin's colours for them (whose contrast the skin's tests
+// check), the current page's apart.
+void tst_HotEventsView::pageDotsInSkinColours()
+{
+    m_server->setHandler([](const TestRequest &) {
+        QJsonArray events;
+        for (int i = 0; i < 3; ++i) {
+            events.append(QJsonObject{ { "id", QString::number(i) },
+                                       { "title", QStringLiteral("hot %1").arg(i) },
+                                       { "loc_id", "108288" },
+                                       { "begin_time", "2026-12-20 19:00:00" },
+                                       { "end_time", "2026-12-20 21:00:00" } });
+        }
+        return TestResponse::json(QJsonDocument(QJsonObject{ { "start", 0 },
+                                                             { "count", 3 },
+                                                             { "total", 3 },
+                                                             { "events", events } })
+                                          .toJson(QJsonDocument::Compact));
+    });
+    auto *screen = new HotEventsController;
+    m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
+            { screen, "A", kImageTabbarHotKey },
+            { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
+    EVControllerFactory::sharedInstance().setTabBarController(m_tabs.get());
+    QTRY_COMPARE(screen->pageControl()->numberOfPages(), 3);
+
+    QQuickView view;
+    QList<QQmlError> warnings;
+    QQuickItem *frame = showScreen(view, screen, warnings);
+    QVERIFY(frame);
+    QList<QQuickItem *> dots;
+    QTRY_COMPARE((dots = namedItems(frame, QStringLiteral("pageDot"))).size(), 3);
+    VELSkin *skin = EVBaseViewController::skin();
+    const QColor current = *skin->colorWithKey(kColorCurrentPageIndicatorKey);
+    const QColor other = *skin->colorWithKey(kColorPageIndicatorKey);
+    for (QQuickItem *dot : std::as_const(dots)) {
+        QVERIFY(dot->isVisible());
+        QCOMPARE(dot->opacity(), 1.0);
+        const bool isCurrent
+                = dot->property("index").toInt() == screen->pageControl()->currentPage();
+        QCOMPARE(dot->property("color").value<QColor>(), isCurrent ? current : other);
+    }
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));
 }
 
