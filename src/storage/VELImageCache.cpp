@@ -1,16 +1,14 @@
 #include "VELImageCache.h"
 
-#include "VELFileCache.h"
-
+#include "platform/MainThread.h"
 #include "platform/SharedInstances.h"
-
-#include <QFile>
-#include <QSaveFile>
 
 namespace {
 
 // Memory cost in KiB; 64 MiB of decoded pictures.
 constexpr qsizetype kMemoryBudget = 64 * 1024;
+// A picture shown from memory renews its disk file's use at most this often.
+constexpr qint64 kTouchIntervalMs = 60 * 1000;
 
 qsizetype costOf(const QImage &image)
 {
@@ -24,30 +22,90 @@ VELImageCache &VELImageCache::sharedInstance()
     return SharedInstance<VELImageCache>::get();
 }
 
-VELImageCache::VELImageCache() : m_memory(kMemoryBudget) { }
+VELImageCache::VELImageCache()
+    : m_memory(kMemoryBudget), m_alive(std::make_shared<VELImageCache *>(this))
+{
+    // What an earlier run with a larger limit, or one that ended mid-write, left behind.
+    m_pool.start([disk = &m_disk] { disk->trim(); });
+}
+
+VELImageCache::~VELImageCache()
+{
+    m_alive.reset();
+    m_pool.waitForDone();
+}
 
 QImage VELImageCache::image(const QString &url)
 {
-    if (const QImage *held = m_memory.object(url))
-        return *held;
-    const QString path = VELFileCache::imagePath(url);
-    if (!QFile::exists(path))
+    Held *held = m_memory.object(url);
+    if (!held)
         return QImage();
-    QImage fromDisk(path);
-    if (!fromDisk.isNull())
-        m_memory.insert(url, new QImage(fromDisk), costOf(fromDisk));
-    return fromDisk;
+    if (held->sinceTouched.hasExpired(kTouchIntervalMs)) {
+        held->sinceTouched.start();
+        m_pool.start([disk = &m_disk, url] { disk->touch(url); });
+    }
+    return held->image;
 }
 
-void VELImageCache::store(const QString &url, const QImage &image, const QByteArray &bytes)
+void VELImageCache::imageFromDisk(const QString &url, Done done)
 {
-    m_memory.insert(url, new QImage(image), costOf(image));
-    QSaveFile file(VELFileCache::imagePath(url));
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        file.commit();
+    run(
+            [disk = &m_disk, url]() -> VELImageDecoder::Result {
+                const QByteArray bytes = disk->read(url);
+                if (bytes.isEmpty())
+                    return {};
+                return VELImageDecoder::decode(bytes);
+            },
+            url, true, std::move(done));
+}
+
+void VELImageCache::decode(const QString &url, const QByteArray &bytes, bool keep, Done done)
+{
+    run(
+            [disk = &m_disk, url, bytes, keep] {
+                VELImageDecoder::Result result = VELImageDecoder::decode(bytes);
+                if (keep && result.outcome == VELImageDecoder::Outcome::Decoded)
+                    disk->write(url, bytes);
+                return result;
+            },
+            url, keep, std::move(done));
+}
+
+void VELImageCache::run(std::function<VELImageDecoder::Result()> work, const QString &url,
+                        bool keep, Done done)
+{
+    std::weak_ptr<VELImageCache *> alive = m_alive;
+    m_pool.start([work = std::move(work), url, keep, done = std::move(done), alive]() mutable {
+        VELImageDecoder::Result result = work();
+        MainThread::post([result = std::move(result), url, keep, done = std::move(done), alive] {
+            const std::shared_ptr<VELImageCache *> cache = alive.lock();
+            if (!cache)
+                return;
+            if (keep && !result.image.isNull())
+                (*cache)->remember(url, result.image);
+            done(result);
+        });
+    });
+}
+
+void VELImageCache::remember(const QString &url, const QImage &image)
+{
+    auto *held = new Held{ image, {} };
+    held->sinceTouched.start();
+    m_memory.insert(url, held, costOf(image));
 }
 
 void VELImageCache::clearMemory()
 {
     m_memory.clear();
+}
+
+void VELImageCache::setDiskLimit(qint64 bytes)
+{
+    m_disk.setLimit(bytes);
+}
+
+void VELImageCache::waitForDisk()
+{
+    m_pool.waitForDone();
 }

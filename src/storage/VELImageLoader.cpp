@@ -5,34 +5,92 @@
 #include "api/VELService.h"
 #include "platform/SharedInstances.h"
 
+namespace {
+
+// Enough to stop a page of refused pictures from being asked for again, bounded all the same.
+constexpr qsizetype kMaximumRefusedRemembered = 1000;
+
+} // namespace
+
 VELImageLoader &VELImageLoader::sharedInstance()
 {
     return SharedInstance<VELImageLoader>::get();
 }
 
+VELImageLoader::VELImageLoader() : m_alive(std::make_shared<VELImageLoader *>(this)) { }
+
 void VELImageLoader::load(const QString &url, Completion completion)
 {
+    if (m_refused.contains(url)) {
+        completion(QImage(), Source::Refused);
+        return;
+    }
     auto waiting = m_waiting.find(url);
     if (waiting != m_waiting.end()) {
         waiting->push_back(std::move(completion));
         return;
     }
     m_waiting[url].push_back(std::move(completion));
-    // Looked up again when the reply comes: the loader may have been replaced meanwhile.
-    auto request = VELHttpRequest::requestWithURL(QUrl(url), [url](VELHttpRequest &reply) {
-        sharedInstance().finish(url, reply.responseData(),
-                                reply.responseHeader("Content-Length").toLongLong());
+    std::weak_ptr<VELImageLoader *> alive = m_alive;
+    VELImageCache::sharedInstance().imageFromDisk(
+            url, [alive, url](const VELImageDecoder::Result &result) {
+                const auto loader = alive.lock();
+                if (!loader)
+                    return;
+                if (result.outcome == VELImageDecoder::Outcome::Decoded)
+                    (*loader)->finish(url, result.image, Source::Disk);
+                else
+                    (*loader)->fetch(url);
+            });
+}
+
+void VELImageLoader::fetch(const QString &url)
+{
+    std::weak_ptr<VELImageLoader *> alive = m_alive;
+    auto request = VELHttpRequest::requestWithURL(QUrl(url), [alive, url](VELHttpRequest &reply) {
+        if (const auto loader = alive.lock())
+            (*loader)->arrived(url, reply);
     });
+    request->setMaximumResponseSize(kMaximumPictureBytes);
     VELService::sharedInstance().addRequest(request);
 }
 
-void VELImageLoader::finish(const QString &url, const QByteArray &bytes, qint64 contentLength)
+void VELImageLoader::arrived(const QString &url, VELHttpRequest &reply)
 {
-    const QImage image = QImage::fromData(bytes);
-    // Only a picture that arrived whole is kept; a truncated one shows this once.
-    if (!image.isNull() && contentLength == bytes.size())
-        VELImageCache::sharedInstance().store(url, image, bytes);
+    if (reply.isResponseTooLarge()) {
+        refuse(url);
+        finish(url, QImage(), Source::Network);
+        return;
+    }
+    // A cut-off transfer, an error page or a refusal is no picture; the next view asks again.
+    if (reply.velariError()) {
+        finish(url, QImage(), Source::Network);
+        return;
+    }
+    const QByteArray bytes = reply.responseData();
+    const bool whole = reply.responseHeader("Content-Length").toLongLong() == bytes.size();
+    std::weak_ptr<VELImageLoader *> alive = m_alive;
+    VELImageCache::sharedInstance().decode(
+            url, bytes, whole, [alive, url](const VELImageDecoder::Result &result) {
+                const auto loader = alive.lock();
+                if (!loader)
+                    return;
+                if (result.outcome == VELImageDecoder::Outcome::TooLarge)
+                    (*loader)->refuse(url);
+                (*loader)->finish(url, result.image, Source::Network);
+            });
+}
+
+void VELImageLoader::refuse(const QString &url)
+{
+    if (m_refused.size() >= kMaximumRefusedRemembered)
+        m_refused.clear();
+    m_refused.insert(url);
+}
+
+void VELImageLoader::finish(const QString &url, const QImage &image, Source source)
+{
     const std::vector<Completion> completions = m_waiting.take(url);
     for (const Completion &done : completions)
-        done(image);
+        done(image, source);
 }

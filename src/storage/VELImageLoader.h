@@ -2,27 +2,47 @@
 
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
-// Fetches pictures through the API service's queue (signed, at most four at once with every other
-// request) and caches the ones that arrived whole: the reply's "Content-Length" equals the bytes
-// received. Several views asking for one URL share one request. Main thread.
+class VELHttpRequest;
+
+// Finds pictures: first in the disk cache (read and decoded on a worker thread), else through
+// the API service's queue (signed, at most four at once with every other request). A download
+// counts only when the transfer succeeded with a 2xx status and arrived whole ("Content-Length"
+// equals the bytes received); only then is it cached. Pictures past the size limits are refused
+// and not asked for again in this run. Several views asking for one URL share one lookup.
+// Main thread.
 class VELImageLoader
 {
 public:
-    using Completion = std::function<void(const QImage &)>;
+    // A picture body larger than this is refused before or while it is read.
+    static constexpr qint64 kMaximumPictureBytes = 10 * 1024 * 1024;
+
+    // Refused: refused earlier in this run, so not asked for again.
+    enum class Source { Disk, Network, Refused };
+    using Completion = std::function<void(const QImage &, Source)>;
 
     static VELImageLoader &sharedInstance();
+    VELImageLoader();
 
-    // The completion gets the decoded picture, or a null image when none arrived.
+    // The completion gets the decoded picture, or a null image when none arrived, and where the
+    // answer came from.
     void load(const QString &url, Completion completion);
     int pendingCount() const { return int(m_waiting.size()); }
 
 private:
-    void finish(const QString &url, const QByteArray &bytes, qint64 contentLength);
+    void fetch(const QString &url);
+    void arrived(const QString &url, VELHttpRequest &reply);
+    void refuse(const QString &url);
+    void finish(const QString &url, const QImage &image, Source source);
 
     QHash<QString, std::vector<Completion>> m_waiting;
+    QSet<QString> m_refused;
+    // Callbacks check it: a loader dropped meanwhile gets nothing.
+    std::shared_ptr<VELImageLoader *> m_alive;
 };

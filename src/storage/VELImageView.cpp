@@ -34,19 +34,22 @@ void VELImageView::setImageUrl(const QString &url)
         return;
     }
     QPointer<VELImageView> view(this);
-    VELImageLoader::sharedInstance().load(url, [view, url](const QImage &image) {
-        if (view)
-            view->arrived(url, image);
-    });
+    VELImageLoader::sharedInstance().load(
+            url, [view, url](const QImage &image, VELImageLoader::Source source) {
+                if (view)
+                    view->arrived(url, image, source);
+            });
 }
 
-void VELImageView::arrived(const QString &url, const QImage &image)
+void VELImageView::arrived(const QString &url, const QImage &image, VELImageLoader::Source source)
 {
     if (url != m_imageUrl)
-        return; // a reply for a picture this view no longer shows
+        return; // an answer for a picture this view no longer shows
     if (!image.isNull())
         setImage(image);
-    fadeIn();
+    // Only what came over the network fades in; a cached picture is simply there.
+    if (source == VELImageLoader::Source::Network)
+        fadeIn();
 }
 
 void VELImageView::fadeIn()
@@ -66,27 +69,35 @@ void VELImageView::setPlaceholder(const QUrl &source)
     if (source == m_placeholder)
         return;
     m_placeholder = source;
+    m_placeholderImage = QImage();
     emit placeholderChanged();
     if (!m_loaded)
         showPlaceholder();
 }
 
-QImage VELImageView::placeholderImage() const
+QImage VELImageView::placeholderImage()
 {
-    if (m_placeholder.isEmpty())
-        return {};
+    if (!m_placeholderImage.isNull() || m_placeholder.isEmpty())
+        return m_placeholderImage;
     if (m_placeholder.scheme() == QLatin1String("image")) {
-        // A picture of one of the engine's image providers ("image://skin/<key>").
+        // A picture of one of the engine's image providers ("image://skin/<key>"); before the
+        // engine is known there is none yet, and it is asked again later.
         QQmlEngine *engine = qmlEngine(this);
-        auto *provider = engine ? dynamic_cast<QQuickImageProvider *>(engine->imageProvider(m_placeholder.host()))
-                                : nullptr;
+        auto *provider = engine
+                ? dynamic_cast<QQuickImageProvider *>(engine->imageProvider(m_placeholder.host()))
+                : nullptr;
         QSize size;
-        return provider ? provider->requestImage(m_placeholder.path().mid(1), &size, QSize()) : QImage();
+        if (provider)
+            m_placeholderImage
+                    = provider->requestImage(m_placeholder.path().mid(1), &size, QSize());
+        return m_placeholderImage;
     }
     const QString path = m_placeholder.scheme() == QLatin1String("qrc")
             ? QLatin1Char(':') + m_placeholder.path()
             : m_placeholder.toLocalFile();
-    return path.isEmpty() ? QImage() : QImage(path);
+    if (!path.isEmpty())
+        m_placeholderImage = QImage(path);
+    return m_placeholderImage;
 }
 
 void VELImageView::showPlaceholder()
@@ -153,9 +164,9 @@ QSGNode *VELImageView::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     QRectF source(QPointF(0, 0), picture);
     if (m_fillMode == PreserveAspectFit) {
         const QSizeF fitted = picture.scaled(box, Qt::KeepAspectRatio);
-        target = QRectF(QPointF((box.width() - fitted.width()) / 2,
-                                (box.height() - fitted.height()) / 2),
-                        fitted);
+        target = QRectF(
+                QPointF((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2),
+                fitted);
     } else if (m_fillMode == PreserveAspectCrop) {
         const QSizeF cropped = box.scaled(picture, Qt::KeepAspectRatio);
         source = QRectF(QPointF((picture.width() - cropped.width()) / 2,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VELImageLoader.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -7,9 +9,10 @@
 #include <QUrl>
 
 // The picture item of every screen: shows the placeholder, then the picture at `imageUrl` —
-// at once from the cache, else through the loader, fading in (opacity 0.1 → 1 over 0.4 s) when
-// the reply comes, picture or not. Only the reply for the URL currently set is shown, so a view
-// reused for another picture never ends up with the one it showed before.
+// at once from memory, soon after from the disk cache (read off the main thread), else through
+// the loader, fading in (opacity 0.1 → 1 over 0.4 s) when the reply comes, picture or not. Only
+// the answer for the URL currently set is shown, so a view reused for another picture never ends
+// up with the one it showed before.
 class VELImageView : public QQuickItem
 {
     Q_OBJECT
@@ -57,13 +60,14 @@ protected:
     void componentComplete() override;
 
 private:
-    void arrived(const QString &url, const QImage &image);
-    QImage placeholderImage() const;
+    void arrived(const QString &url, const QImage &image, VELImageLoader::Source source);
+    QImage placeholderImage();
     void showPlaceholder();
     void fadeIn();
 
     QString m_imageUrl;
     QUrl m_placeholder;
+    QImage m_placeholderImage; // resolved once per placeholder
     FillMode m_fillMode = PreserveAspectCrop;
     QImage m_image;
     bool m_loaded = false;

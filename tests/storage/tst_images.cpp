@@ -1,19 +1,26 @@
 #include "TestHome.h"
 #include "TestServer.h"
 #include "api/VELService.h"
+#include "platform/SharedInstances.h"
 #include "storage/VELFileCache.h"
 #include "storage/VELImageCache.h"
+#include "storage/VELImageDiskCache.h"
+#include "storage/VELImageLoader.h"
 #include "storage/VELImageUtils.h"
 #include "storage/VELImageView.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
+#include <QtEndian>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
+
+Q_DECLARE_METATYPE(TestResponse)
 
 namespace {
 
@@ -28,12 +35,62 @@ QByteArray jpegOf(QColor color, QSize size = QSize(40, 30))
     return bytes;
 }
 
+QByteArray pngOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+quint32 crc32Of(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A valid PNG of a small picture whose header claims the given size instead: a few hundred bytes
+// that would ask a careless decoder for gigabytes.
+QByteArray pngAnnouncing(quint32 width, quint32 height)
+{
+    QByteArray png = pngOf(QImage(QSize(4, 4), QImage::Format_RGB32));
+    // Signature (8), IHDR length (4) and type (4), then width and height.
+    qToBigEndian(width, png.data() + 16);
+    qToBigEndian(height, png.data() + 20);
+    qToBigEndian(crc32Of(png.mid(12, 4 + 13)), png.data() + 29);
+    return png;
+}
+
 TestResponse picture(const QByteArray &bytes)
 {
     TestResponse response;
     response.headers = { { "Content-Type", "image/jpeg" } };
     response.body = bytes;
     return response;
+}
+
+// The placeholder every picture test starts from.
+QString makePlaceholder(const QString &directory)
+{
+    QDir().mkpath(directory);
+    const QString path = directory + "/holder.png";
+    QImage placeholder(12, 16, QImage::Format_ARGB32);
+    placeholder.fill(Qt::lightGray);
+    placeholder.save(path);
+    return path;
+}
+
+void setLastUse(const QString &url, const QDateTime &when)
+{
+    QFile file(VELFileCache::imagePath(url));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
 } // namespace
@@ -48,15 +105,28 @@ private slots:
 
     void wholePictureIsCachedAndShownAgainWithoutARequest();
     void pictureWithoutMatchingLengthIsShownNotCached();
-    void failedDownloadKeepsThePlaceholderAndFades();
+    void failedTransferIsNeverCached_data();
+    void failedTransferIsNeverCached();
     void onlyTheCurrentUrlIsShown();
+    void lateDiskAnswerForAnEarlierUrlIsIgnored();
     void oneRequestForManyViews();
+    void diskKeyIsTheWholeUrl_data();
+    void diskKeyIsTheWholeUrl();
+    void diskCacheDropsTheLeastRecentlyUsed();
+    void diskCacheStaysBoundedAcrossRuns();
+    void oversizedPictureIsRefusedOnce_data();
+    void oversizedPictureIsRefusedOnce();
     void sizeVariants_data();
     void sizeVariants();
     void qmlUsesTheItem();
 
 private:
-    QString url(const char *path) const { return m_server->url(QString::fromLatin1(path)).toString(); }
+    QString url(const char *path) const
+    {
+        return m_server->url(QString::fromLatin1(path)).toString();
+    }
+    // Shows the URL on a fresh view and waits until its picture is in.
+    QSize shownSize(const QString &url);
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<TestServer> m_server;
 };
@@ -90,14 +160,30 @@ void tst_Images::wholePictureIsCachedAndShownAgainWithoutARequest()
     QCOMPARE(opacities.first(), VELImageView::kFadeStartOpacity);
     QVERIFY(VELFileCache::fileExist(poster));
 
-    // The next run: memory is empty, the disk still has it.
+    // The next run: memory is empty, the disk still has it. It is read and decoded off the main
+    // thread, so the view has nothing yet when setImageUrl() returns; then it shows, unfaded.
     VELImageCache::sharedInstance().clearMemory();
     VELImageView second;
     second.setImageUrl(poster);
-    QVERIFY(second.isLoaded());
+    QVERIFY(!second.isLoaded());
+    QTRY_VERIFY(second.isLoaded());
+    QCOMPARE(second.imageSize(), QSize(40, 30));
     QVERIFY(!second.isFading());
     QCOMPARE(second.opacity(), 1.0);
+    // From memory now: at once.
+    VELImageView third;
+    third.setImageUrl(poster);
+    QVERIFY(third.isLoaded());
     QCOMPARE(m_server->requestCount(), 1);
+}
+
+QSize tst_Images::shownSize(const QString &url)
+{
+    VELImageView view;
+    view.setImageUrl(url);
+    if (!QTest::qWaitFor([&] { return view.isLoaded(); }, 5000))
+        return QSize();
+    return view.imageSize();
 }
 
 void tst_Images::pictureWithoutMatchingLengthIsShownNotCached()
@@ -117,14 +203,30 @@ void tst_Images::pictureWithoutMatchingLengthIsShownNotCached()
     QCOMPARE(m_server->requestCount(), 2);
 }
 
-void tst_Images::failedDownloadKeepsThePlaceholderAndFades()
+void tst_Images::failedTransferIsNeverCached_data()
 {
-    m_server->route("GET", "/broken.jpg", TestResponse::text("not a picture", 404));
-    QVERIFY(QDir().mkpath(m_home->path()));
-    const QString holder = m_home->path() + "/holder.png";
-    QImage placeholder(12, 16, QImage::Format_ARGB32);
-    placeholder.fill(Qt::lightGray);
-    QVERIFY(placeholder.save(holder));
+    QTest::addColumn<TestResponse>("response");
+    const QByteArray jpeg = jpegOf(Qt::red);
+    TestResponse notFound = picture(jpeg);
+    notFound.status = 404;
+    TestResponse serverError = picture(jpeg);
+    serverError.status = 500;
+    TestResponse truncated = picture(jpeg);
+    truncated.truncateBody = true;
+    TestResponse dropped = picture(jpeg);
+    dropped.closeWithoutReply = true;
+    QTest::newRow("picture with 404") << notFound;
+    QTest::newRow("picture with 500") << serverError;
+    QTest::newRow("truncated body") << truncated;
+    QTest::newRow("dropped connection") << dropped;
+    QTest::newRow("not a picture") << TestResponse::text("not a picture");
+}
+
+void tst_Images::failedTransferIsNeverCached()
+{
+    QFETCH(TestResponse, response);
+    m_server->route("GET", "/broken.jpg", response);
+    const QString holder = makePlaceholder(m_home->path());
     VELImageView view;
     view.setPlaceholder(QUrl::fromLocalFile(holder));
     QCOMPARE(view.imageSize(), QSize(12, 16));
@@ -132,7 +234,17 @@ void tst_Images::failedDownloadKeepsThePlaceholderAndFades()
     QTRY_VERIFY(view.isFading());
     QVERIFY(!view.isLoaded());
     QCOMPARE(view.imageSize(), QSize(12, 16));
+    VELImageCache::sharedInstance().waitForDisk();
     QVERIFY(!VELFileCache::fileExist(url("/broken.jpg")));
+    QVERIFY(VELImageCache::sharedInstance().image(url("/broken.jpg")).isNull());
+
+    // The next view asks again (Qt itself may resend once on a dropped connection).
+    const int asked = m_server->requestCount();
+    VELImageView again;
+    again.setImageUrl(url("/broken.jpg"));
+    QTRY_VERIFY(again.isFading());
+    QVERIFY(!again.isLoaded());
+    QVERIFY(m_server->requestCount() > asked);
     // Without a URL the placeholder shows.
     view.setImageUrl(QString());
     QCOMPARE(view.imageSize(), QSize(12, 16));
@@ -158,6 +270,25 @@ void tst_Images::onlyTheCurrentUrlIsShown()
     QCOMPARE(view.imageSize(), QSize(0, 0));
 }
 
+void tst_Images::lateDiskAnswerForAnEarlierUrlIsIgnored()
+{
+    m_server->route("GET", "/disk.jpg", picture(jpegOf(Qt::green, QSize(10, 10))));
+    QCOMPARE(shownSize(url("/disk.jpg")), QSize(10, 10));
+    VELImageCache::sharedInstance().clearMemory();
+    TestResponse slow = picture(jpegOf(Qt::yellow, QSize(20, 20)));
+    slow.delayMs = 500;
+    m_server->route("GET", "/net.jpg", slow);
+
+    VELImageView view;
+    view.setImageUrl(url("/disk.jpg"));
+    view.setImageUrl(url("/net.jpg"));
+    // The disk's answer for the first URL comes while the second is still on its way.
+    QTRY_VERIFY(!VELImageCache::sharedInstance().image(url("/disk.jpg")).isNull());
+    QVERIFY(!view.isLoaded());
+    QTRY_VERIFY(view.isLoaded());
+    QCOMPARE(view.imageSize(), QSize(20, 20));
+}
+
 void tst_Images::oneRequestForManyViews()
 {
     TestResponse slow = picture(jpegOf(Qt::cyan));
@@ -176,7 +307,153 @@ void tst_Images::oneRequestForManyViews()
     VELImageView signedView;
     signedView.setImageUrl(url("/icon/u1-1.jpg"));
     QTRY_VERIFY(signedView.isLoaded());
-    QCOMPARE(m_server->requests().last().query(), QByteArray("apikey=0123456789abcdef0123456789abcdef"));
+    QCOMPARE(m_server->requests().last().query(),
+             QByteArray("apikey=0123456789abcdef0123456789abcdef"));
+}
+
+void tst_Images::diskKeyIsTheWholeUrl_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("query") << "/a.jpg?v=1"
+                           << "/a.jpg?v=2";
+    QTest::newRow("slash or dash") << "/a/b-c.jpg"
+                                   << "/a-b/c.jpg";
+    QTest::newRow("fragment-like text") << "/p.jpg?x=%23a"
+                                        << "/p.jpg?x=%23b";
+}
+
+void tst_Images::diskKeyIsTheWholeUrl()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    // Each URL its own picture: a different size for each target the server sees.
+    m_server->setHandler([first](const TestRequest &request) {
+        const bool isFirst = request.target == first.toLatin1();
+        return picture(jpegOf(Qt::gray, isFirst ? QSize(11, 11) : QSize(22, 22)));
+    });
+    const QString firstUrl = m_server->url(first).toString();
+    const QString secondUrl = m_server->url(second).toString();
+    QCOMPARE(shownSize(firstUrl), QSize(11, 11));
+    QCOMPARE(shownSize(secondUrl), QSize(22, 22));
+    QVERIFY(VELFileCache::imagePath(firstUrl) != VELFileCache::imagePath(secondUrl));
+
+    // After a restart each still comes from its own file.
+    VELImageCache::sharedInstance().clearMemory();
+    QCOMPARE(shownSize(firstUrl), QSize(11, 11));
+    QCOMPARE(shownSize(secondUrl), QSize(22, 22));
+    QCOMPARE(m_server->requestCount(), 2);
+}
+
+void tst_Images::diskCacheDropsTheLeastRecentlyUsed()
+{
+    const char *paths[] = { "/p1.jpg", "/p2.jpg", "/p3.jpg", "/p4.jpg" };
+    qint64 sizes[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray jpeg = jpegOf(QColor::fromHsv(i * 80, 200, 200), QSize(64, 64));
+        sizes[i] = jpeg.size();
+        m_server->route("GET", paths[i], picture(jpeg));
+    }
+    // Room for three pictures, not four.
+    const qint64 limit = sizes[0] + sizes[1] + sizes[2] + sizes[3] - 1;
+    VELImageCache::sharedInstance().setDiskLimit(limit);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(shownSize(url(paths[i])).isValid());
+        setLastUse(url(paths[i]), now.addSecs(-300 + 60 * i));
+    }
+    // The oldest is shown again (from disk): it becomes the most recently used.
+    VELImageCache::sharedInstance().clearMemory();
+    QVERIFY(shownSize(url(paths[0])).isValid());
+    QCOMPARE(m_server->requestCount(), 3);
+
+    QVERIFY(shownSize(url(paths[3])).isValid());
+    QVERIFY(VELFileCache::fileExist(url(paths[0])));
+    QVERIFY(!VELFileCache::fileExist(url(paths[1])));
+    QVERIFY(VELFileCache::fileExist(url(paths[2])));
+    QVERIFY(VELFileCache::fileExist(url(paths[3])));
+    QVERIFY(VELImageDiskCache::usedBytes() <= limit);
+}
+
+void tst_Images::diskCacheStaysBoundedAcrossRuns()
+{
+    const char *paths[] = { "/r1.jpg", "/r2.jpg", "/r3.jpg" };
+    qint64 largest = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray jpeg = jpegOf(QColor::fromHsv(i * 100, 200, 200), QSize(64, 64));
+        largest = std::max<qint64>(largest, jpeg.size());
+        m_server->route("GET", paths[i], picture(jpeg));
+    }
+    const qint64 limit = 2 * largest + largest / 2; // two pictures fit, three do not
+    VELImageCache::sharedInstance().setDiskLimit(limit);
+    QVERIFY(shownSize(url(paths[0])).isValid());
+    QVERIFY(shownSize(url(paths[1])).isValid());
+    setLastUse(url(paths[0]), QDateTime::currentDateTimeUtc().addSecs(-120));
+    setLastUse(url(paths[1]), QDateTime::currentDateTimeUtc().addSecs(-60));
+
+    // A new run counts what the last one left on disk.
+    VELImageCache::sharedInstance().waitForDisk();
+    SharedInstances::resetAll();
+    VELImageCache::sharedInstance().setDiskLimit(limit);
+    QVERIFY(shownSize(url(paths[2])).isValid());
+    QVERIFY(!VELFileCache::fileExist(url(paths[0])));
+    QVERIFY(VELFileCache::fileExist(url(paths[1])));
+    QVERIFY(VELFileCache::fileExist(url(paths[2])));
+    QVERIFY(VELImageDiskCache::usedBytes() <= limit);
+
+    // And a run with a smaller limit trims at once.
+    SharedInstances::resetAll();
+    VELImageCache::sharedInstance().setDiskLimit(largest);
+    QVERIFY(VELImageDiskCache::usedBytes() <= largest);
+    QVERIFY(VELFileCache::fileExist(url(paths[2])));
+}
+
+void tst_Images::oversizedPictureIsRefusedOnce_data()
+{
+    QTest::addColumn<TestResponse>("response");
+
+    // The body never comes: only the header's refusal ends the wait before the time-out.
+    TestResponse announced = picture(jpegOf(Qt::red));
+    announced.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("419430400")));
+    QTest::newRow("announced 400 MB") << announced;
+
+    // Past the picture limit, far below the one for service replies.
+    QTest::newRow("12 MB body") << picture(QByteArray(12 * 1024 * 1024, 'x'));
+
+    TestResponse endless = picture(QByteArray());
+    endless.endlessBody = true;
+    QTest::newRow("endless chunked body") << endless;
+
+    QTest::newRow("PNG announcing 40000 x 40000") << picture(pngAnnouncing(40000, 40000));
+
+    QImage huge(6000, 6000, QImage::Format_Grayscale8);
+    huge.fill(0);
+    QTest::newRow("36-megapixel PNG") << picture(pngOf(huge));
+}
+
+void tst_Images::oversizedPictureIsRefusedOnce()
+{
+    QFETCH(TestResponse, response);
+    m_server->route("GET", "/huge.jpg", response);
+    const QString holder = makePlaceholder(m_home->path());
+    VELImageView view;
+    view.setPlaceholder(QUrl::fromLocalFile(holder));
+    view.setImageUrl(url("/huge.jpg"));
+    QTRY_VERIFY(view.isFading());
+    QVERIFY(!view.isLoaded());
+    QCOMPARE(view.imageSize(), QSize(12, 16));
+    VELImageCache::sharedInstance().waitForDisk();
+    QVERIFY(!VELFileCache::fileExist(url("/huge.jpg")));
+
+    // Not asked for again in this run: the next view keeps its placeholder without a request.
+    VELImageView again;
+    again.setPlaceholder(QUrl::fromLocalFile(holder));
+    again.setImageUrl(url("/huge.jpg"));
+    QCOMPARE(VELImageLoader::sharedInstance().pendingCount(), 0);
+    QVERIFY(!again.isLoaded());
+    QVERIFY(!again.isFading());
+    QCOMPARE(again.imageSize(), QSize(12, 16));
+    QCOMPARE(m_server->requestCount(), 1);
 }
 
 void tst_Images::sizeVariants_data()
@@ -213,11 +490,12 @@ void tst_Images::qmlUsesTheItem()
     m_server->route("GET", "/q.jpg", picture(jpegOf(Qt::magenta)));
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData(QStringLiteral("import Velari.Storage\nVELImageView { width: 80; height: 60;"
-                                     " fillMode: VELImageView.PreserveAspectFit; imageUrl: \"%1\" }")
-                              .arg(url("/q.jpg"))
-                              .toUtf8(),
-                      QUrl());
+    component.setData(
+            QStringLiteral("import Velari.Storage\nVELImageView { width: 80; height: 60;"
+                           " fillMode: VELImageView.PreserveAspectFit; imageUrl: \"%1\" }")
+                    .arg(url("/q.jpg"))
+                    .toUtf8(),
+            QUrl());
     std::unique_ptr<QObject> object(component.create());
     QVERIFY2(object, qPrintable(component.errorString()));
     auto *view = qobject_cast<VELImageView *>(object.get());
