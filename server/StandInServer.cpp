@@ -1,5 +1,6 @@
 #include "StandInServer.h"
 
+#include "AccountPages.h"
 #include "Authenticator.h"
 #include "AdEndpoints.h"
 #include "EventEndpoints.h"
@@ -32,6 +33,7 @@ struct StandInServer::Parts
           authenticator(database, tokens),
           router(authenticator),
           tokenEndpoint(database, tokens, authenticator),
+          accounts(database),
           events(database),
           locs(database),
           people(database, options.passTypeIdentifier),
@@ -48,6 +50,7 @@ struct StandInServer::Parts
     Authenticator authenticator;
     Router router;
     TokenEndpoint tokenEndpoint;
+    AccountPages accounts;
     EventEndpoints events;
     LocEndpoints locs;
     PeopleEndpoints people;
@@ -105,6 +108,7 @@ bool StandInServer::start(const Options &options, QString *error)
     }
 
     parts.tokenEndpoint.addRoutes(parts.router);
+    parts.accounts.addRoutes(parts.router);
     parts.events.addRoutes(parts.router);
     parts.photos.addRoutes(parts.router);
     parts.locs.addRoutes(parts.router);

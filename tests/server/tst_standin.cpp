@@ -1,5 +1,6 @@
 #include "StandIn.h"
 #include "TestHome.h"
+#include "account/LoginController.h"
 #include "api/VELAtomEntry.h"
 #include "api/VELEventArray.h"
 #include "api/VELHosts.h"
@@ -23,6 +24,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSslConfiguration>
 #include <QTest>
@@ -110,6 +112,7 @@ private slots:
     void passwordGrantRefused();
     void wishAndParticipateSurviveARestart();
     void refreshAndCodeGrants();
+    void registrationHandsOutAnAliasTheLoginTakes();
     void httpsTrustsOnlyTheConfiguredAuthority();
     void photosUploadedByParticipants();
     void ticketsRemindersAndFollowings();
@@ -528,6 +531,60 @@ void tst_StandIn::refreshAndCodeGrants()
     VELOAuthService::sharedInstance().validateAuthorizationCode();
     QVERIFY(QTest::qWaitFor([&] { return !m_delegate.failures.isEmpty(); }, 15000));
     QCOMPARE(m_delegate.failures.last().code, 118);
+}
+
+// The registration page the login screen links to makes the account and hands it back with an
+// "activated" link whose alias the login screen accepts and the service logs in.
+void tst_StandIn::registrationHandsOutAnAliasTheLoginTakes()
+{
+    QNetworkAccessManager manager;
+    const QUrl page(LoginController::registrationUrl());
+    auto send = [&](const QUrlQuery &fields) {
+        QNetworkRequest request(page);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QNetworkReply *reply = fields.isEmpty()
+                ? manager.get(request)
+                : manager.post(request, fields.toString(QUrl::FullyEncoded).toUtf8());
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 15000))
+            qWarning("no answer from the registration page");
+        reply->deleteLater();
+        return std::pair(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                         QString::fromUtf8(reply->readAll()));
+    };
+    auto fields = [](const QString &email, const QString &password) {
+        QUrlQuery form;
+        form.addQueryItem("email", QString::fromLatin1(QUrl::toPercentEncoding(email)));
+        const QByteArray name = QUrl::toPercentEncoding(QStringLiteral("小红"));
+        form.addQueryItem("name", QString::fromLatin1(name));
+        form.addQueryItem("password", password);
+        return form;
+    };
+
+    const auto [formStatus, form] = send({});
+    QCOMPARE(formStatus, 200);
+    QVERIFY(form.contains("<form method=\"post\""));
+
+    const auto [status, done] = send(fields("xiaohong+events@example.com", "hong2026"));
+    QCOMPARE(status, 201);
+    const QRegularExpressionMatch href =
+            QRegularExpression(R"re(href="(velari://activated\?[^"]*)")re").match(done);
+    QVERIFY2(href.hasMatch(), qPrintable(done));
+    const QUrl activated(href.captured(1).replace("&amp;", "&"));
+    QCOMPARE(activated.scheme(), "velari");
+    QCOMPARE(activated.host(), "activated");
+    const QString alias = VELService::parseQueryString(activated.query(QUrl::FullyEncoded))
+                                  .value("alias")
+                                  .toString();
+    QCOMPARE(alias, QStringLiteral("xiaohong+events@example.com"));
+    QVERIFY(LoginController::isValidAccount(alias));
+    QVERIFY(logIn(alias, "hong2026"));
+    QCOMPARE(m_delegate.successes, 1);
+
+    // The same address twice, an address the login would refuse, a password it would refuse.
+    QCOMPARE(send(fields("XiaoHong+events@example.com", "hong2026")).first, 400);
+    QCOMPARE(send(fields("xiaohong", "hong2026")).first, 400);
+    QCOMPARE(send(fields("@example.com", "hong2026")).first, 400);
+    QCOMPARE(send(fields("li@example.com", "abc")).first, 400);
 }
 
 void tst_StandIn::httpsTrustsOnlyTheConfiguredAuthority()
