@@ -3,14 +3,17 @@
 #include "VELImageCache.h"
 #include "VELImageLoader.h"
 
+#include <QMetaMethod>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGRectangleNode>
 
 VELImageView::VELImageView(QQuickItem *parent) : QQuickItem(parent), m_fade(this, "opacity")
 {
     setFlag(ItemHasContents);
+    setAcceptedMouseButtons(Qt::LeftButton);
     m_fade.setDuration(kFadeMilliseconds);
     m_fade.setStartValue(kFadeStartOpacity);
     m_fade.setEndValue(1.0);
@@ -102,6 +105,7 @@ QImage VELImageView::placeholderImage()
 
 void VELImageView::showPlaceholder()
 {
+    setShadowShown(false);
     if (m_loaded) {
         m_loaded = false;
         emit loadedChanged();
@@ -141,39 +145,160 @@ void VELImageView::setImage(const QImage &image)
     update();
 }
 
+void VELImageView::setHasShadowWhenTouch(bool on)
+{
+    if (on == m_hasShadowWhenTouch)
+        return;
+    m_hasShadowWhenTouch = on;
+    if (!on)
+        setShadowShown(false);
+    emit hasShadowWhenTouchChanged();
+}
+
+void VELImageView::setHighlightColor(const QColor &color)
+{
+    if (color == m_highlightColor)
+        return;
+    m_highlightColor = color;
+    emit highlightColorChanged();
+    if (m_shadowShown)
+        update();
+}
+
+void VELImageView::setShadowShown(bool shown)
+{
+    if (shown == m_shadowShown)
+        return;
+    m_shadowShown = shown;
+    emit shadowShownChanged();
+    update();
+}
+
+void VELImageView::touchBegan()
+{
+    if (m_loaded && m_hasShadowWhenTouch)
+        setShadowShown(true);
+}
+
+void VELImageView::touchCancelled()
+{
+    setShadowShown(false);
+}
+
+void VELImageView::touchEnded(int tapCount)
+{
+    setShadowShown(false);
+    if (tapCount == 1 && m_loaded)
+        emit viewDidTouch();
+}
+
+bool VELImageView::wantsTouches() const
+{
+    return m_hasShadowWhenTouch
+            || isSignalConnected(QMetaMethod::fromSignal(&VELImageView::viewDidTouch));
+}
+
+void VELImageView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !wantsTouches()) {
+        event->ignore();
+        return;
+    }
+    m_tapCount = 1;
+    touchBegan();
+}
+
+void VELImageView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !wantsTouches()) {
+        event->ignore();
+        return;
+    }
+    // Comes with the second press of a double tap.
+    m_tapCount = 2;
+}
+
+void VELImageView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_tapCount == 0) {
+        event->ignore();
+        return;
+    }
+    const int tapCount = std::exchange(m_tapCount, 0);
+    touchEnded(tapCount);
+}
+
+void VELImageView::mouseUngrabEvent()
+{
+    // A list that starts dragging takes the touch away.
+    if (std::exchange(m_tapCount, 0) != 0)
+        touchCancelled();
+}
+
+namespace {
+
+// The picture and, while touched, the highlight laid over it.
+struct PictureNode : QSGNode
+{
+    QSGImageNode *picture = nullptr;
+    QSGRectangleNode *shadow = nullptr;
+};
+
+} // namespace
+
 QSGNode *VELImageView::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    auto *node = static_cast<QSGImageNode *>(old);
-    if (m_image.isNull() || width() <= 0 || height() <= 0) {
+    auto *node = static_cast<PictureNode *>(old);
+    if ((m_image.isNull() && !m_shadowShown) || width() <= 0 || height() <= 0) {
         delete node;
         return nullptr;
     }
-    if (!node) {
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        m_textureDirty = true;
+    if (!node)
+        node = new PictureNode;
+    if (m_image.isNull()) {
+        delete node->picture;
+        node->picture = nullptr;
+    } else {
+        if (!node->picture) {
+            node->picture = window()->createImageNode();
+            node->picture->setOwnsTexture(true);
+            node->prependChildNode(node->picture);
+            m_textureDirty = true;
+        }
+        QSGImageNode *picture = node->picture;
+        if (m_textureDirty) {
+            picture->setTexture(window()->createTextureFromImage(m_image));
+            m_textureDirty = false;
+        }
+        picture->setFiltering(QSGTexture::Linear);
+        const QSizeF box = size();
+        const QSizeF pictureSize = m_image.size();
+        QRectF target(QPointF(0, 0), box);
+        QRectF source(QPointF(0, 0), pictureSize);
+        if (m_fillMode == PreserveAspectFit) {
+            const QSizeF fitted = pictureSize.scaled(box, Qt::KeepAspectRatio);
+            target = QRectF(QPointF((box.width() - fitted.width()) / 2,
+                                    (box.height() - fitted.height()) / 2),
+                            fitted);
+        } else if (m_fillMode == PreserveAspectCrop) {
+            const QSizeF cropped = box.scaled(pictureSize, Qt::KeepAspectRatio);
+            source = QRectF(QPointF((pictureSize.width() - cropped.width()) / 2,
+                                    (pictureSize.height() - cropped.height()) / 2),
+                            cropped);
+        }
+        picture->setRect(target);
+        picture->setSourceRect(source);
     }
-    if (m_textureDirty) {
-        node->setTexture(window()->createTextureFromImage(m_image));
-        m_textureDirty = false;
+    if (!m_shadowShown) {
+        delete node->shadow;
+        node->shadow = nullptr;
+    } else {
+        if (!node->shadow) {
+            node->shadow = window()->createRectangleNode();
+            node->appendChildNode(node->shadow);
+        }
+        node->shadow->setRect(QRectF(QPointF(0, 0), size()));
+        node->shadow->setColor(m_highlightColor);
     }
-    node->setFiltering(QSGTexture::Linear);
-    const QSizeF box = size();
-    const QSizeF picture = m_image.size();
-    QRectF target(QPointF(0, 0), box);
-    QRectF source(QPointF(0, 0), picture);
-    if (m_fillMode == PreserveAspectFit) {
-        const QSizeF fitted = picture.scaled(box, Qt::KeepAspectRatio);
-        target = QRectF(
-                QPointF((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2),
-                fitted);
-    } else if (m_fillMode == PreserveAspectCrop) {
-        const QSizeF cropped = box.scaled(picture, Qt::KeepAspectRatio);
-        source = QRectF(QPointF((picture.width() - cropped.width()) / 2,
-                                (picture.height() - cropped.height()) / 2),
-                        cropped);
-    }
-    node->setRect(target);
-    node->setSourceRect(source);
     return node;
 }

@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
 #include <QtQml/QQmlExtensionPlugin>
@@ -116,6 +118,8 @@ private slots:
     void diskCacheStaysBoundedAcrossRuns();
     void oversizedPictureIsRefusedOnce_data();
     void oversizedPictureIsRefusedOnce();
+    void touchesOnlyOnceLoaded();
+    void touchInAWindow();
     void sizeVariants_data();
     void sizeVariants();
     void qmlUsesTheItem();
@@ -454,6 +458,108 @@ void tst_Images::oversizedPictureIsRefusedOnce()
     QVERIFY(!again.isFading());
     QCOMPARE(again.imageSize(), QSize(12, 16));
     QCOMPARE(m_server->requestCount(), 1);
+}
+
+void tst_Images::touchesOnlyOnceLoaded()
+{
+    VELImageView view;
+    QSignalSpy taps(&view, &VELImageView::viewDidTouch);
+    view.setHasShadowWhenTouch(true);
+    view.setHighlightColor(QColor(0, 0, 255, 128));
+
+    // Nothing loaded: no highlight, no tap.
+    view.touchBegan();
+    QVERIFY(!view.isShadowShown());
+    view.touchEnded(1);
+    QCOMPARE(taps.count(), 0);
+
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    view.setImage(red);
+    view.touchBegan();
+    QVERIFY(view.isShadowShown());
+    view.touchEnded(1);
+    QVERIFY(!view.isShadowShown());
+    QCOMPARE(taps.count(), 1);
+
+    // A drag that takes the touch away, and the second tap of a double tap, are not taps.
+    view.touchBegan();
+    view.touchCancelled();
+    QVERIFY(!view.isShadowShown());
+    view.touchBegan();
+    view.touchEnded(2);
+    QCOMPARE(taps.count(), 1);
+
+    // Without the shadow a tap is still reported, with nothing laid over the picture.
+    view.setHasShadowWhenTouch(false);
+    view.touchBegan();
+    QVERIFY(!view.isShadowShown());
+    view.touchEnded(1);
+    QCOMPARE(taps.count(), 2);
+
+    // A new URL brings the placeholder back, and with it the silence.
+    view.setImageUrl(url("/none.jpg"));
+    view.touchEnded(1);
+    QCOMPARE(taps.count(), 2);
+}
+
+void tst_Images::touchInAWindow()
+{
+    m_server->route("GET", "/tap.jpg", picture(jpegOf(Qt::red, QSize(40, 40))));
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Velari.Storage
+        Item {
+            width: 200; height: 100
+            property string posterUrl
+            property int posterTaps: 0
+            property int cellTaps: 0
+            MouseArea { anchors.fill: parent; onClicked: cellTaps++ }
+            VELImageView {
+                objectName: "poster"
+                width: 100; height: 100
+                imageUrl: posterUrl
+                hasShadowWhenTouch: true
+                highlightColor: "blue"
+                onViewDidTouch: posterTaps++
+            }
+            VELImageView {
+                objectName: "plain"
+                x: 100; width: 100; height: 100
+                imageUrl: posterUrl
+            }
+        }
+    )",
+                      QUrl());
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({ { "posterUrl", url("/tap.jpg") } })));
+    QVERIFY2(root, qPrintable(component.errorString()));
+    QQuickWindow window;
+    window.resize(200, 100);
+    root->setParentItem(window.contentItem());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *poster = root->findChild<VELImageView *>("poster");
+    auto *plain = root->findChild<VELImageView *>("plain");
+    QTRY_VERIFY(poster->isLoaded() && plain->isLoaded());
+    QTRY_COMPARE(poster->opacity(), 1.0);
+    QTRY_VERIFY(window.grabWindow().pixelColor(50, 50).red() > 200);
+
+    QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(50, 50));
+    QVERIFY(poster->isShadowShown());
+    QTRY_COMPARE(window.grabWindow().pixelColor(50, 50), QColor(Qt::blue));
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(50, 50));
+    QVERIFY(!poster->isShadowShown());
+    QCOMPARE(root->property("posterTaps").toInt(), 1);
+    QCOMPARE(root->property("cellTaps").toInt(), 0);
+    QTRY_VERIFY(window.grabWindow().pixelColor(50, 50).red() > 200);
+
+    // A picture nobody listens to leaves the tap to the cell beneath.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(150, 50), 1000);
+    QCOMPARE(root->property("cellTaps").toInt(), 1);
+    QCOMPARE(root->property("posterTaps").toInt(), 1);
 }
 
 void tst_Images::sizeVariants_data()
