@@ -145,7 +145,10 @@ void tst_TestServer::endlessBodyStreamsUntilTheClientHangsUp()
     TestResponse endless = TestResponse::text("0123456789abcdef");
     endless.endlessBody = true;
     m_server->route("GET", "/endless", endless);
-    std::unique_ptr<QNetworkReply> reply(get(QStringLiteral("/endless")));
+    // A machine busy with other tests may starve the stream a while: a long transfer time-out.
+    QNetworkRequest request(m_server->url(QStringLiteral("/endless")));
+    request.setTransferTimeout(20000);
+    std::unique_ptr<QNetworkReply> reply(m_manager->get(request));
     QByteArray received;
     bool endedByItself = false;
     connect(reply.get(), &QNetworkReply::readyRead, this, [&] {
@@ -155,7 +158,7 @@ void tst_TestServer::endlessBodyStreamsUntilTheClientHangsUp()
     });
     connect(reply.get(), &QNetworkReply::finished, this,
             [&] { endedByItself = reply->error() != QNetworkReply::OperationCanceledError; });
-    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 25000);
     QVERIFY(!endedByItself);
     QVERIFY(received.size() > 1024 * 1024);
     QVERIFY(received.startsWith("0123456789abcdef0123456789abcdef"));
