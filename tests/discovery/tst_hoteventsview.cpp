@@ -9,6 +9,7 @@
 #include "shell/EVControllerFactory.h"
 #include "shell/TabBarController.h"
 #include "shell/ViewEngine.h"
+#include "storage/VELFileCache.h"
 #include "theme/VELSkin.h"
 #include "theme/VELSkinKeys.h"
 
@@ -36,6 +37,7 @@ private slots:
     void cleanup();
     void refusedSegmentIsNotShownSelected();
     void firstStartOfflineOffersRetry();
+    void offlineShowsNoOtherCitysSnapshot();
     void pageDotsInSkinColours();
 
 private:
@@ -232,6 +234,38 @@ void tst_HotEventsView::firstStartOfflineOffersRetry()
     QTRY_VERIFY(shownTexts(frame).contains(LocalizedStrings::text("lsNoData")));
     QVERIFY(!shownTexts(frame).contains(LocalizedStrings::text("lsNoGuessData")));
     QVERIFY(!retry->isVisible());
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));
+}
+
+// Offline after Chengdu's list was stored, Beijing's screen shows the failed-network tip, never
+// Chengdu's cards under "北京".
+void tst_HotEventsView::offlineShowsNoOtherCitysSnapshot()
+{
+    const QJsonObject chengdu{ { "id", "9" }, { "title", QStringLiteral("成都的活动") }, { "loc_id", "118318" },
+                               { "begin_time", "2026-12-20 19:00:00" }, { "end_time", "2026-12-20 21:00:00" } };
+    QVERIFY(VELFileCache::saveHotEventsFileStr(QString::fromUtf8(
+            QJsonDocument(QJsonObject{ { "start", 0 }, { "count", 1 }, { "total", 1 },
+                                       { "events", QJsonArray{ chengdu } } })
+                    .toJson(QJsonDocument::Compact))));
+    m_server->setHandler([](const TestRequest &) {
+        TestResponse dropped;
+        dropped.closeWithoutReply = true;
+        return dropped;
+    });
+    auto *screen = new HotEventsController;
+    m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
+            { screen, "A", kImageTabbarHotKey },
+            { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
+    EVControllerFactory::sharedInstance().setTabBarController(m_tabs.get());
+    QTRY_VERIFY(screen->noDataTipVisible());
+    Animator::runAll();
+
+    QQuickView view;
+    QList<QQmlError> warnings;
+    QQuickItem *frame = showScreen(view, screen, warnings);
+    QVERIFY(frame);
+    QTRY_VERIFY(shownTexts(frame).contains(LocalizedStrings::text("lsNoDataError")));
+    QVERIFY(!shownTexts(frame).contains(QStringLiteral("成都的活动")));
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));
 }
 
