@@ -41,6 +41,10 @@ private slots:
     void pageDotsInSkinColours();
 
 private:
+    // The hot screen as the first of two tabs, loading at once.
+    HotEventsController *launchScreen();
+    // The network is gone: every connection drops without an answer.
+    void dropEveryRequest();
     // The whole screen (navigation bar, view, tip, overlay) in a window of 320 x 480.
     QQuickItem *showScreen(QQuickView &view, HotEventsController *screen,
                            QList<QQmlError> &warnings);
@@ -78,11 +82,7 @@ void tst_HotEventsView::cleanup()
 // bar shows the segment whose events are on screen.
 void tst_HotEventsView::refusedSegmentIsNotShownSelected()
 {
-    auto *screen = new HotEventsController;
-    m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
-            { screen, "A", kImageTabbarHotKey },
-            { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
-    EVControllerFactory::sharedInstance().setTabBarController(m_tabs.get());
+    HotEventsController *screen = launchScreen();
     QTRY_COMPARE(m_server->requestCount(), 1);
 
     QQuickView view;
@@ -195,16 +195,8 @@ QQuickItem *tst_HotEventsView::showScreen(QQuickView &view, HotEventsController 
 // not as a missing recommendation.
 void tst_HotEventsView::firstStartOfflineOffersRetry()
 {
-    m_server->setHandler([](const TestRequest &) {
-        TestResponse dropped;
-        dropped.closeWithoutReply = true;
-        return dropped;
-    });
-    auto *screen = new HotEventsController;
-    m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
-            { screen, "A", kImageTabbarHotKey },
-            { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
-    EVControllerFactory::sharedInstance().setTabBarController(m_tabs.get());
+    dropEveryRequest();
+    HotEventsController *screen = launchScreen();
     QTRY_VERIFY(screen->noDataTipVisible());
     Animator::runAll(); // the error message has had its time
 
@@ -247,16 +239,8 @@ void tst_HotEventsView::offlineShowsNoOtherCitysSnapshot()
             QJsonDocument(QJsonObject{ { "start", 0 }, { "count", 1 }, { "total", 1 },
                                        { "events", QJsonArray{ chengdu } } })
                     .toJson(QJsonDocument::Compact))));
-    m_server->setHandler([](const TestRequest &) {
-        TestResponse dropped;
-        dropped.closeWithoutReply = true;
-        return dropped;
-    });
-    auto *screen = new HotEventsController;
-    m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
-            { screen, "A", kImageTabbarHotKey },
-            { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
-    EVControllerFactory::sharedInstance().setTabBarController(m_tabs.get());
+    dropEveryRequest();
+    HotEventsController *screen = launchScreen();
     QTRY_VERIFY(screen->noDataTipVisible());
     Animator::runAll();
 
@@ -288,11 +272,7 @@ void tst_HotEventsView::pageDotsInSkinColours()
                                                              { "events", events } })
                                           .toJson(QJsonDocument::Compact));
     });
-    auto *screen = new HotEventsController;
-    m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
-            { screen, "A", kImageTabbarHotKey },
-            { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
-    EVControllerFactory::sharedInstance().setTabBarController(m_tabs.get());
+    HotEventsController *screen = launchScreen();
     QTRY_COMPARE(screen->pageControl()->numberOfPages(), 3);
 
     QQuickView view;
@@ -312,6 +292,24 @@ void tst_HotEventsView::pageDotsInSkinColours()
         QCOMPARE(dot->property("color").value<QColor>(), isCurrent ? current : other);
     }
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));
+}
+
+HotEventsController *tst_HotEventsView::launchScreen()
+{
+    auto *screen = new HotEventsController;
+    m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
+            { screen, "A", kImageTabbarHotKey }, { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
+    EVControllerFactory::sharedInstance().setTabBarController(m_tabs.get());
+    return screen;
+}
+
+void tst_HotEventsView::dropEveryRequest()
+{
+    m_server->setHandler([](const TestRequest &) {
+        TestResponse dropped;
+        dropped.closeWithoutReply = true;
+        return dropped;
+    });
 }
 
 QTEST_MAIN(tst_HotEventsView)
