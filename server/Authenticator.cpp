@@ -10,8 +10,7 @@
 
 Authenticator::Authenticator(const ServiceDatabase &database, const TokenStore &tokens)
     : m_database(database), m_tokens(tokens)
-{
-}
+{ }
 
 std::optional<ServiceReply> Authenticator::identify(ServiceRequest &request) const
 {
@@ -29,12 +28,10 @@ std::optional<ServiceReply> Authenticator::identify(ServiceRequest &request) con
         return ServiceReply::error(400, ServiceError::InvalidAccessToken, request);
     const QString token = QString::fromLatin1(authorization.mid(7).trimmed());
     switch (m_tokens.check(token, &request.userId)) {
-    case TokenStore::Check::Valid:
-        return std::nullopt;
+    case TokenStore::Check::Valid: return std::nullopt;
     case TokenStore::Check::Expired:
         return ServiceReply::error(400, ServiceError::AccessTokenHasExpired, request);
-    case TokenStore::Check::Unknown:
-        break;
+    case TokenStore::Check::Unknown: break;
     }
     return ServiceReply::error(400, ServiceError::InvalidAccessToken, request);
 }
@@ -42,12 +39,13 @@ std::optional<ServiceReply> Authenticator::identify(ServiceRequest &request) con
 std::optional<Authenticator::Client> Authenticator::client(const QString &clientId) const
 {
     QSqlQuery query = m_database.run(
-            QStringLiteral("SELECT client_id, secret, redirect_uri FROM clients WHERE client_id = ?"),
+            QStringLiteral(
+                    "SELECT client_id, secret, redirect_uri FROM clients WHERE client_id = ?"),
             { clientId });
     if (!query.next())
         return std::nullopt;
-    return Client { query.value(0).toString(), query.value(1).toString(),
-                    query.value(2).toString() };
+    return Client{ query.value(0).toString(), query.value(1).toString(),
+                   query.value(2).toString() };
 }
 
 bool Authenticator::Client::acceptsRedirect(const QString &uri) const

@@ -29,17 +29,17 @@ std::optional<std::pair<QDateTime, QDateTime>> dayWindow(const QString &dayType)
     const QDate today = now.date();
     const QDateTime midnight(today, QTime(0, 0));
     if (dayType == QLatin1String("future"))
-        return std::pair { now, QDateTime() };
+        return std::pair{ now, QDateTime() };
     if (dayType == QLatin1String("today"))
-        return std::pair { midnight, midnight.addDays(1) };
+        return std::pair{ midnight, midnight.addDays(1) };
     if (dayType == QLatin1String("tomorrow"))
-        return std::pair { midnight.addDays(1), midnight.addDays(2) };
+        return std::pair{ midnight.addDays(1), midnight.addDays(2) };
     if (dayType == QLatin1String("weekend")) {
         const QDateTime saturday(ServiceCalendar::weekendStart(today), QTime(0, 0));
-        return std::pair { saturday, saturday.addDays(2) };
+        return std::pair{ saturday, saturday.addDays(2) };
     }
     if (dayType == QLatin1String("week"))
-        return std::pair { midnight, midnight.addDays(7) };
+        return std::pair{ midnight, midnight.addDays(7) };
     return std::nullopt;
 }
 
@@ -61,7 +61,8 @@ QString participateDateInEntry(const QByteArray &xml)
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement() && reader.name() == QLatin1String("attribute")
-            && reader.attributes().value(QLatin1String("name")) == QLatin1String("participate_date"))
+            && reader.attributes().value(QLatin1String("name"))
+                    == QLatin1String("participate_date"))
             return reader.readElementText().trimmed();
     }
     return {};
@@ -89,7 +90,8 @@ void EventEndpoints::addRoutes(Router &router)
     router.add("GET", "/v2/event/user_wished/{}", A::Anyone,
                [this](auto &r) { return userEvents(r, QStringLiteral("wish")); });
     router.add("POST", "/v2/event/{}/wishers", A::User, [this](auto &r) { return wish(r, true); });
-    router.add("DELETE", "/v2/event/{}/wishers", A::User, [this](auto &r) { return wish(r, false); });
+    router.add("DELETE", "/v2/event/{}/wishers", A::User,
+               [this](auto &r) { return wish(r, false); });
     router.add("POST", "/v2/event/{}/participants", A::User,
                [this](auto &r) { return participate(r, true); });
     router.add("DELETE", "/v2/event/{}/participants", A::User,
@@ -111,7 +113,8 @@ std::optional<ServiceReply> EventEndpoints::addCommonFilters(const ServiceReques
             return ServiceReply::invalidParameter(request, QStringLiteral("day_type"));
         filter.add(QStringLiteral("e.end_time > ?"), { ServiceCalendar::text(window->first) });
         if (window->second.isValid())
-            filter.add(QStringLiteral("e.begin_time < ?"), { ServiceCalendar::text(window->second) });
+            filter.add(QStringLiteral("e.begin_time < ?"),
+                       { ServiceCalendar::text(window->second) });
     }
     const QString type = request.parameter(QStringLiteral("type"));
     if (type == QLatin1String("others")) {
@@ -132,17 +135,17 @@ ServiceReply EventEndpoints::answerPage(const ServiceRequest &request, const Fil
     if (request.parameter(QStringLiteral("photo_cate")) == QLatin1String("image"))
         photoCount = std::clamp(request.parameter(QStringLiteral("photo_count")).toInt(), 0, 20);
     const QString where = filter.where.join(QStringLiteral(" AND "));
-    QSqlQuery counted = m_database.run(QStringLiteral("SELECT COUNT(*) FROM events e WHERE ") + where,
-                                       filter.values);
+    QSqlQuery counted = m_database.run(
+            QStringLiteral("SELECT COUNT(*) FROM events e WHERE ") + where, filter.values);
     const int total = counted.next() ? counted.value(0).toInt() : 0;
 
-    QVariantList values { request.userId };
+    QVariantList values{ request.userId };
     values << filter.values << filter.orderValues << paging.count << paging.start;
-    QSqlQuery rows = m_database.run(QLatin1String(RecordJson::kEventSelect)
-                                            + QStringLiteral(" WHERE ") + where
-                                            + QStringLiteral(" ORDER BY ") + filter.order
-                                            + QStringLiteral(" LIMIT ? OFFSET ?"),
-                                    values);
+    QSqlQuery rows
+            = m_database.run(QLatin1String(RecordJson::kEventSelect) + QStringLiteral(" WHERE ")
+                                     + where + QStringLiteral(" ORDER BY ") + filter.order
+                                     + QStringLiteral(" LIMIT ? OFFSET ?"),
+                             values);
     const RecordJson json(m_database, request.baseUrl);
     QJsonArray events;
     while (rows.next()) {
@@ -171,22 +174,24 @@ ServiceReply EventEndpoints::listing(const ServiceRequest &request, const QStrin
 
 ServiceReply EventEndpoints::list(const ServiceRequest &request)
 {
-    return listing(request, QStringLiteral("loc"), [&](Filter &filter) -> std::optional<ServiceReply> {
-        const QString district = request.parameter(QStringLiteral("district"));
-        if (!district.isEmpty() && district != QLatin1String("all")) {
-            QString condition = QStringLiteral("e.district_id IN (SELECT id FROM locs WHERE uid = ?");
-            QVariantList bound { district };
-            if (request.hasParameter(QStringLiteral("loc"))) {
-                condition += QStringLiteral(" AND parent = ?");
-                bound << request.parameter(QStringLiteral("loc"));
-            }
-            filter.add(condition + QLatin1Char(')'), bound);
-        }
-        // A list for a time range reads in time order; without one it is the hot list.
-        if (request.hasParameter(QStringLiteral("day_type")))
-            filter.order = QStringLiteral("e.begin_time, e.id");
-        return std::nullopt;
-    });
+    return listing(
+            request, QStringLiteral("loc"), [&](Filter &filter) -> std::optional<ServiceReply> {
+                const QString district = request.parameter(QStringLiteral("district"));
+                if (!district.isEmpty() && district != QLatin1String("all")) {
+                    QString condition
+                            = QStringLiteral("e.district_id IN (SELECT id FROM locs WHERE uid = ?");
+                    QVariantList bound{ district };
+                    if (request.hasParameter(QStringLiteral("loc"))) {
+                        condition += QStringLiteral(" AND parent = ?");
+                        bound << request.parameter(QStringLiteral("loc"));
+                    }
+                    filter.add(condition + QLatin1Char(')'), bound);
+                }
+                // A list for a time range reads in time order; without one it is the hot list.
+                if (request.hasParameter(QStringLiteral("day_type")))
+                    filter.order = QStringLiteral("e.begin_time, e.id");
+                return std::nullopt;
+            });
 }
 
 ServiceReply EventEndpoints::nearby(const ServiceRequest &request)
@@ -195,60 +200,70 @@ ServiceReply EventEndpoints::nearby(const ServiceRequest &request)
     const auto position = Position::read(request, &refusal);
     if (!position)
         return refusal;
-    return listing(request, QStringLiteral("loc"), [&](Filter &filter) -> std::optional<ServiceReply> {
-        // Distances on a plane scaled at the caller's latitude: good enough within a city.
-        const double scale = std::cos(position->lat * std::numbers::pi / 180.0);
-        const QString distance =
-                QStringLiteral("((e.lat - ?) * (e.lat - ?) + (e.lng - ?) * (e.lng - ?) * ?)");
-        const QVariantList bound { position->lat, position->lat, position->lng, position->lng,
-                                   scale * scale };
-        const double radius = kNearbyKilometres / 111.32;
-        filter.add(distance + QStringLiteral(" <= ?"), bound + QVariantList { radius * radius });
-        filter.order = distance + QStringLiteral(", e.id");
-        filter.orderValues = bound;
-        return std::nullopt;
-    });
+    return listing(request, QStringLiteral("loc"),
+                   [&](Filter &filter) -> std::optional<ServiceReply> {
+                       // Distances on a plane scaled at the caller's latitude: good enough within a
+                       // city.
+                       const double scale = std::cos(position->lat * std::numbers::pi / 180.0);
+                       const QString distance = QStringLiteral(
+                               "((e.lat - ?) * (e.lat - ?) + (e.lng - ?) * (e.lng - ?) * ?)");
+                       const QVariantList bound{ position->lat, position->lat, position->lng,
+                                                 position->lng, scale * scale };
+                       const double radius = kNearbyKilometres / 111.32;
+                       filter.add(distance + QStringLiteral(" <= ?"),
+                                  bound + QVariantList{ radius * radius });
+                       filter.order = distance + QStringLiteral(", e.id");
+                       filter.orderValues = bound;
+                       return std::nullopt;
+                   });
 }
 
 ServiceReply EventEndpoints::search(const ServiceRequest &request)
 {
-    return listing(request, QStringLiteral("loc"), [&](Filter &filter) -> std::optional<ServiceReply> {
-        const QString text = request.parameter(QStringLiteral("q")).trimmed();
-        if (!text.isEmpty()) {
-            QString pattern = text;
-            pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-                    .replace(QLatin1Char('%'), QLatin1String("\\%"))
-                    .replace(QLatin1Char('_'), QLatin1String("\\_"));
-            pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
-            filter.add(QStringLiteral("(e.title LIKE ? ESCAPE '\\' OR e.address LIKE ? ESCAPE '\\'"
-                                      " OR e.content LIKE ? ESCAPE '\\')"),
-                       { pattern, pattern, pattern });
-        }
-        filter.order = QStringLiteral("e.begin_time, e.id");
-        return std::nullopt;
-    });
+    return listing(
+            request, QStringLiteral("loc"), [&](Filter &filter) -> std::optional<ServiceReply> {
+                const QString text = request.parameter(QStringLiteral("q")).trimmed();
+                if (!text.isEmpty()) {
+                    QString pattern = text;
+                    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+                            .replace(QLatin1Char('%'), QLatin1String("\\%"))
+                            .replace(QLatin1Char('_'), QLatin1String("\\_"));
+                    pattern = QLatin1Char('%') + pattern + QLatin1Char('%');
+                    filter.add(QStringLiteral(
+                                       "(e.title LIKE ? ESCAPE '\\' OR e.address LIKE ? ESCAPE '\\'"
+                                       " OR e.content LIKE ? ESCAPE '\\')"),
+                               { pattern, pattern, pattern });
+                }
+                filter.order = QStringLiteral("e.begin_time, e.id");
+                return std::nullopt;
+            });
 }
 
 ServiceReply EventEndpoints::guessed(const ServiceRequest &request)
 {
-    return listing(request, QStringLiteral("loc_id"), [&](Filter &filter) -> std::optional<ServiceReply> {
-        // Events like the ones the user already keeps, that he has not marked yet; the hot ones
-        // when he keeps none.
-        filter.add(QStringLiteral("e.id NOT IN (SELECT event_id FROM relations WHERE user_id = ?)"),
-                   { request.userId });
-        const bool keepsAny = m_database
-                                      .scalar(QStringLiteral("SELECT COUNT(*) FROM relations"
-                                                             " WHERE user_id = ?"),
-                                              { request.userId })
-                                      .value_or(0)
-                                      .toInt()
-                > 0;
-        if (keepsAny)
-            filter.add(QStringLiteral("e.category IN (SELECT x.category FROM events x JOIN relations y"
-                                      " ON y.event_id = x.id WHERE y.user_id = ?)"),
-                       { request.userId });
-        return std::nullopt;
-    });
+    return listing(
+            request, QStringLiteral("loc_id"), [&](Filter &filter) -> std::optional<ServiceReply> {
+                // Events like the ones the user already keeps, that he has not marked yet; the hot
+                // ones when he keeps none.
+                filter.add(
+                        QStringLiteral(
+                                "e.id NOT IN (SELECT event_id FROM relations WHERE user_id = ?)"),
+                        { request.userId });
+                const bool keepsAny
+                        = m_database
+                                  .scalar(QStringLiteral("SELECT COUNT(*) FROM relations"
+                                                         " WHERE user_id = ?"),
+                                          { request.userId })
+                                  .value_or(0)
+                                  .toInt()
+                        > 0;
+                if (keepsAny)
+                    filter.add(QStringLiteral("e.category IN (SELECT x.category FROM events x JOIN "
+                                              "relations y"
+                                              " ON y.event_id = x.id WHERE y.user_id = ?)"),
+                               { request.userId });
+                return std::nullopt;
+            });
 }
 
 ServiceReply EventEndpoints::userEvents(const ServiceRequest &request, const QString &status)
@@ -265,7 +280,8 @@ ServiceReply EventEndpoints::userEvents(const ServiceRequest &request, const QSt
     } else {
         bool ok = false;
         userId = request.arguments.at(0).toLongLong(&ok);
-        if (!ok || !m_database.scalar(QStringLiteral("SELECT 1 FROM users WHERE id = ?"), { userId }))
+        if (!ok
+            || !m_database.scalar(QStringLiteral("SELECT 1 FROM users WHERE id = ?"), { userId }))
             return ServiceReply::notFound(request);
     }
     Filter filter;
@@ -306,17 +322,20 @@ ServiceReply EventEndpoints::page(const ServiceRequest &request, bool mobile)
     const auto event = eventJson(request, request.arguments.at(0).toLongLong());
     if (!event)
         return ServiceReply::notFound(request);
-    const QString html =
-            QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">%1<title>%2</title>"
-                           "</head><body><h1>%2</h1><img src=\"%3\" alt=\"\"><p>%4 – %5</p>"
-                           "<p>%6</p>%7</body></html>")
-                    .arg(mobile ? QStringLiteral("<meta name=\"viewport\" content=\"width=device-width\">")
-                                : QString(),
-                         event->value("title").toString().toHtmlEscaped(),
-                         event->value(mobile ? "image_lmobile" : "image_hlarge").toString(),
-                         event->value("begin_time").toString(), event->value("end_time").toString(),
-                         event->value("address").toString().toHtmlEscaped(),
-                         event->value("content").toString());
+    const QString html
+            = QStringLiteral(
+                      "<!DOCTYPE html><html><head><meta charset=\"utf-8\">%1<title>%2</title>"
+                      "</head><body><h1>%2</h1><img src=\"%3\" alt=\"\"><p>%4 – %5</p>"
+                      "<p>%6</p>%7</body></html>")
+                      .arg(mobile ? QStringLiteral(
+                                   "<meta name=\"viewport\" content=\"width=device-width\">")
+                                  : QString(),
+                           event->value("title").toString().toHtmlEscaped(),
+                           event->value(mobile ? "image_lmobile" : "image_hlarge").toString(),
+                           event->value("begin_time").toString(),
+                           event->value("end_time").toString(),
+                           event->value("address").toString().toHtmlEscaped(),
+                           event->value("content").toString());
     return ServiceReply::bytes(html.toUtf8(), "text/html; charset=utf-8");
 }
 
@@ -365,11 +384,12 @@ ServiceReply EventEndpoints::participate(const ServiceRequest &request, bool add
             return ServiceReply::invalidParameter(request, QStringLiteral("participate_date"));
         day = date.toString(Qt::ISODate);
     }
-    m_database.run(QStringLiteral("INSERT INTO relations(user_id, event_id, status,"
-                                  " participate_date, updated) VALUES(?, ?, 'participate', ?, ?)"
-                                  " ON CONFLICT(user_id, event_id) DO UPDATE SET status = 'participate',"
-                                  " participate_date = excluded.participate_date,"
-                                  " updated = excluded.updated"),
-                   { request.userId, eventId, day, nowText() });
+    m_database.run(
+            QStringLiteral("INSERT INTO relations(user_id, event_id, status,"
+                           " participate_date, updated) VALUES(?, ?, 'participate', ?, ?)"
+                           " ON CONFLICT(user_id, event_id) DO UPDATE SET status = 'participate',"
+                           " participate_date = excluded.participate_date,"
+                           " updated = excluded.updated"),
+            { request.userId, eventId, day, nowText() });
     return ServiceReply::json(*eventJson(request, eventId), 201);
 }

@@ -23,7 +23,7 @@ public:
     // Conditions on "events e" and the values they bind, then the order of the rows.
     struct Filter
     {
-        QStringList where { QStringLiteral("1") };
+        QStringList where{ QStringLiteral("1") };
         QVariantList values;
         QString order = QStringLiteral("(wisher_count + participant_count) DESC, e.id");
         QVariantList orderValues;

@@ -5,19 +5,17 @@
 #include "platform/Gzip.h"
 
 #include <QHttpServerRequest>
-#include <QMetaEnum>
 #include <QHttpServerResponder>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <memory>
 
-HttpFrontend::HttpFrontend(const QString &scheme, Handler handler, RequestLog *log,
-                           QObject *parent)
+HttpFrontend::HttpFrontend(const QString &scheme, Handler handler, RequestLog *log, QObject *parent)
     : QAbstractHttpServer(parent), m_scheme(scheme), m_handler(std::move(handler)), m_log(log)
-{
-}
+{ }
 
 namespace {
 

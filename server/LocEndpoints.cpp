@@ -48,13 +48,13 @@ ServiceReply LocEndpoints::answerPage(const ServiceRequest &request, const QStri
     const auto paging = Paging::read(request, kDefaultCount, &refusal);
     if (!paging)
         return refusal;
-    QSqlQuery counted = m_database.run(QStringLiteral("SELECT COUNT(*) FROM locs WHERE ") + where,
-                                       values);
+    QSqlQuery counted
+            = m_database.run(QStringLiteral("SELECT COUNT(*) FROM locs WHERE ") + where, values);
     const int total = counted.next() ? counted.value(0).toInt() : 0;
     QSqlQuery rows = m_database.run(QStringLiteral("SELECT %1 FROM locs WHERE %2"
                                                    " ORDER BY position LIMIT ? OFFSET ?")
                                             .arg(QLatin1String(RecordJson::kLocColumns), where),
-                                    values + QVariantList { paging->count, paging->start });
+                                    values + QVariantList{ paging->count, paging->start });
     const RecordJson json(m_database, request.baseUrl);
     QJsonArray locs;
     while (rows.next())
@@ -84,15 +84,15 @@ ServiceReply LocEndpoints::geo(const ServiceRequest &request)
     const auto position = Position::read(request, &refusal);
     if (!position)
         return refusal;
-    QSqlQuery rows = m_database.run(QStringLiteral("SELECT %1, lat, lng FROM locs WHERE habitable = 1")
-                                            .arg(QLatin1String(RecordJson::kLocColumns)));
+    QSqlQuery rows
+            = m_database.run(QStringLiteral("SELECT %1, lat, lng FROM locs WHERE habitable = 1")
+                                     .arg(QLatin1String(RecordJson::kLocColumns)));
     QJsonObject nearest;
     double best = kCityReachKilometres;
     const RecordJson json(m_database, request.baseUrl);
     while (rows.next()) {
-        const double distance =
-                kilometresBetween(position->lat, position->lng, rows.value(5).toDouble(),
-                                  rows.value(6).toDouble());
+        const double distance = kilometresBetween(
+                position->lat, position->lng, rows.value(5).toDouble(), rows.value(6).toDouble());
         if (distance < best) {
             best = distance;
             nearest = json.loc(rows);

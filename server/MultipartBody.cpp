@@ -76,7 +76,8 @@ std::optional<QList<MultipartBody::Part>> MultipartBody::parse(const QByteArray 
         for (const QByteArray &line : chunk.left(split).split('\n')) {
             const qsizetype colon = line.indexOf(':');
             if (colon > 0)
-                part.headers.append(qMakePair(line.left(colon).trimmed(), line.mid(colon + 1).trimmed()));
+                part.headers.append(
+                        qMakePair(line.left(colon).trimmed(), line.mid(colon + 1).trimmed()));
         }
         part.body = stripLineEnd(chunk.mid(split + gap));
         parts.append(part);

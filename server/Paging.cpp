@@ -30,10 +30,12 @@ std::optional<Paging> Paging::read(const ServiceRequest &request, int defaultCou
         *refusal = ServiceReply::invalidParameter(request, QStringLiteral("count"));
         return std::nullopt;
     }
-    return Paging { *start, std::min(*count, kMaxCount) };
+    return Paging{ *start, std::min(*count, kMaxCount) };
 }
 
 QJsonObject Paging::page(const QString &key, const QJsonArray &items, int total) const
 {
-    return { { "start", start }, { "count", int(items.size()) }, { "total", total }, { key, items } };
+    return {
+        { "start", start }, { "count", int(items.size()) }, { "total", total }, { key, items }
+    };
 }

@@ -15,8 +15,7 @@
 
 PeopleEndpoints::PeopleEndpoints(ServiceDatabase &database, const QString &passTypeIdentifier)
     : m_database(database), m_passTypeIdentifier(passTypeIdentifier)
-{
-}
+{ }
 
 void PeopleEndpoints::addRoutes(Router &router)
 {
@@ -25,7 +24,8 @@ void PeopleEndpoints::addRoutes(Router &router)
                [this](auto &r) { return registerDevice(r, true); });
     router.add("POST", "/v2/velari_event_app/unregister", A::Anyone,
                [this](auto &r) { return registerDevice(r, false); });
-    router.add("GET", "/v2/velari_event_app/order/list", A::User, [this](auto &r) { return orders(r); });
+    router.add("GET", "/v2/velari_event_app/order/list", A::User,
+               [this](auto &r) { return orders(r); });
     router.add("GET", "/v2/velari_event_app/order/{}/passbook", A::User,
                [this](auto &r) { return passbook(r); });
     router.add("GET", "/v2/velari_event_app/notification_type", A::User,
@@ -33,9 +33,12 @@ void PeopleEndpoints::addRoutes(Router &router)
     router.add("POST", "/v2/velari_event_app/notification_type", A::User,
                [this](auto &r) { return setNotificationType(r); });
     router.add("GET", "/v2/user/{}", A::Anyone, [this](auto &r) { return user(r); });
-    router.add("GET", "/brio/users/{}/following", A::Anyone, [this](auto &r) { return follows(r, true); });
-    router.add("GET", "/brio/users/{}/followers", A::Anyone, [this](auto &r) { return follows(r, false); });
-    router.add("GET", "/brio/in/followings", A::User, [this](auto &r) { return briefFollowings(r); });
+    router.add("GET", "/brio/users/{}/following", A::Anyone,
+               [this](auto &r) { return follows(r, true); });
+    router.add("GET", "/brio/users/{}/followers", A::Anyone,
+               [this](auto &r) { return follows(r, false); });
+    router.add("GET", "/brio/in/followings", A::User,
+               [this](auto &r) { return briefFollowings(r); });
 }
 
 std::optional<qint64> PeopleEndpoints::userNamed(const ServiceRequest &request,
@@ -43,8 +46,9 @@ std::optional<qint64> PeopleEndpoints::userNamed(const ServiceRequest &request,
 {
     if (name == QLatin1String("~me"))
         return request.userId ? std::optional<qint64>(request.userId) : std::nullopt;
-    const auto id = m_database.scalar(QStringLiteral("SELECT id FROM users WHERE id = ? OR uid = ?"),
-                                      { name.toLongLong(), name });
+    const auto id
+            = m_database.scalar(QStringLiteral("SELECT id FROM users WHERE id = ? OR uid = ?"),
+                                { name.toLongLong(), name });
     return id ? std::optional<qint64>(id->toLongLong()) : std::nullopt;
 }
 
@@ -61,7 +65,7 @@ ServiceReply PeopleEndpoints::registerDevice(const ServiceRequest &request, bool
     } else {
         m_database.run(QStringLiteral("DELETE FROM devices WHERE token = ?"), { token });
     }
-    return ServiceReply::json(QJsonObject { { "token", token }, { "registered", add } });
+    return ServiceReply::json(QJsonObject{ { "token", token }, { "registered", add } });
 }
 
 ServiceReply PeopleEndpoints::orders(const ServiceRequest &request)
@@ -70,11 +74,12 @@ ServiceReply PeopleEndpoints::orders(const ServiceRequest &request)
     const auto paging = Paging::read(request, 20, &refusal);
     if (!paging)
         return refusal;
-    const int total = m_database
-                              .scalar(QStringLiteral("SELECT COUNT(*) FROM orders WHERE user_id = ?"),
-                                      { request.userId })
-                              .value_or(0)
-                              .toInt();
+    const int total
+            = m_database
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM orders WHERE user_id = ?"),
+                              { request.userId })
+                      .value_or(0)
+                      .toInt();
     QSqlQuery rows = m_database.run(
             QStringLiteral("SELECT id, event_id, status, kind_name, name, price, original_price,"
                            " num, code, phone, begin_time, end_time FROM orders WHERE user_id = ?"
@@ -86,20 +91,19 @@ ServiceReply PeopleEndpoints::orders(const ServiceRequest &request)
         QSqlQuery event = m_database.run(QLatin1String(RecordJson::kEventSelect)
                                                  + QStringLiteral(" WHERE e.id = ?"),
                                          { request.userId, rows.value(1) });
-        orders.append(QJsonObject {
-                { "id", rows.value(0).toString() },
-                { "status", rows.value(2).toInt() },
-                { "kind_name", rows.value(3).toString() },
-                { "name", rows.value(4).toString() },
-                { "price", rows.value(5).toDouble() },
-                // The service's own spelling of the original price.
-                { "original_place", rows.value(6).toDouble() },
-                { "num", rows.value(7).toInt() },
-                { "code", rows.value(8).toString() },
-                { "phone", rows.value(9).toString() },
-                { "begin_time", rows.value(10).toString() },
-                { "end_time", rows.value(11).toString() },
-                { "event", event.next() ? json.event(event) : QJsonObject() } });
+        orders.append(QJsonObject{ { "id", rows.value(0).toString() },
+                                   { "status", rows.value(2).toInt() },
+                                   { "kind_name", rows.value(3).toString() },
+                                   { "name", rows.value(4).toString() },
+                                   { "price", rows.value(5).toDouble() },
+                                   // The service's own spelling of the original price.
+                                   { "original_place", rows.value(6).toDouble() },
+                                   { "num", rows.value(7).toInt() },
+                                   { "code", rows.value(8).toString() },
+                                   { "phone", rows.value(9).toString() },
+                                   { "begin_time", rows.value(10).toString() },
+                                   { "end_time", rows.value(11).toString() },
+                                   { "event", event.next() ? json.event(event) : QJsonObject() } });
     }
     return ServiceReply::json(paging->page(QStringLiteral("orders"), orders, total));
 }
@@ -107,65 +111,71 @@ ServiceReply PeopleEndpoints::orders(const ServiceRequest &request)
 ServiceReply PeopleEndpoints::passbook(const ServiceRequest &request)
 {
     QSqlQuery order = m_database.run(
-            QStringLiteral("SELECT o.id, o.kind_name, o.num, o.code, o.begin_time, e.title,"
-                           " e.address, e.lat, e.lng FROM orders o JOIN events e ON e.id = o.event_id"
-                           " WHERE o.id = ? AND o.user_id = ?"),
+            QStringLiteral(
+                    "SELECT o.id, o.kind_name, o.num, o.code, o.begin_time, e.title,"
+                    " e.address, e.lat, e.lng FROM orders o JOIN events e ON e.id = o.event_id"
+                    " WHERE o.id = ? AND o.user_id = ?"),
             { request.arguments.at(0).toLongLong(), request.userId });
     if (!order.next())
         return ServiceReply::notFound(request);
     const QDateTime begin = ServiceCalendar::parse(order.value(4).toString());
-    QJsonObject pass {
+    QJsonObject pass{
         { "formatVersion", 1 },
         { "passTypeIdentifier", m_passTypeIdentifier },
         { "serialNumber", order.value(0).toString() },
         { "organizationName", QStringLiteral("Velari") },
         { "description", order.value(5).toString() },
         { "relevantDate", begin.toString(Qt::ISODate) },
-        { "locations", QJsonArray { QJsonObject { { "latitude", order.value(7).toDouble() },
-                                                  { "longitude", order.value(8).toDouble() } } } },
-        { "barcode", QJsonObject { { "format", QStringLiteral("QR") },
-                                   { "message", order.value(3).toString() },
-                                   { "messageEncoding", QStringLiteral("utf-8") } } },
+        { "locations",
+          QJsonArray{ QJsonObject{ { "latitude", order.value(7).toDouble() },
+                                   { "longitude", order.value(8).toDouble() } } } },
+        { "barcode",
+          QJsonObject{ { "format", QStringLiteral("QR") },
+                       { "message", order.value(3).toString() },
+                       { "messageEncoding", QStringLiteral("utf-8") } } },
         { "eventTicket",
-          QJsonObject { { "primaryFields",
-                          QJsonArray { QJsonObject { { "key", "event" },
-                                                     { "label", QStringLiteral("活动") },
-                                                     { "value", order.value(5).toString() } } } },
-                        { "secondaryFields",
-                          QJsonArray { QJsonObject { { "key", "time" },
-                                                     { "label", QStringLiteral("时间") },
-                                                     { "value", begin.toString("yyyy-MM-dd HH:mm") } },
-                                       QJsonObject { { "key", "place" },
-                                                     { "label", QStringLiteral("地点") },
-                                                     { "value", order.value(6).toString() } } } },
-                        { "auxiliaryFields",
-                          QJsonArray { QJsonObject { { "key", "kind" },
-                                                     { "label", QStringLiteral("票种") },
-                                                     { "value", order.value(1).toString() } },
-                                       QJsonObject { { "key", "num" },
-                                                     { "label", QStringLiteral("张数") },
-                                                     { "value", order.value(2).toInt() } } } } } },
+          QJsonObject{ { "primaryFields",
+                         QJsonArray{ QJsonObject{ { "key", "event" },
+                                                  { "label", QStringLiteral("活动") },
+                                                  { "value", order.value(5).toString() } } } },
+                       { "secondaryFields",
+                         QJsonArray{ QJsonObject{ { "key", "time" },
+                                                  { "label", QStringLiteral("时间") },
+                                                  { "value", begin.toString("yyyy-MM-dd HH:mm") } },
+                                     QJsonObject{ { "key", "place" },
+                                                  { "label", QStringLiteral("地点") },
+                                                  { "value", order.value(6).toString() } } } },
+                       { "auxiliaryFields",
+                         QJsonArray{ QJsonObject{ { "key", "kind" },
+                                                  { "label", QStringLiteral("票种") },
+                                                  { "value", order.value(1).toString() } },
+                                     QJsonObject{ { "key", "num" },
+                                                  { "label", QStringLiteral("张数") },
+                                                  { "value", order.value(2).toInt() } } } } } },
     };
     // Signed by the service with its own key, over the compact JSON without the signature.
     const QByteArray signature = QMessageAuthenticationCode::hash(
             QJsonDocument(pass).toJson(QJsonDocument::Compact),
-            m_database.metaValue(QStringLiteral("pass_key")).toLatin1(), QCryptographicHash::Sha256);
+            m_database.metaValue(QStringLiteral("pass_key")).toLatin1(),
+            QCryptographicHash::Sha256);
     pass.insert("signature", QString::fromLatin1(signature.toBase64()));
     ServiceReply reply = ServiceReply::bytes(QJsonDocument(pass).toJson(QJsonDocument::Compact),
                                              "application/vnd.velari.pass+json");
-    reply.headers.append({ "Content-Disposition",
-                           "attachment; filename=\"" + order.value(0).toByteArray() + ".velpass\"" });
+    reply.headers.append(
+            { "Content-Disposition",
+              "attachment; filename=\"" + order.value(0).toByteArray() + ".velpass\"" });
     return reply;
 }
 
 ServiceReply PeopleEndpoints::notificationType(const ServiceRequest &request)
 {
-    const int type = m_database
-                             .scalar(QStringLiteral("SELECT notification_type FROM users WHERE id = ?"),
-                                     { request.userId })
-                             .value_or(1)
-                             .toInt();
-    return ServiceReply::json(QJsonObject { { "notification_type", type } });
+    const int type
+            = m_database
+                      .scalar(QStringLiteral("SELECT notification_type FROM users WHERE id = ?"),
+                              { request.userId })
+                      .value_or(1)
+                      .toInt();
+    return ServiceReply::json(QJsonObject{ { "notification_type", type } });
 }
 
 ServiceReply PeopleEndpoints::setNotificationType(const ServiceRequest &request)
@@ -175,11 +185,11 @@ ServiceReply PeopleEndpoints::setNotificationType(const ServiceRequest &request)
         return ServiceReply::missingParameter(request, QStringLiteral("notification_type"));
     bool ok = false;
     const int type = text.toInt(&ok);
-    if (!ok || !QList<int> { 0, 1, 2, 10 }.contains(type))
+    if (!ok || !QList<int>{ 0, 1, 2, 10 }.contains(type))
         return ServiceReply::invalidParameter(request, QStringLiteral("notification_type"));
     m_database.run(QStringLiteral("UPDATE users SET notification_type = ? WHERE id = ?"),
                    { type, request.userId });
-    return ServiceReply::json(QJsonObject { { "notification_type", type } });
+    return ServiceReply::json(QJsonObject{ { "notification_type", type } });
 }
 
 ServiceReply PeopleEndpoints::user(const ServiceRequest &request)
@@ -216,17 +226,17 @@ ServiceReply PeopleEndpoints::follows(const ServiceRequest &request, bool follow
                 && m_database.scalar(QStringLiteral("SELECT 1 FROM follows WHERE follower_id = ?"
                                                     " AND followee_id = ?"),
                                      { request.userId, id });
-        users.append(QJsonObject { { "id", QString::number(id) },
-                                   { "uid", rows.value(1).toString() },
-                                   { "name", rows.value(2).toString() },
-                                   { "screen_name", rows.value(2).toString() },
-                                   { "description", rows.value(3).toString() },
-                                   { "small_avatar", PictureEndpoints::avatarUrl(request.baseUrl, id) },
-                                   { "large_avatar",
-                                     PictureEndpoints::avatarUrl(request.baseUrl, id, true) },
-                                   { "url", QStringLiteral("%1/people/%2/")
-                                                    .arg(request.baseUrl, rows.value(1).toString()) },
-                                   { "following", followed } });
+        users.append(QJsonObject{
+                { "id", QString::number(id) },
+                { "uid", rows.value(1).toString() },
+                { "name", rows.value(2).toString() },
+                { "screen_name", rows.value(2).toString() },
+                { "description", rows.value(3).toString() },
+                { "small_avatar", PictureEndpoints::avatarUrl(request.baseUrl, id) },
+                { "large_avatar", PictureEndpoints::avatarUrl(request.baseUrl, id, true) },
+                { "url",
+                  QStringLiteral("%1/people/%2/").arg(request.baseUrl, rows.value(1).toString()) },
+                { "following", followed } });
     }
     return ServiceReply::json(users);
 }
@@ -240,11 +250,12 @@ ServiceReply PeopleEndpoints::briefFollowings(const ServiceRequest &request)
             { request.userId });
     QJsonArray users;
     while (rows.next()) {
-        users.append(QJsonObject {
+        users.append(QJsonObject{
                 { "uid", rows.value(1).toString() },
                 { "username", rows.value(2).toString() },
                 { "pinyin", rows.value(3).toString() },
-                { "avatar", PictureEndpoints::avatarUrl(request.baseUrl, rows.value(0).toLongLong()) } });
+                { "avatar",
+                  PictureEndpoints::avatarUrl(request.baseUrl, rows.value(0).toLongLong()) } });
     }
     return ServiceReply::json(users);
 }

@@ -69,8 +69,7 @@ std::optional<Upload> readUpload(const ServiceRequest &request)
 
 PhotoEndpoints::PhotoEndpoints(ServiceDatabase &database, const PictureEndpoints &pictures)
     : m_database(database), m_pictures(pictures)
-{
-}
+{ }
 
 void PhotoEndpoints::addRoutes(Router &router)
 {
@@ -82,19 +81,21 @@ void PhotoEndpoints::addRoutes(Router &router)
 
 ServiceReply PhotoEndpoints::eventPhotos(const ServiceRequest &request)
 {
-    const auto albumId = m_database.scalar(QStringLiteral("SELECT album_id FROM events WHERE id = ?"),
-                                           { request.arguments.at(0).toLongLong() });
+    const auto albumId
+            = m_database.scalar(QStringLiteral("SELECT album_id FROM events WHERE id = ?"),
+                                { request.arguments.at(0).toLongLong() });
     if (!albumId)
         return ServiceReply::notFound(request);
     ServiceReply refusal;
     const auto paging = Paging::read(request, 20, &refusal);
     if (!paging)
         return refusal;
-    const int total = m_database
-                              .scalar(QStringLiteral("SELECT COUNT(*) FROM photos WHERE album_id = ?"),
-                                      { *albumId })
-                              .value_or(0)
-                              .toInt();
+    const int total
+            = m_database
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM photos WHERE album_id = ?"),
+                              { *albumId })
+                      .value_or(0)
+                      .toInt();
     QSqlQuery rows = m_database.run(QLatin1String(RecordJson::kPhotoSelect)
                                             + QStringLiteral(" WHERE p.album_id = ?"
                                                              " ORDER BY p.id LIMIT ? OFFSET ?"),
@@ -114,17 +115,17 @@ ServiceReply PhotoEndpoints::album(const ServiceRequest &request)
             { request.arguments.at(0).toLongLong() });
     if (!row.next())
         return ServiceReply::notFound(request);
-    return ServiceReply::json(QJsonObject { { "id", row.value(0).toString() },
-                                            { "title", row.value(1).toString() },
-                                            { "event_id", row.value(2).toString() },
-                                            { "size", row.value(3).toInt() } });
+    return ServiceReply::json(QJsonObject{ { "id", row.value(0).toString() },
+                                           { "title", row.value(1).toString() },
+                                           { "event_id", row.value(2).toString() },
+                                           { "size", row.value(3).toInt() } });
 }
 
 ServiceReply PhotoEndpoints::upload(const ServiceRequest &request)
 {
     const qint64 albumId = request.arguments.at(0).toLongLong();
-    const auto eventId =
-            m_database.scalar(QStringLiteral("SELECT id FROM events WHERE album_id = ?"), { albumId });
+    const auto eventId = m_database.scalar(
+            QStringLiteral("SELECT id FROM events WHERE album_id = ?"), { albumId });
     if (!eventId)
         return ServiceReply::notFound(request);
     if (!m_database.scalar(QStringLiteral("SELECT 1 FROM relations WHERE user_id = ?"
@@ -149,12 +150,13 @@ ServiceReply PhotoEndpoints::upload(const ServiceRequest &request)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(upload->image) != upload->image.size()
         || !file.commit())
-        return ServiceReply::error(500, ServiceError::InternalError, request, QStringLiteral("storage"));
-    m_database.run(QStringLiteral("INSERT INTO photos(id, album_id, author_id, description, created,"
-                                  " width, height, uploaded) VALUES(?, ?, ?, ?, ?, ?, ?, 1)"),
-                   { photoId, albumId, request.userId, upload->description,
-                     ServiceCalendar::text(QDateTime::currentDateTime()), image.width(),
-                     image.height() });
+        return ServiceReply::error(500, ServiceError::InternalError, request,
+                                   QStringLiteral("storage"));
+    m_database.run(
+            QStringLiteral("INSERT INTO photos(id, album_id, author_id, description, created,"
+                           " width, height, uploaded) VALUES(?, ?, ?, ?, ?, ?, ?, 1)"),
+            { photoId, albumId, request.userId, upload->description,
+              ServiceCalendar::text(QDateTime::currentDateTime()), image.width(), image.height() });
     QSqlQuery row = m_database.run(QLatin1String(RecordJson::kPhotoSelect)
                                            + QStringLiteral(" WHERE p.id = ?"),
                                    { photoId });

@@ -17,8 +17,8 @@ namespace {
 std::optional<QSize> posterSize(const QString &variant)
 {
     static const QHash<QString, QSize> sizes = {
-        { "sicon", { 60, 80 } },    { "picon", { 120, 160 } },  { "median", { 240, 320 } },
-        { "large", { 450, 600 } },  { "hlarge", { 600, 800 } }, { "lmobile", { 300, 400 } },
+        { "sicon", { 60, 80 } },   { "picon", { 120, 160 } },  { "median", { 240, 320 } },
+        { "large", { 450, 600 } }, { "hlarge", { 600, 800 } }, { "lmobile", { 300, 400 } },
         { "raw", { 900, 1200 } },
     };
     if (!sizes.contains(variant))
@@ -47,8 +47,7 @@ QByteArray jpeg(const QImage &image)
 
 PictureEndpoints::PictureEndpoints(const ServiceDatabase &database, const QString &directory)
     : m_database(database), m_directory(directory)
-{
-}
+{ }
 
 void PictureEndpoints::addRoutes(Router &router)
 {
@@ -83,10 +82,9 @@ std::optional<QSize> PictureEndpoints::photoSize(const QString &variant, const Q
         return QSize(75, 75);
     if (variant == QLatin1String("raw"))
         return original;
-    static const QHash<QString, int> boxes = { { "picon", 150 },  { "thumb", 200 },
-                                               { "cover", 400 },  { "median", 400 },
-                                               { "lmobile", 640 }, { "large", 800 },
-                                               { "hlarge", 1000 } };
+    static const QHash<QString, int> boxes
+            = { { "picon", 150 },   { "thumb", 200 }, { "cover", 400 },  { "median", 400 },
+                { "lmobile", 640 }, { "large", 800 }, { "hlarge", 1000 } };
     if (!boxes.contains(variant))
         return std::nullopt;
     const int box = boxes.value(variant);
@@ -122,7 +120,8 @@ ServiceReply PictureEndpoints::poster(const ServiceRequest &request)
     if (!size || !eventId)
         return ServiceReply::notFound(request);
     QSqlQuery event = m_database.run(
-            QStringLiteral("SELECT poster_style, title, category, begin_time FROM events WHERE id = ?"),
+            QStringLiteral(
+                    "SELECT poster_style, title, category, begin_time FROM events WHERE id = ?"),
             { *eventId });
     if (!event.next())
         return ServiceReply::notFound(request);
@@ -142,7 +141,8 @@ ServiceReply PictureEndpoints::photo(const ServiceRequest &request)
     if (!photoId)
         return ServiceReply::notFound(request);
     QSqlQuery photo = m_database.run(
-            QStringLiteral("SELECT width, height, uploaded FROM photos WHERE id = ?"), { *photoId });
+            QStringLiteral("SELECT width, height, uploaded FROM photos WHERE id = ?"),
+            { *photoId });
     if (!photo.next())
         return ServiceReply::notFound(request);
     const QSize original(photo.value(0).toInt(), photo.value(1).toInt());
@@ -166,8 +166,8 @@ ServiceReply PictureEndpoints::avatar(const ServiceRequest &request)
         return ServiceReply::notFound(request);
     const bool large = !match.captured(1).isEmpty();
     const qint64 userId = match.captured(2).toLongLong();
-    const auto name =
-            m_database.scalar(QStringLiteral("SELECT name FROM users WHERE id = ?"), { userId });
+    const auto name
+            = m_database.scalar(QStringLiteral("SELECT name FROM users WHERE id = ?"), { userId });
     if (!name)
         return ServiceReply::notFound(request);
     const int side = large ? 160 : 48;

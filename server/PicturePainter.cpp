@@ -29,7 +29,8 @@ Palette paletteFor(const QString &category, int style)
         { "film", { QColor(0x111111), QColor(0x434343), QColor(0xe0c068) } },
         { "salon", { QColor(0x37474f), QColor(0x90a4ae), QColor(0xff8a65) } },
     };
-    Palette palette = palettes.value(category, { QColor(0x6d4c41), QColor(0xbcaaa4), QColor(0xfff8e1) });
+    Palette palette
+            = palettes.value(category, { QColor(0x6d4c41), QColor(0xbcaaa4), QColor(0xfff8e1) });
     // Each event shifts its hues a little, so neighbouring posters differ.
     const int shift = (style % 41) - 20;
     auto turn = [shift](const QColor &c) {
@@ -71,8 +72,8 @@ QImage PicturePainter::poster(qint64 eventId, int style, const QString &title,
             painter.setBrush(accent);
             painter.setPen(Qt::NoPen);
             const qreal r = w * (0.08 + random.generateDouble() * 0.3);
-            painter.drawEllipse(QPointF(random.generateDouble() * w, random.generateDouble() * h * 0.6),
-                                r, r);
+            painter.drawEllipse(
+                    QPointF(random.generateDouble() * w, random.generateDouble() * h * 0.6), r, r);
         }
         break;
     case 1: // diagonal bands
@@ -131,8 +132,9 @@ QImage PicturePainter::photo(qint64 photoId, const QSize &size)
     sky.setColorAt(1, QColor::fromHsv((hue + 40) % 360, 120, 200));
     painter.fillRect(image.rect(), sky);
     for (int i = 0; i < 5; ++i) {
-        QRadialGradient light(QPointF(random.generateDouble() * w, random.generateDouble() * h * 0.5),
-                              w * (0.1 + random.generateDouble() * 0.25));
+        QRadialGradient light(
+                QPointF(random.generateDouble() * w, random.generateDouble() * h * 0.5),
+                w * (0.1 + random.generateDouble() * 0.25));
         light.setColorAt(0, QColor::fromHsv((hue + 180) % 360, 80, 255, 180));
         light.setColorAt(1, QColor(255, 255, 255, 0));
         painter.fillRect(image.rect(), light);

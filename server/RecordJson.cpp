@@ -5,37 +5,36 @@
 
 #include <QJsonArray>
 
-const char *const RecordJson::kEventSelect =
-        "SELECT e.id, e.title, e.content, e.category, e.loc_id, l.name, e.address, e.begin_time,"
-        " e.end_time, e.owner_id, e.lat, e.lng, e.album_id,"
-        " e.wisher_base + (SELECT COUNT(*) FROM relations w"
-        "   WHERE w.event_id = e.id AND w.status = 'wish') AS wisher_count,"
-        " e.participant_base + (SELECT COUNT(*) FROM relations p"
-        "   WHERE p.event_id = e.id AND p.status = 'participate') AS participant_count,"
-        " r.status, r.participate_date"
-        " FROM events e JOIN locs l ON l.id = e.loc_id"
-        " LEFT JOIN relations r ON r.event_id = e.id AND r.user_id = ?";
+const char *const RecordJson::kEventSelect
+        = "SELECT e.id, e.title, e.content, e.category, e.loc_id, l.name, e.address, e.begin_time,"
+          " e.end_time, e.owner_id, e.lat, e.lng, e.album_id,"
+          " e.wisher_base + (SELECT COUNT(*) FROM relations w"
+          "   WHERE w.event_id = e.id AND w.status = 'wish') AS wisher_count,"
+          " e.participant_base + (SELECT COUNT(*) FROM relations p"
+          "   WHERE p.event_id = e.id AND p.status = 'participate') AS participant_count,"
+          " r.status, r.participate_date"
+          " FROM events e JOIN locs l ON l.id = e.loc_id"
+          " LEFT JOIN relations r ON r.event_id = e.id AND r.user_id = ?";
 
 const char *const RecordJson::kLocColumns = "id, parent, name, uid, habitable";
 
-const char *const RecordJson::kPhotoSelect =
-        "SELECT p.id, p.album_id, p.author_id, p.description, p.created, p.width, p.height,"
-        " p.recs_count, p.liked_count, p.comments_count, e.title,"
-        " (SELECT COUNT(*) FROM photos q WHERE q.album_id = p.album_id AND q.id < p.id),"
-        " (SELECT MAX(q.id) FROM photos q WHERE q.album_id = p.album_id AND q.id < p.id),"
-        " (SELECT MIN(q.id) FROM photos q WHERE q.album_id = p.album_id AND q.id > p.id)"
-        " FROM photos p LEFT JOIN events e ON e.album_id = p.album_id";
+const char *const RecordJson::kPhotoSelect
+        = "SELECT p.id, p.album_id, p.author_id, p.description, p.created, p.width, p.height,"
+          " p.recs_count, p.liked_count, p.comments_count, e.title,"
+          " (SELECT COUNT(*) FROM photos q WHERE q.album_id = p.album_id AND q.id < p.id),"
+          " (SELECT MAX(q.id) FROM photos q WHERE q.album_id = p.album_id AND q.id < p.id),"
+          " (SELECT MIN(q.id) FROM photos q WHERE q.album_id = p.album_id AND q.id > p.id)"
+          " FROM photos p LEFT JOIN events e ON e.album_id = p.album_id";
 
 RecordJson::RecordJson(const ServiceDatabase &database, const QString &baseUrl)
     : m_database(database), m_base(baseUrl)
-{
-}
+{ }
 
 QJsonObject RecordJson::event(const QSqlQuery &row) const
 {
     const qint64 id = row.value(0).toLongLong();
     const QString idText = QString::number(id);
-    QJsonObject event {
+    QJsonObject event{
         { "id", idText },
         { "alt", QStringLiteral("%1/event/%2/").arg(m_base, idText) },
         { "adapt_url", QStringLiteral("%1/m/event/%2/").arg(m_base, idText) },
@@ -48,8 +47,10 @@ QJsonObject RecordJson::event(const QSqlQuery &row) const
         { "begin_time", row.value(7).toString() },
         { "end_time", row.value(8).toString() },
         { "owner", user(row.value(9).toLongLong()) },
-        { "geo", QStringLiteral("%1 %2").arg(row.value(10).toDouble(), 0, 'f', 6)
-                         .arg(row.value(11).toDouble(), 0, 'f', 6) },
+        { "geo",
+          QStringLiteral("%1 %2")
+                  .arg(row.value(10).toDouble(), 0, 'f', 6)
+                  .arg(row.value(11).toDouble(), 0, 'f', 6) },
         { "album", row.value(12).toString() },
         { "wisher_count", row.value(13).toInt() },
         { "participant_count", row.value(14).toInt() },
@@ -98,19 +99,19 @@ QJsonObject RecordJson::photo(const QSqlQuery &row) const
     const qint64 id = row.value(0).toLongLong();
     const QSize original(row.value(5).toInt(), row.value(6).toInt());
     QJsonObject sizes;
-    QJsonObject photo { { "id", QString::number(id) },
-                        { "alt", QStringLiteral("%1/photos/photo/%2/").arg(m_base).arg(id) },
-                        { "desc", row.value(3).toString() },
-                        { "privacy", QStringLiteral("public") },
-                        { "created", row.value(4).toString() },
-                        { "recs_count", row.value(7).toInt() },
-                        { "liked_count", row.value(8).toInt() },
-                        { "comments_count", row.value(9).toInt() },
-                        { "position", row.value(11).toInt() },
-                        { "author", user(row.value(2).toLongLong()) },
-                        { "liked", false },
-                        { "album_id", row.value(1).toString() },
-                        { "album_title", row.value(10).toString() } };
+    QJsonObject photo{ { "id", QString::number(id) },
+                       { "alt", QStringLiteral("%1/photos/photo/%2/").arg(m_base).arg(id) },
+                       { "desc", row.value(3).toString() },
+                       { "privacy", QStringLiteral("public") },
+                       { "created", row.value(4).toString() },
+                       { "recs_count", row.value(7).toInt() },
+                       { "liked_count", row.value(8).toInt() },
+                       { "comments_count", row.value(9).toInt() },
+                       { "position", row.value(11).toInt() },
+                       { "author", user(row.value(2).toLongLong()) },
+                       { "liked", false },
+                       { "album_id", row.value(1).toString() },
+                       { "album_title", row.value(10).toString() } };
     const std::pair<const char *, const char *> variants[] = {
         { "icon", "sicon" }, { "thumb", "thumb" }, { "cover", "cover" }, { "image", "large" }
     };
@@ -118,7 +119,7 @@ QJsonObject RecordJson::photo(const QSqlQuery &row) const
         const QSize size = *PictureEndpoints::photoSize(QLatin1String(variant), original);
         photo.insert(QLatin1String(field),
                      PictureEndpoints::photoUrl(m_base, id, QLatin1String(variant)));
-        sizes.insert(QLatin1String(field), QJsonArray { size.width(), size.height() });
+        sizes.insert(QLatin1String(field), QJsonArray{ size.width(), size.height() });
     }
     photo.insert("sizes", sizes);
     if (!row.value(12).isNull())

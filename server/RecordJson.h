@@ -16,7 +16,7 @@ public:
     // The columns of `kEventColumns`, for the caller `me` (0 when anonymous).
     QJsonObject event(const QSqlQuery &row) const;
     QJsonObject user(qint64 userId) const;
-    QJsonObject loc(const QSqlQuery &row) const; // the columns of `kLocColumns`
+    QJsonObject loc(const QSqlQuery &row) const;   // the columns of `kLocColumns`
     QJsonObject photo(const QSqlQuery &row) const; // the columns of `kPhotoColumns`
     // Picture URLs of an event's first photos.
     QJsonArray photoUrls(qint64 albumId, int count) const;

@@ -43,14 +43,14 @@ void RequestLog::append(const ServiceRequest &request, const QByteArray &encoded
     for (const auto &[name, value] : request.headers) {
         const QString key = QString::fromLatin1(name);
         const QString text = QString::fromLatin1(value);
-        headers.insert(key, headers.contains(key) ? headers.value(key).toString() + ", " + text
-                                                  : text);
+        headers.insert(key,
+                       headers.contains(key) ? headers.value(key).toString() + ", " + text : text);
     }
-    QJsonObject line { { "time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) },
-                       { "method", QString::fromLatin1(request.method) },
-                       { "path", request.path },
-                       { "query", QString::fromLatin1(encodedQuery) },
-                       { "headers", headers } };
+    QJsonObject line{ { "time", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) },
+                      { "method", QString::fromLatin1(request.method) },
+                      { "path", request.path },
+                      { "query", QString::fromLatin1(encodedQuery) },
+                      { "headers", headers } };
     if (isText(request.body)) {
         line.insert("body", QString::fromUtf8(request.body));
     } else {

@@ -10,10 +10,10 @@ void Router::add(const QByteArray &method, const QString &pattern, Access access
     for (const QString &segment : pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         expression += QLatin1Char('/');
         expression += segment == QLatin1String("{}") ? QStringLiteral("([^/]+)")
-                                                       : QRegularExpression::escape(segment);
+                                                     : QRegularExpression::escape(segment);
     }
-    m_routes.push_back({ method, QRegularExpression(QLatin1Char('^') + expression + "/?$"),
-                         access, std::move(handler) });
+    m_routes.push_back({ method, QRegularExpression(QLatin1Char('^') + expression + "/?$"), access,
+                         std::move(handler) });
 }
 
 ServiceReply Router::dispatch(ServiceRequest &request) const
@@ -31,7 +31,8 @@ ServiceReply Router::dispatch(ServiceRequest &request) const
                 return *refusal;
         }
         if (route.access == Access::User && request.userId == 0) {
-            ServiceReply reply = ServiceReply::error(401, ServiceError::AccessTokenIsMissing, request);
+            ServiceReply reply
+                    = ServiceReply::error(401, ServiceError::AccessTokenIsMissing, request);
             reply.addHeader("WWW-Authenticate", "Bearer realm=\"velari\"");
             return reply;
         }

@@ -34,31 +34,86 @@ struct City
 const std::vector<City> &cities()
 {
     static const std::vector<City> list = {
-        { "108288", "beijing", "北京", 39.9042, 116.4074, 140,
-          { { "dongcheng", "东城区", 39.9288, 116.4160 }, { "xicheng", "西城区", 39.9123, 116.3660 },
-            { "chaoyang", "朝阳区", 39.9215, 116.4434 }, { "haidian", "海淀区", 39.9593, 116.2981 },
-            { "fengtai", "丰台区", 39.8585, 116.2868 }, { "shijingshan", "石景山区", 39.9056, 116.2229 } } },
-        { "108296", "shanghai", "上海", 31.2304, 121.4737, 60,
-          { { "huangpu", "黄浦区", 31.2317, 121.4849 }, { "xuhui", "徐汇区", 31.1885, 121.4365 },
-            { "jingan", "静安区", 31.2290, 121.4480 }, { "pudong", "浦东新区", 31.2215, 121.5447 },
+        { "108288",
+          "beijing",
+          "北京",
+          39.9042,
+          116.4074,
+          140,
+          { { "dongcheng", "东城区", 39.9288, 116.4160 },
+            { "xicheng", "西城区", 39.9123, 116.3660 },
+            { "chaoyang", "朝阳区", 39.9215, 116.4434 },
+            { "haidian", "海淀区", 39.9593, 116.2981 },
+            { "fengtai", "丰台区", 39.8585, 116.2868 },
+            { "shijingshan", "石景山区", 39.9056, 116.2229 } } },
+        { "108296",
+          "shanghai",
+          "上海",
+          31.2304,
+          121.4737,
+          60,
+          { { "huangpu", "黄浦区", 31.2317, 121.4849 },
+            { "xuhui", "徐汇区", 31.1885, 121.4365 },
+            { "jingan", "静安区", 31.2290, 121.4480 },
+            { "pudong", "浦东新区", 31.2215, 121.5447 },
             { "changning", "长宁区", 31.2204, 121.4246 } } },
-        { "118281", "guangzhou", "广州", 23.1291, 113.2644, 30,
-          { { "tianhe", "天河区", 23.1246, 113.3612 }, { "yuexiu", "越秀区", 23.1290, 113.2668 },
-            { "haizhu", "海珠区", 23.0838, 113.3172 }, { "liwan", "荔湾区", 23.1259, 113.2442 } } },
-        { "118282", "shenzhen", "深圳", 22.5431, 114.0579, 30,
-          { { "futian", "福田区", 22.5221, 114.0550 }, { "nanshan", "南山区", 22.5333, 113.9305 },
-            { "luohu", "罗湖区", 22.5481, 114.1315 }, { "baoan", "宝安区", 22.5553, 113.8836 } } },
-        { "118172", "hangzhou", "杭州", 30.2741, 120.1551, 30,
-          { { "xihu", "西湖区", 30.2592, 120.1300 }, { "shangcheng", "上城区", 30.2425, 120.1692 },
-            { "gongshu", "拱墅区", 30.3199, 120.1420 }, { "binjiang", "滨江区", 30.2084, 120.2117 } } },
-        { "118318", "chengdu", "成都", 30.5728, 104.0668, 30,
-          { { "jinjiang", "锦江区", 30.6578, 104.0833 }, { "qingyang", "青羊区", 30.6744, 104.0615 },
-            { "wuhou", "武侯区", 30.6422, 104.0434 }, { "chenghua", "成华区", 30.6600, 104.1013 } } },
-        { "118159", "nanjing", "南京", 32.0603, 118.7969, 25,
-          { { "xuanwu", "玄武区", 32.0488, 118.7979 }, { "qinhuai", "秦淮区", 32.0339, 118.7941 },
+        { "118281",
+          "guangzhou",
+          "广州",
+          23.1291,
+          113.2644,
+          30,
+          { { "tianhe", "天河区", 23.1246, 113.3612 },
+            { "yuexiu", "越秀区", 23.1290, 113.2668 },
+            { "haizhu", "海珠区", 23.0838, 113.3172 },
+            { "liwan", "荔湾区", 23.1259, 113.2442 } } },
+        { "118282",
+          "shenzhen",
+          "深圳",
+          22.5431,
+          114.0579,
+          30,
+          { { "futian", "福田区", 22.5221, 114.0550 },
+            { "nanshan", "南山区", 22.5333, 113.9305 },
+            { "luohu", "罗湖区", 22.5481, 114.1315 },
+            { "baoan", "宝安区", 22.5553, 113.8836 } } },
+        { "118172",
+          "hangzhou",
+          "杭州",
+          30.2741,
+          120.1551,
+          30,
+          { { "xihu", "西湖区", 30.2592, 120.1300 },
+            { "shangcheng", "上城区", 30.2425, 120.1692 },
+            { "gongshu", "拱墅区", 30.3199, 120.1420 },
+            { "binjiang", "滨江区", 30.2084, 120.2117 } } },
+        { "118318",
+          "chengdu",
+          "成都",
+          30.5728,
+          104.0668,
+          30,
+          { { "jinjiang", "锦江区", 30.6578, 104.0833 },
+            { "qingyang", "青羊区", 30.6744, 104.0615 },
+            { "wuhou", "武侯区", 30.6422, 104.0434 },
+            { "chenghua", "成华区", 30.6600, 104.1013 } } },
+        { "118159",
+          "nanjing",
+          "南京",
+          32.0603,
+          118.7969,
+          25,
+          { { "xuanwu", "玄武区", 32.0488, 118.7979 },
+            { "qinhuai", "秦淮区", 32.0339, 118.7941 },
             { "gulou", "鼓楼区", 32.0662, 118.7699 } } },
-        { "118371", "xian", "西安", 34.3416, 108.9398, 25,
-          { { "beilin", "碑林区", 34.2567, 108.9403 }, { "yanta", "雁塔区", 34.2229, 108.9484 },
+        { "118371",
+          "xian",
+          "西安",
+          34.3416,
+          108.9398,
+          25,
+          { { "beilin", "碑林区", 34.2567, 108.9403 },
+            { "yanta", "雁塔区", 34.2229, 108.9484 },
             { "lianhu", "莲湖区", 34.2656, 108.9335 } } },
     };
     return list;
@@ -116,18 +171,20 @@ const std::vector<Category> &categories()
     return list;
 }
 
-const QStringList kArtists = { "林夏", "周默", "陈一舟", "白露", "苏未", "何小野", "叶青", "沈星河" };
+const QStringList kArtists
+        = { "林夏", "周默", "陈一舟", "白露", "苏未", "何小野", "叶青", "沈星河" };
 const QStringList kBands = { "回声", "北方信号", "九号公园", "慢车", "夏日电台", "灰鲸" };
-const QStringList kThemes = { "远方", "光年", "晚风", "城南旧事", "夜航", "人工智能与生活",
-                              "城市与建筑", "如何读一首诗", "独立出版", "声音设计" };
-const QStringList kWorks = { "雷雨", "茶馆", "小王子", "夜莺", "纸月亮", "看不见的城市",
-                             "小城之春", "城南旧事", "天空之城" };
+const QStringList kThemes
+        = { "远方",           "光年",       "晚风",         "城南旧事", "夜航",
+            "人工智能与生活", "城市与建筑", "如何读一首诗", "独立出版", "声音设计" };
+const QStringList kWorks = { "雷雨",         "茶馆",     "小王子",   "夜莺",    "纸月亮",
+                             "看不见的城市", "小城之春", "城南旧事", "天空之城" };
 const QStringList kPlaces = { "西山古道", "江边绿道", "老城墙", "湿地公园", "古运河", "森林公园" };
-const QStringList kVenues = { "星光剧场", "城市艺术中心", "青年文化宫", "创意园 3 号楼",
-                              "江畔公园", "体育中心", "中心图书馆报告厅", "老街书店",
-                              "湖畔草坪", "音乐厅", "美术馆一层展厅", "Livehouse 空间" };
-const QStringList kStreets = { "建国路", "文化路", "人民路", "滨江路", "解放路", "中山路", "和平街",
-                               "长安街" };
+const QStringList kVenues = { "星光剧场", "城市艺术中心", "青年文化宫",       "创意园 3 号楼",
+                              "江畔公园", "体育中心",     "中心图书馆报告厅", "老街书店",
+                              "湖畔草坪", "音乐厅",       "美术馆一层展厅",   "Livehouse 空间" };
+const QStringList kStreets
+        = { "建国路", "文化路", "人民路", "滨江路", "解放路", "中山路", "和平街", "长安街" };
 
 struct Organiser
 {
@@ -151,17 +208,17 @@ const std::vector<Organiser> kOrganisers = {
     { "jazz_corner", "爵士角落", "今晚有现场" },
 };
 
-const std::vector<std::pair<const char *, const char *>> kSurnames = {
-    { "王", "wang" }, { "李", "li" }, { "张", "zhang" }, { "刘", "liu" },
-    { "陈", "chen" }, { "杨", "yang" }, { "赵", "zhao" }, { "黄", "huang" }
-};
-const std::vector<std::pair<const char *, const char *>> kGivenNames = {
-    { "小雨", "xiaoyu" }, { "子涵", "zihan" }, { "浩然", "haoran" }, { "思远", "siyuan" },
-    { "一诺", "yinuo" }
-};
+const std::vector<std::pair<const char *, const char *>> kSurnames
+        = { { "王", "wang" }, { "李", "li" },   { "张", "zhang" }, { "刘", "liu" },
+            { "陈", "chen" }, { "杨", "yang" }, { "赵", "zhao" },  { "黄", "huang" } };
+const std::vector<std::pair<const char *, const char *>> kGivenNames = { { "小雨", "xiaoyu" },
+                                                                         { "子涵", "zihan" },
+                                                                         { "浩然", "haoran" },
+                                                                         { "思远", "siyuan" },
+                                                                         { "一诺", "yinuo" } };
 
-const QStringList kCaptions = { "现场气氛超好", "第一排的视角", "散场后的合影", "灯光太美了",
-                                "排队入场中", "主角谢幕", "和朋友一起来的", "" };
+const QStringList kCaptions = { "现场气氛超好", "第一排的视角", "散场后的合影",   "灯光太美了",
+                                "排队入场中",   "主角谢幕",     "和朋友一起来的", "" };
 
 struct Account
 {
@@ -226,8 +283,7 @@ class Seeder
 public:
     Seeder(ServiceDatabase &database, const QDate &today)
         : m_db(database), m_today(today), m_random(20130501)
-    {
-    }
+    { }
 
     bool run(const SeedData::Client &client)
     {
@@ -244,8 +300,8 @@ private:
 
     bool seedLocs()
     {
-        Inserter insert(m_db, "locs", { "id", "parent", "name", "uid", "habitable", "lat", "lng",
-                                        "position" });
+        Inserter insert(m_db, "locs",
+                        { "id", "parent", "name", "uid", "habitable", "lat", "lng", "position" });
         int position = 0;
         for (const City &city : cities()) {
             if (!insert({ city.id, "100000", QString::fromUtf8(city.name), city.uid, 1, city.lat,
@@ -263,14 +319,15 @@ private:
 
     static QString districtId(const City &city, int index)
     {
-        return QLatin1String(city.id) + QString::number(index + 1).rightJustified(2, QLatin1Char('0'));
+        return QLatin1String(city.id)
+                + QString::number(index + 1).rightJustified(2, QLatin1Char('0'));
     }
 
     bool seedUsers()
     {
-        Inserter insert(m_db, "users", { "id", "uid", "name", "email", "password_salt",
-                                         "password_hash", "blocked", "signature", "description",
-                                         "loc_id", "pinyin" });
+        Inserter insert(m_db, "users",
+                        { "id", "uid", "name", "email", "password_salt", "password_hash", "blocked",
+                          "signature", "description", "loc_id", "pinyin" });
         for (const Account &account : kAccounts) {
             const Passwords::Hash hash = Passwords::make(QString::fromUtf8(account.password));
             if (!insert({ account.id, account.uid, QString::fromUtf8(account.name), account.email,
@@ -291,10 +348,10 @@ private:
         for (const auto &[surname, surnamePinyin] : kSurnames) {
             for (const auto &[given, givenPinyin] : kGivenNames) {
                 const QString pinyin = QLatin1String(surnamePinyin) + QLatin1String(givenPinyin);
-                if (!insert({ id, pinyin + QString::number(id % 100), QString::fromUtf8(surname)
-                                      + QString::fromUtf8(given),
-                              QVariant(), QVariant(), QVariant(), false,
-                              pick(QStringList { "在路上", "爱看展", "音乐是生活的解药", "" }),
+                if (!insert({ id, pinyin + QString::number(id % 100),
+                              QString::fromUtf8(surname) + QString::fromUtf8(given), QVariant(),
+                              QVariant(), QVariant(), false,
+                              pick(QStringList{ "在路上", "爱看展", "音乐是生活的解药", "" }),
                               QString(), cities().at(pick(3)).id, pinyin }))
                     return false;
                 ++id;
@@ -352,9 +409,10 @@ private:
     static QString content(qint64 id, const QString &title, const Category &category,
                            const QString &address, const Organiser &owner)
     {
-        return QStringLiteral("<p><strong>%1</strong></p><p>%2</p><p>地点：%3</p>"
-                              "<p>更多信息请访问<a href=\"http://www.velari.com/event/%4/\">活动主页</a>，"
-                              "或关注主办方<a href=\"http://www.velari.com/people/%5/\">%6</a>。</p>")
+        return QStringLiteral(
+                       "<p><strong>%1</strong></p><p>%2</p><p>地点：%3</p>"
+                       "<p>更多信息请访问<a href=\"http://www.velari.com/event/%4/\">活动主页</a>，"
+                       "或关注主办方<a href=\"http://www.velari.com/people/%5/\">%6</a>。</p>")
                 .arg(title.toHtmlEscaped(), QString::fromUtf8(category.lead),
                      address.toHtmlEscaped(), QString::number(id), QLatin1String(owner.uid),
                      QString::fromUtf8(owner.name));
@@ -386,7 +444,8 @@ private:
                 const int wishers = int(u * u * 3000);
                 const int participants = int(wishers * (0.2 + 0.4 * m_random.generateDouble()));
                 if (!insert({ id, eventTitle,
-                              content(id, eventTitle, category, address, kOrganisers.at(ownerIndex)),
+                              content(id, eventTitle, category, address,
+                                      kOrganisers.at(ownerIndex)),
                               category.code, city.id, districtId(city, districtIndex), address,
                               ServiceCalendar::text(begin), ServiceCalendar::text(end),
                               kFirstOrganiser + ownerIndex,
@@ -403,9 +462,9 @@ private:
 
     bool seedPhotos()
     {
-        Inserter insert(m_db, "photos", { "id", "album_id", "author_id", "description", "created",
-                                          "width", "height", "recs_count", "liked_count",
-                                          "comments_count" });
+        Inserter insert(m_db, "photos",
+                        { "id", "album_id", "author_id", "description", "created", "width",
+                          "height", "recs_count", "liked_count", "comments_count" });
         qint64 id = kFirstPhoto;
         for (const SeededEvent &event : m_events) {
             // Events that have begun have photos more often.
@@ -415,8 +474,9 @@ private:
             const int count = 1 + pick(12);
             for (int i = 0; i < count; ++i) {
                 const bool landscape = pick(3) != 0;
-                const QDateTime created = begun ? event.begin.addSecs(600 * (i + 1))
-                                                : QDateTime(m_today.addDays(-pick(20)), QTime(12, 0));
+                const QDateTime created = begun
+                        ? event.begin.addSecs(600 * (i + 1))
+                        : QDateTime(m_today.addDays(-pick(20)), QTime(12, 0));
                 if (!insert({ id++, kFirstAlbum + (event.id - kFirstEvent),
                               kFirstPerson + pick(int(m_lastPerson - kFirstPerson + 1)),
                               pick(kCaptions), ServiceCalendar::text(created),
@@ -493,8 +553,8 @@ private:
             const double price = 40 + 20 * pick(15);
             const QString kind = kinds.at(int(i % kinds.size()));
             if (!insert({ id++, userId, eventId, 1, kind,
-                          event.value(0).toString() + QLatin1Char(' ') + kind, price,
-                          price * 1.25, 1 + pick(3),
+                          event.value(0).toString() + QLatin1Char(' ') + kind, price, price * 1.25,
+                          1 + pick(3),
                           QString::number(1000000000LL + m_random.bounded(8999999999LL)),
                           QStringLiteral("138****%1").arg(1000 + pick(9000)), event.value(1),
                           event.value(2) }))
@@ -515,7 +575,8 @@ private:
                     return false;
             }
             for (int i = 0; i < 4; ++i) {
-                if (!insert({ account.id, kFirstOrganiser + (i + index) % qint64(kOrganisers.size()) }))
+                if (!insert({ account.id,
+                              kFirstOrganiser + (i + index) % qint64(kOrganisers.size()) }))
                     return false;
             }
             ++index;

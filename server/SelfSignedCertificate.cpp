@@ -14,8 +14,9 @@ bool SelfSignedCertificate::ensure(const QString &certificatePath, const QString
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
                   { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", QString::number(days),
-                    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
-                    "-keyout", keyPath, "-out", certificatePath });
+                    "-subj", "/CN=127.0.0.1", "-addext",
+                    "subjectAltName=IP:127.0.0.1,DNS:localhost", "-keyout", keyPath, "-out",
+                    certificatePath });
     if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit
         || openssl.exitCode() != 0)
         return false;

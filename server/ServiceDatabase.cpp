@@ -55,17 +55,16 @@ const char *const kSchema[] = {
     " received TEXT NOT NULL)",
 };
 
-const char *const kTables[] = { "meta",   "clients", "locs",       "users",   "events",
-                                "relations", "photos", "orders",    "follows", "tokens",
-                                "auth_codes", "devices", "statuses", "stat_uploads", "ad_records",
-                                "ad_visits" };
+const char *const kTables[]
+        = { "meta",     "clients",      "locs",       "users",    "events",     "relations",
+            "photos",   "orders",       "follows",    "tokens",   "auth_codes", "devices",
+            "statuses", "stat_uploads", "ad_records", "ad_visits" };
 
 } // namespace
 
 ServiceDatabase::ServiceDatabase()
     : m_connectionName(QStringLiteral("velari-server-") + QUuid::createUuid().toString())
-{
-}
+{ }
 
 ServiceDatabase::~ServiceDatabase()
 {

@@ -26,7 +26,8 @@ public:
     QSqlQuery run(const QString &sql, std::initializer_list<QVariant> values = {}) const;
     QSqlQuery run(const QString &sql, const QVariantList &values) const;
     // The first column of the first row, if any.
-    std::optional<QVariant> scalar(const QString &sql, std::initializer_list<QVariant> values = {}) const;
+    std::optional<QVariant> scalar(const QString &sql,
+                                   std::initializer_list<QVariant> values = {}) const;
 
     QString metaValue(const QString &key) const;
     void setMetaValue(const QString &key, const QString &value);

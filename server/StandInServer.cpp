@@ -1,8 +1,8 @@
 #include "StandInServer.h"
 
 #include "AccountPages.h"
-#include "Authenticator.h"
 #include "AdEndpoints.h"
+#include "Authenticator.h"
 #include "EventEndpoints.h"
 #include "HttpFrontend.h"
 #include "LocEndpoints.h"
@@ -29,21 +29,13 @@
 struct StandInServer::Parts
 {
     Parts(const QString &directory, const Options &options)
-        : tokens(database, options.tokenLifetime),
-          authenticator(database, tokens),
-          router(authenticator),
-          tokenEndpoint(database, tokens, authenticator),
-          accounts(database),
-          events(database),
-          locs(database),
-          people(database, options.passTypeIdentifier),
-          pictures(database, directory),
-          photos(database, pictures),
-          statuses(database),
+        : tokens(database, options.tokenLifetime), authenticator(database, tokens),
+          router(authenticator), tokenEndpoint(database, tokens, authenticator), accounts(database),
+          events(database), locs(database), people(database, options.passTypeIdentifier),
+          pictures(database, directory), photos(database, pictures), statuses(database),
           statistics(database, { options.statisticsAvailable, options.statisticsDelayMs }),
           ads(database)
-    {
-    }
+    { }
 
     ServiceDatabase database;
     TokenStore tokens;
@@ -80,8 +72,8 @@ bool StandInServer::start(const Options &options, QString *error)
         *error = QStringLiteral("cannot create %1").arg(m_directory);
         return false;
     }
-    QFile::setPermissions(m_directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  | QFileDevice::ExeOwner);
+    QFile::setPermissions(m_directory,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (options.reset) {
         // Pictures and uploads belong to the data being replaced.
         QDir(m_directory + QStringLiteral("/pictures")).removeRecursively();
@@ -104,7 +96,8 @@ bool StandInServer::start(const Options &options, QString *error)
         QRandomGenerator::system()->fillRange(words);
         parts.database.setMetaValue(
                 QStringLiteral("pass_key"),
-                QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex()));
+                QString::fromLatin1(
+                        QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex()));
     }
 
     parts.tokenEndpoint.addRoutes(parts.router);

@@ -59,8 +59,7 @@ std::optional<Form> readForm(const ServiceRequest &request, ServiceReply *refusa
 
 StatisticsEndpoints::StatisticsEndpoints(ServiceDatabase &database, const Options &options)
     : m_database(database), m_options(options)
-{
-}
+{ }
 
 void StatisticsEndpoints::addRoutes(Router &router)
 {
@@ -76,13 +75,14 @@ void StatisticsEndpoints::addRoutes(Router &router)
 ServiceReply StatisticsEndpoints::store(const QString &kind, const QVariantMap &fields,
                                         const QByteArray &payload, int events)
 {
-    QSqlQuery insert = m_database.run(QStringLiteral("INSERT INTO stat_uploads(kind, received, app_name, apikey,"
-                                  " userid, token, did, identity, info, payload, events)"
-                                  " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   { kind, ServiceCalendar::text(QDateTime::currentDateTime()),
-                     fields.value("app_name"), fields.value("apikey"), fields.value("userid"),
-                     fields.value("token"), fields.value("did"), fields.value("identity"),
-                     fields.value("info"), QString::fromUtf8(payload), events });
+    QSqlQuery insert = m_database.run(
+            QStringLiteral("INSERT INTO stat_uploads(kind, received, app_name, apikey,"
+                           " userid, token, did, identity, info, payload, events)"
+                           " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            { kind, ServiceCalendar::text(QDateTime::currentDateTime()), fields.value("app_name"),
+              fields.value("apikey"), fields.value("userid"), fields.value("token"),
+              fields.value("did"), fields.value("identity"), fields.value("info"),
+              QString::fromUtf8(payload), events });
     // Told "ok" only when kept: the client deletes what was accepted.
     if (!insert.isActive())
         return ServiceReply::bytes("not stored", "text/plain", 500);
@@ -133,15 +133,16 @@ ServiceReply StatisticsEndpoints::uploads(const ServiceRequest &)
     QJsonArray list;
     while (rows.next()) {
         QJsonObject entry;
-        const char *keys[] = { "kind", "received", "app_name", "apikey", "userid", "token",
-                               "did", "identity", "info" };
+        const char *keys[] = { "kind",  "received", "app_name", "apikey", "userid",
+                               "token", "did",      "identity", "info" };
         for (int i = 0; i < 9; ++i) {
             if (!rows.value(i).isNull())
                 entry.insert(QLatin1String(keys[i]), rows.value(i).toString());
         }
         const QString payload = rows.value(9).toString();
         const QJsonDocument document = QJsonDocument::fromJson(payload.toUtf8());
-        entry.insert("payload", document.isObject() ? QJsonValue(document.object()) : QJsonValue(payload));
+        entry.insert("payload",
+                     document.isObject() ? QJsonValue(document.object()) : QJsonValue(payload));
         entry.insert("events", rows.value(10).toInt());
         list.append(entry);
     }

@@ -12,7 +12,8 @@ StatusEndpoints::StatusEndpoints(ServiceDatabase &database) : m_database(databas
 
 void StatusEndpoints::addRoutes(Router &router)
 {
-    router.add("POST", "/brio/statuses/", Router::Access::User, [this](auto &r) { return post(r); });
+    router.add("POST", "/brio/statuses/", Router::Access::User,
+               [this](auto &r) { return post(r); });
     router.add("GET", "/brio/statuses/{}/comments", Router::Access::Anyone,
                [this](auto &r) { return comments(r); });
 }
@@ -29,10 +30,10 @@ ServiceReply StatusEndpoints::post(const ServiceRequest &request)
             { request.userId, text, request.formValue(QStringLiteral("target_type")),
               request.formValue(QStringLiteral("object_kind")), created });
     return ServiceReply::json(
-            QJsonObject { { "id", insert.lastInsertId().toString() },
-                          { "text", text },
-                          { "created_at", created },
-                          { "user", RecordJson(m_database, request.baseUrl).user(request.userId) } },
+            QJsonObject{ { "id", insert.lastInsertId().toString() },
+                         { "text", text },
+                         { "created_at", created },
+                         { "user", RecordJson(m_database, request.baseUrl).user(request.userId) } },
             201);
 }
 

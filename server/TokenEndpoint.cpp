@@ -13,8 +13,7 @@
 TokenEndpoint::TokenEndpoint(ServiceDatabase &database, TokenStore &tokens,
                              const Authenticator &authenticator)
     : m_database(database), m_tokens(tokens), m_authenticator(authenticator)
-{
-}
+{ }
 
 void TokenEndpoint::addRoutes(Router &router)
 {
@@ -53,8 +52,8 @@ ServiceReply TokenEndpoint::token(const ServiceRequest &request)
         return tokenReply(*userId, clientId);
     }
     if (grant == QLatin1String("authorization_code")) {
-        const auto userId =
-                m_tokens.redeemCode(request.formValue(QStringLiteral("code")), clientId, redirectUri);
+        const auto userId = m_tokens.redeemCode(request.formValue(QStringLiteral("code")), clientId,
+                                                redirectUri);
         if (!userId)
             return ServiceReply::error(400, ServiceError::InvalidAuthorizationCode, request);
         return tokenReply(*userId, clientId);
@@ -103,10 +102,10 @@ ServiceReply TokenEndpoint::passwordGrant(const ServiceRequest &request, const Q
 ServiceReply TokenEndpoint::tokenReply(qint64 userId, const QString &clientId)
 {
     const TokenStore::Issued issued = m_tokens.issue(userId, clientId);
-    const QString name =
-            m_database.scalar(QStringLiteral("SELECT name FROM users WHERE id = ?"), { userId })
-                    .value_or(QVariant())
-                    .toString();
+    const QString name
+            = m_database.scalar(QStringLiteral("SELECT name FROM users WHERE id = ?"), { userId })
+                      .value_or(QVariant())
+                      .toString();
     return ServiceReply::json({ { "access_token", issued.accessToken },
                                 { "refresh_token", issued.refreshToken },
                                 { "expires_in", issued.expiresIn },
@@ -123,18 +122,20 @@ ServiceReply TokenEndpoint::authorizePage(const ServiceRequest &request, const Q
         return ServiceReply::error(400, ServiceError::InvalidApikey, request);
     if (!client->acceptsRedirect(redirectUri))
         return ServiceReply::error(400, ServiceError::InvalidRequestUri, request);
-    const QString html = QStringLiteral(
-            "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-            "<meta name=\"viewport\" content=\"width=device-width\"><title>登录 Velari</title>"
-            "</head><body><h1>登录 Velari</h1><p>%1</p>"
-            "<form method=\"post\" action=\"/service/auth2/auth\">"
-            "<input type=\"hidden\" name=\"client_id\" value=\"%2\">"
-            "<input type=\"hidden\" name=\"redirect_uri\" value=\"%3\">"
-            "<p><input name=\"username\" placeholder=\"邮箱或用户名\"></p>"
-            "<p><input name=\"password\" type=\"password\" placeholder=\"密码\"></p>"
-            "<p><button type=\"submit\">授权</button></p></form></body></html>")
-                                 .arg(message.toHtmlEscaped(), clientId.toHtmlEscaped(),
-                                      redirectUri.toHtmlEscaped());
+    const QString html
+            = QStringLiteral(
+                      "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                      "<meta name=\"viewport\" content=\"width=device-width\"><title>登录 "
+                      "Velari</title>"
+                      "</head><body><h1>登录 Velari</h1><p>%1</p>"
+                      "<form method=\"post\" action=\"/service/auth2/auth\">"
+                      "<input type=\"hidden\" name=\"client_id\" value=\"%2\">"
+                      "<input type=\"hidden\" name=\"redirect_uri\" value=\"%3\">"
+                      "<p><input name=\"username\" placeholder=\"邮箱或用户名\"></p>"
+                      "<p><input name=\"password\" type=\"password\" placeholder=\"密码\"></p>"
+                      "<p><button type=\"submit\">授权</button></p></form></body></html>")
+                      .arg(message.toHtmlEscaped(), clientId.toHtmlEscaped(),
+                           redirectUri.toHtmlEscaped());
     return ServiceReply::bytes(html.toUtf8(), "text/html; charset=utf-8");
 }
 

@@ -11,7 +11,8 @@ QString randomToken()
 {
     quint32 words[4];
     QRandomGenerator::system()->fillRange(words);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+    return QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
 }
 
 qint64 now()
@@ -25,25 +26,23 @@ constexpr qint64 kCodeLifetime = 600;
 
 TokenStore::TokenStore(ServiceDatabase &database, qint64 lifetimeSeconds)
     : m_database(database), m_lifetime(lifetimeSeconds)
-{
-}
+{ }
 
 TokenStore::Issued TokenStore::issue(qint64 userId, const QString &clientId)
 {
-    Issued issued { randomToken(), randomToken(), userId, m_lifetime };
-    m_database.run(QStringLiteral("INSERT INTO tokens(access_token, refresh_token, user_id,"
-                                  " client_id, expires_at) VALUES(?, ?, ?, ?, ?)"),
-                   { issued.accessToken, issued.refreshToken, userId, clientId,
-                     now() + m_lifetime });
+    Issued issued{ randomToken(), randomToken(), userId, m_lifetime };
+    m_database.run(
+            QStringLiteral("INSERT INTO tokens(access_token, refresh_token, user_id,"
+                           " client_id, expires_at) VALUES(?, ?, ?, ?, ?)"),
+            { issued.accessToken, issued.refreshToken, userId, clientId, now() + m_lifetime });
     return issued;
 }
 
 TokenStore::Check TokenStore::check(const QString &accessToken, qint64 *userId) const
 {
-    QSqlQuery query = m_database.run(
-            QStringLiteral("SELECT user_id, expires_at FROM tokens"
-                           " WHERE access_token = ? AND revoked = 0"),
-            { accessToken });
+    QSqlQuery query = m_database.run(QStringLiteral("SELECT user_id, expires_at FROM tokens"
+                                                    " WHERE access_token = ? AND revoked = 0"),
+                                     { accessToken });
     if (!query.next())
         return Check::Unknown;
     if (query.value(1).toLongLong() <= now())

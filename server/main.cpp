@@ -16,7 +16,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("velari-server"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Local stand-in of the Velari events service."));
+    parser.setApplicationDescription(
+            QStringLiteral("Local stand-in of the Velari events service."));
     parser.addHelpOption();
     const QCommandLineOption dataDir(
             "data-dir", "Where the database, pictures and certificate are kept.", "DIR",

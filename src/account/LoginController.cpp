@@ -31,14 +31,12 @@ const QStringList &LoginController::elementsArray()
 {
     // The four most used first, the service's own last.
     static const QStringList domains = {
-        "163.com",      "qq.com",       "126.com",     "sina.com",    "sina.cn",
-        "vip.163.com",  "vip.126.com",  "vip.qq.com",  "vip.sina.com", "sohu.com",
-        "vip.sohu.com", "yeah.net",     "139.com",     "189.cn",      "wo.cn",
-        "21cn.com",     "tom.com",      "aliyun.com",  "foxmail.com", "sina.com.cn",
-        "188.com",      "263.net",      "hotmail.com", "outlook.com", "gmail.com",
-        "yahoo.com",    "yahoo.com.cn", "yahoo.cn",    "live.com",    "live.cn",
-        "msn.com",      "icloud.com",   "me.com",      "aol.com",     "mail.com",
-        "velari.com",
+        "163.com",     "qq.com",      "126.com",      "sina.com", "sina.cn",      "vip.163.com",
+        "vip.126.com", "vip.qq.com",  "vip.sina.com", "sohu.com", "vip.sohu.com", "yeah.net",
+        "139.com",     "189.cn",      "wo.cn",        "21cn.com", "tom.com",      "aliyun.com",
+        "foxmail.com", "sina.com.cn", "188.com",      "263.net",  "hotmail.com",  "outlook.com",
+        "gmail.com",   "yahoo.com",   "yahoo.com.cn", "yahoo.cn", "live.com",     "live.cn",
+        "msn.com",     "icloud.com",  "me.com",       "aol.com",  "mail.com",     "velari.com",
     };
     return domains;
 }
@@ -242,9 +240,10 @@ void LoginController::login()
         return;
     if (const auto refusal = validLoginInputFormatData()) {
         if (m_parent)
-            m_parent->presentAlert(VELAlert::alert(ls("lsLocaleErrorLoginFailTitle"),
-                                                   LocalizedStrings::text(refusal->toLatin1().constData()),
-                                                   QString(), { ls("lsConfirm") }, {}));
+            m_parent->presentAlert(
+                    VELAlert::alert(ls("lsLocaleErrorLoginFailTitle"),
+                                    LocalizedStrings::text(refusal->toLatin1().constData()),
+                                    QString(), { ls("lsConfirm") }, {}));
         return;
     }
     if (!Reachability::sharedInstance().isReachable()) {

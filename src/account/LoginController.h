@@ -28,8 +28,8 @@ public:
     enum class Field { None, Account, Password };
     Q_ENUM(Field)
 
-    static inline const QString kNotificationLoginFinishedKey =
-            QStringLiteral("NotificationLoginFinishedKey");
+    static inline const QString kNotificationLoginFinishedKey
+            = QStringLiteral("NotificationLoginFinishedKey");
     static constexpr int kDismissMilliseconds = 300;
 
     // Presents a new login screen in a navigation stack of its own over the tabs.

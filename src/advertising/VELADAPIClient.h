@@ -22,7 +22,8 @@ public:
     using Failure = std::function<void(const std::optional<VELError> &)>;
     static inline const QString kErrorDomain = QStringLiteral("VELADAPIClient");
     // The test build's application identifier.
-    static inline const QString kTestApplicationIdentifier = QStringLiteral("com.velari.events.test");
+    static inline const QString kTestApplicationIdentifier
+            = QStringLiteral("com.velari.events.test");
     static inline const QString kTestHost = QStringLiteral("http://adtest.velari.com");
 
     static VELADAPIClient &sharedInstance();
@@ -38,8 +39,10 @@ public:
     VELHttpRequest::Ptr requestWithPath(const QString &path, const QByteArray &method,
                                         const Parameters &parameters) const;
 
-    void fetchAdsSuccess(std::function<void(const QList<VELAdvertisementPtr> &)> success, Failure failure);
-    void uploadAdsRecords(const QList<VELADRecord> &records, std::function<void()> success, Failure failure);
+    void fetchAdsSuccess(std::function<void(const QList<VELAdvertisementPtr> &)> success,
+                         Failure failure);
+    void uploadAdsRecords(const QList<VELADRecord> &records, std::function<void()> success,
+                          Failure failure);
 
 private:
     void send(const VELHttpRequest::Ptr &request, std::function<void(const QByteArray &)> success,

@@ -20,13 +20,13 @@ VELADRecord::VELADRecord(const QString &adId, const QDateTime &moment, int actio
                                { QStringLiteral("t"), QString::number(moment.toSecsSinceEpoch()) },
                                { QStringLiteral("action"), actionName(action) },
                                { QStringLiteral("action_type"), action } })
-{
-}
+{ }
 
 QDateTime VELADRecord::happendedTime() const
 {
     const QJsonValue value = m_dictionary.value(QStringLiteral("t"));
-    const qint64 seconds = value.isString() ? value.toString().toLongLong() : qint64(value.toDouble());
+    const qint64 seconds
+            = value.isString() ? value.toString().toLongLong() : qint64(value.toDouble());
     return QDateTime::fromSecsSinceEpoch(seconds);
 }
 

@@ -5,12 +5,9 @@
 VELADSplashViewController::VELADSplashViewController(const VELAdvertisementPtr &advertisement,
                                                      const QSizeF &viewSize, const QUrl &viewSource,
                                                      QObject *parent)
-    : QObject(parent)
-    , m_advertisement(advertisement)
-    , m_viewSize(viewSize)
-    , m_viewSource(viewSource)
-{
-}
+    : QObject(parent), m_advertisement(advertisement), m_viewSize(viewSize),
+      m_viewSource(viewSource)
+{ }
 
 QUrl VELADSplashViewController::imageSource() const
 {
@@ -19,5 +16,6 @@ QUrl VELADSplashViewController::imageSource() const
 
 QRectF VELADSplashViewController::centredButton(qreal y) const
 {
-    return QRectF(std::round((m_viewSize.width() - kButtonWidth) / 2), y, kButtonWidth, kButtonHeight);
+    return QRectF(std::round((m_viewSize.width() - kButtonWidth) / 2), y, kButtonWidth,
+                  kButtonHeight);
 }

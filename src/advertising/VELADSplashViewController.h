@@ -15,7 +15,8 @@ class VELADSplashViewControllerDelegate
 public:
     virtual ~VELADSplashViewControllerDelegate() = default;
     virtual void splashViewControllerShouldBeDismissed(VELADSplashViewController *controller) = 0;
-    virtual void splashViewControllerShouldCancelAutoDismiss(VELADSplashViewController *controller) = 0;
+    virtual void splashViewControllerShouldCancelAutoDismiss(VELADSplashViewController *controller)
+            = 0;
 };
 
 // A start-up advertisement's screen: the advertisement's picture on its background colour, and

@@ -23,7 +23,8 @@ class VELAdvertiseCenter : public QObject
 
 public:
     static inline const QString kIntervalKey = QStringLiteral("userdefault.advertisement.interval");
-    static inline const QString kForbiddenKey = QStringLiteral("userdefault.advertisement.forbidden");
+    static inline const QString kForbiddenKey
+            = QStringLiteral("userdefault.advertisement.forbidden");
     static inline const QString kDirectory = QStringLiteral("advertise");
 
     static VELAdvertiseCenter &sharedCenter();
@@ -33,7 +34,10 @@ public:
 
     VELAdvertisementPtr pickStartUpAdvertisement();
     VELAdvertisementPtr pickNormalAdvertisement();
-    VELAdvertisementPtr pickNormalAdvertisementWithSize(const QSizeF &) { return pickNormalAdvertisement(); }
+    VELAdvertisementPtr pickNormalAdvertisementWithSize(const QSizeF &)
+    {
+        return pickNormalAdvertisement();
+    }
     VELAdvertisementPtr pickPauseAdvertisementForChannelID(int channel);
     // The stored picture (drawn at scale 2), or a null image.
     QImage imageForAdvertisement(const VELAdvertisement &advertisement) const;
@@ -54,7 +58,10 @@ public:
     bool isSyncing() const { return m_fetchingADs || m_pendingImages > 0; }
 
     // Whether the promoted application opens on this device (its URL scheme is handled).
-    void setSchemeOpener(std::function<bool(const QString &scheme)> canOpen) { m_canOpen = std::move(canOpen); }
+    void setSchemeOpener(std::function<bool(const QString &scheme)> canOpen)
+    {
+        m_canOpen = std::move(canOpen);
+    }
 
     // Paths inside the offline file store.
     static QString resourcePath(const QString &adId);

@@ -3,18 +3,19 @@
 #include "VELAdvertiseCenter.h"
 
 VELCommercialViewController::VELCommercialViewController(const VELAdvertisementPtr &advertisement,
-                                                         const QSizeF &viewSize, AppRedirectHandler handler,
+                                                         const QSizeF &viewSize,
+                                                         AppRedirectHandler handler,
                                                          const QUrl &flagImage, QObject *parent)
     : VELADSplashViewController(advertisement, viewSize,
-                                QUrl(QStringLiteral("qrc:/Velari/Advertising/CommercialView.qml")), parent)
-    , m_handler(std::move(handler))
-    , m_flagImage(flagImage)
-{
-}
+                                QUrl(QStringLiteral("qrc:/Velari/Advertising/CommercialView.qml")),
+                                parent),
+      m_handler(std::move(handler)), m_flagImage(flagImage)
+{ }
 
 bool VELCommercialViewController::actionButtonVisible() const
 {
-    return !m_advertisement->appRedirectUrl().isEmpty() && !m_advertisement->appRedirectButtonText().isEmpty();
+    return !m_advertisement->appRedirectUrl().isEmpty()
+            && !m_advertisement->appRedirectButtonText().isEmpty();
 }
 
 QRectF VELCommercialViewController::actionButtonFrame() const

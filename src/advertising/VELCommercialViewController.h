@@ -18,7 +18,8 @@ public:
     using AppRedirectHandler = std::function<bool(const VELAdvertisement &)>;
 
     VELCommercialViewController(const VELAdvertisementPtr &advertisement, const QSizeF &viewSize,
-                                AppRedirectHandler handler, const QUrl &flagImage, QObject *parent = nullptr);
+                                AppRedirectHandler handler, const QUrl &flagImage,
+                                QObject *parent = nullptr);
 
     QUrl flagImage() const { return m_flagImage; }
     QRectF imageFrame() const override { return QRectF(QPointF(0, 0), m_viewSize); }

@@ -8,8 +8,10 @@
 
 VELSplashProvider *VELSplashProvider::create(bool showsStatusBarOnDismissal)
 {
-    const VELAdvertisementPtr advertisement = VELAdvertiseCenter::sharedCenter().pickStartUpAdvertisement();
-    return advertisement ? new VELSplashProvider(advertisement, showsStatusBarOnDismissal) : nullptr;
+    const VELAdvertisementPtr advertisement
+            = VELAdvertiseCenter::sharedCenter().pickStartUpAdvertisement();
+    return advertisement ? new VELSplashProvider(advertisement, showsStatusBarOnDismissal)
+                         : nullptr;
 }
 
 VELSplashProvider *VELSplashProvider::current()
@@ -17,11 +19,10 @@ VELSplashProvider *VELSplashProvider::current()
     return SplashPresenter::instance().provider();
 }
 
-VELSplashProvider::VELSplashProvider(const VELAdvertisementPtr &advertisement, bool showsStatusBarOnDismissal)
-    : m_advertisement(advertisement)
-    , m_showsStatusBarOnDismissal(showsStatusBarOnDismissal)
-{
-}
+VELSplashProvider::VELSplashProvider(const VELAdvertisementPtr &advertisement,
+                                     bool showsStatusBarOnDismissal)
+    : m_advertisement(advertisement), m_showsStatusBarOnDismissal(showsStatusBarOnDismissal)
+{ }
 
 VELSplashProvider::~VELSplashProvider() = default;
 
@@ -31,7 +32,8 @@ double VELSplashProvider::durationOf(const VELAdvertisement &advertisement)
     return seconds <= 0 ? 3 : qMin(seconds, 10.0);
 }
 
-void VELSplashProvider::presentOnView(QObject *, std::function<void()> appear, std::function<void()> disappear)
+void VELSplashProvider::presentOnView(QObject *, std::function<void()> appear,
+                                      std::function<void()> disappear)
 {
     m_viewDidAppear = std::move(appear);
     m_viewDidDisappear = std::move(disappear);
@@ -48,8 +50,11 @@ void VELSplashProvider::show()
     if (m_advertisement->type() == VELAdvertisement::Promotion) {
         m_controller = std::make_unique<VELPromotionViewController>(m_advertisement, kScreenSize);
     } else {
-        const QUrl flag(m_flagStyle != 0 ? QStringLiteral("qrc:/Velari/Advertising/ADStandardResourse.bundle/ad_flag_blue.svg")
-                                         : QStringLiteral("qrc:/Velari/Advertising/ADStandardResourse.bundle/ad_flag_green.svg"));
+        const QUrl flag(
+                m_flagStyle != 0 ? QStringLiteral(
+                        "qrc:/Velari/Advertising/ADStandardResourse.bundle/ad_flag_blue.svg")
+                                 : QStringLiteral("qrc:/Velari/Advertising/"
+                                                  "ADStandardResourse.bundle/ad_flag_green.svg"));
         m_controller = std::make_unique<VELCommercialViewController>(m_advertisement, kScreenSize,
                                                                      m_appRedirectHandler, flag);
     }

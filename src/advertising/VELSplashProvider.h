@@ -45,17 +45,22 @@ public:
         m_appRedirectHandler = std::move(handler);
     }
     void setViewDidAppearBlock(std::function<void()> block) { m_viewDidAppear = std::move(block); }
-    void setViewDidDisappearBlock(std::function<void()> block) { m_viewDidDisappear = std::move(block); }
+    void setViewDidDisappearBlock(std::function<void()> block)
+    {
+        m_viewDidDisappear = std::move(block);
+    }
 
     void show();
-    void presentOnView(QObject *view, std::function<void()> appear, std::function<void()> disappear);
+    void presentOnView(QObject *view, std::function<void()> appear,
+                       std::function<void()> disappear);
     VELADSplashViewController *controller() const { return m_controller.get(); }
     bool isWindowShown() const { return m_windowShown; }
     bool isFading() const { return m_fading; }
     int fadeDuration() const { return kFadeMilliseconds; }
 
     void splashViewControllerShouldBeDismissed(VELADSplashViewController *controller) override;
-    void splashViewControllerShouldCancelAutoDismiss(VELADSplashViewController *controller) override;
+    void
+    splashViewControllerShouldCancelAutoDismiss(VELADSplashViewController *controller) override;
 
 signals:
     void windowChanged();
@@ -63,7 +68,8 @@ signals:
     void gone();
 
 private:
-    explicit VELSplashProvider(const VELAdvertisementPtr &advertisement, bool showsStatusBarOnDismissal);
+    explicit VELSplashProvider(const VELAdvertisementPtr &advertisement,
+                               bool showsStatusBarOnDismissal);
     void autoClose();
     void dismiss();
     void cancelAutoDismiss() { ++m_autoCloseGeneration; }

@@ -79,7 +79,8 @@ bool VELService::shouldRefresh() const
     if (store.userId() == 0 || store.refreshToken().isEmpty() || !store.shouldRefreshToken())
         return false;
     // After a failure the old token (or the API key) serves a while: no refresh at every request.
-    return !m_lastFailedRefresh || m_lastFailedRefresh->secsTo(Clock::now()) >= kRefreshRetrySeconds;
+    return !m_lastFailedRefresh
+            || m_lastFailedRefresh->secsTo(Clock::now()) >= kRefreshRetrySeconds;
 }
 
 bool VELService::refreshEnded(const std::optional<VELError> &error)
@@ -91,7 +92,8 @@ bool VELService::refreshEnded(const std::optional<VELError> &error)
     m_lastFailedRefresh.reset();
     // Fresh tokens are used over HTTPS only: a launch with an expired token started on HTTP.
     const QString secureBase = VELHosts::apiBaseUrlString(true);
-    if (m_apiBaseUrlString != VELHosts::apiBaseUrlString(false) || !secureBase.startsWith(u"https://"))
+    if (m_apiBaseUrlString != VELHosts::apiBaseUrlString(false)
+        || !secureBase.startsWith(u"https://"))
         return false;
     m_apiBaseUrlString = secureBase;
     return true;
@@ -102,7 +104,8 @@ void VELService::moveToSecureBase(VELHttpRequest &request) const
     const QString plainBase = VELHosts::apiBaseUrlString(false);
     const QString url = QString::fromLatin1(request.url().toEncoded());
     if (url.startsWith(plainBase + u'/'))
-        request.setURL(QUrl::fromEncoded((m_apiBaseUrlString + url.mid(plainBase.size())).toLatin1()));
+        request.setURL(
+                QUrl::fromEncoded((m_apiBaseUrlString + url.mid(plainBase.size())).toLatin1()));
 }
 
 void VELService::send(const Waiting &waiting)

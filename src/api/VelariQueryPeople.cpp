@@ -21,10 +21,11 @@ VELQuery VelariQueryPeople::queryForMyTickets()
 
 VELQuery VelariQueryPeople::queryForPasskBookWithOrderId(const QString &orderId)
 {
-    return VELQuery(VELQuery::path(QStringLiteral("/v2/velari_event_app/order/%1/passbook"), orderId),
-                    VelariQueryParameters()
-                            .set(QStringLiteral("use_developer_sign"), QStringLiteral("true"))
-                            .map());
+    return VELQuery(
+            VELQuery::path(QStringLiteral("/v2/velari_event_app/order/%1/passbook"), orderId),
+            VelariQueryParameters()
+                    .set(QStringLiteral("use_developer_sign"), QStringLiteral("true"))
+                    .map());
 }
 
 VELQuery VelariQueryPeople::queryForNotificationType()

@@ -106,17 +106,21 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &options)
 void AppDelegate::registerScreens()
 {
     EVControllerFactory &factory = EVControllerFactory::sharedInstance();
-    factory.registerScreen(QStringLiteral("hotEventsController"), [] { return new HotEventsController; });
-    factory.registerScreen(QStringLiteral("chooseCityController"), [] { return new ChooseCityController; });
+    factory.registerScreen(QStringLiteral("hotEventsController"),
+                           [] { return new HotEventsController; });
+    factory.registerScreen(QStringLiteral("chooseCityController"),
+                           [] { return new ChooseCityController; });
 }
 
 void AppDelegate::initLocationUtil()
 {
     VELLocationUtil &location = VELLocationUtil::sharedInstance();
     if (!location.positionSource())
-        location.setPositionSource(VELLocationUtil::createPositionSource(&location, m_configuration.positionTrack));
+        location.setPositionSource(
+                VELLocationUtil::createPositionSource(&location, m_configuration.positionTrack));
     // The first tab's root hears of the positions.
-    location.setDelegate(dynamic_cast<VELLocatopnUtilDelegate *>(m_tabs->viewControllers().first()->rootController()));
+    location.setDelegate(dynamic_cast<VELLocatopnUtilDelegate *>(
+            m_tabs->viewControllers().first()->rootController()));
 }
 
 void AppDelegate::initTabBarController()
@@ -139,12 +143,13 @@ void AppDelegate::initTabBarController()
                 LocalizedStrings::text("lsMyEventsTab"), kImageTabbarMyEventKey } },
             this);
     factory.setTabBarController(m_tabs);
-    factory.setLoginPresenter([](TabBarController *parent, bool backToHot, const QString &loginName) {
-        if (loginName.isEmpty())
-            LoginController::showModal(parent, backToHot);
-        else
-            LoginController::showModal(parent, loginName, backToHot);
-    });
+    factory.setLoginPresenter(
+            [](TabBarController *parent, bool backToHot, const QString &loginName) {
+                if (loginName.isEmpty())
+                    LoginController::showModal(parent, backToHot);
+                else
+                    LoginController::showModal(parent, loginName, backToHot);
+            });
     Shell::instance().setTabBarController(m_tabs);
 }
 
@@ -163,7 +168,8 @@ void AppDelegate::observeLifecycle()
     });
     center.addObserver(this, ApplicationLifecycle::kWillEnterForeground, [this](const auto &) {
         trace(Q_FUNC_INFO, __LINE__, QStringLiteral("WillEnterForeground"));
-        if (!VELSettings::sharedInstance().hasPostedDeviceToken() && VELService::sharedInstance().isValid())
+        if (!VELSettings::sharedInstance().hasPostedDeviceToken()
+            && VELService::sharedInstance().isValid())
             registerDeviceToken();
     });
     center.addObserver(this, ApplicationLifecycle::kDidBecomeActive, [](const auto &) {
@@ -185,7 +191,8 @@ void AppDelegate::registerForRemoteNotification()
 {
     // Granted at once here; the token comes back on a later turn, as the system would hand it.
     QTimer::singleShot(0, this, [this] {
-        didRegisterForRemoteNotificationsWithDeviceToken(PushNotifications::deviceTokenDescription());
+        didRegisterForRemoteNotificationsWithDeviceToken(
+                PushNotifications::deviceTokenDescription());
     });
 }
 
@@ -235,7 +242,8 @@ void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QString
 
 void AppDelegate::didFailToRegisterForRemoteNotificationsWithError(const QString &error)
 {
-    trace(Q_FUNC_INFO, __LINE__, QStringLiteral("Error in remote notificatoin. Error: %1").arg(error));
+    trace(Q_FUNC_INFO, __LINE__,
+          QStringLiteral("Error in remote notificatoin. Error: %1").arg(error));
     VELSettings::sharedInstance().setHasPostedDeviceToken(false);
 }
 
@@ -301,7 +309,8 @@ void AppDelegate::handleForwardedMessage(const QByteArray &message)
 {
     const QJsonObject object = QJsonDocument::fromJson(message).object();
     if (object.contains(QStringLiteral("push")))
-        didReceiveRemoteNotification(object.value(QStringLiteral("push")).toObject().toVariantMap());
+        didReceiveRemoteNotification(
+                object.value(QStringLiteral("push")).toObject().toVariantMap());
     else if (object.contains(QStringLiteral("url")))
         openURL(QUrl(object.value(QStringLiteral("url")).toString()),
                 object.value(QStringLiteral("source")).toString());

@@ -43,7 +43,8 @@ public:
     int applicationIconBadgeNumber() const { return m_badge; }
     void setApplicationIconBadgeNumber(int badge) { m_badge = badge; }
 
-    // Asks for push permission; the token arrives in didRegisterForRemoteNotificationsWithDeviceToken.
+    // Asks for push permission; the token arrives in
+    // didRegisterForRemoteNotificationsWithDeviceToken.
     Q_INVOKABLE void registerForRemoteNotification();
     void registerDeviceToken();
     void unregisterDeviceToken();

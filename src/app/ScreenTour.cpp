@@ -28,23 +28,27 @@ bool settled(TabBarController *tabs)
 
 } // namespace
 
-void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate, const QString &directory)
+void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
+                                 const QString &directory)
 {
     QDir().mkpath(directory);
     TabBarController *tabs = delegate->tabBarController();
     QList<std::pair<QString, std::function<void()>>> screens;
     // The start-up advertisement, once one is stored (a first start stores them).
-    screens.append({ QStringLiteral("splash"), [] { } });
+    screens.append({ QStringLiteral("splash"), [] {} });
     for (int tab = 0; tab < int(tabs->viewControllers().size()); ++tab)
-        screens.append({ QStringLiteral("tab-%1").arg(tab), [tabs, tab] { tabs->setSelectedIndex(tab); } });
+        screens.append({ QStringLiteral("tab-%1").arg(tab),
+                         [tabs, tab] { tabs->setSelectedIndex(tab); } });
     screens.append({ QStringLiteral("city"), [tabs] {
                         tabs->setSelectedIndex(0);
-                        if (auto *hot = qobject_cast<HotEventsController *>(tabs->viewControllers().first()->rootController()))
+                        if (auto *hot = qobject_cast<HotEventsController *>(
+                                    tabs->viewControllers().first()->rootController()))
                             hot->gotoChooseCityController();
                     } });
     screens.append({ QStringLiteral("login"), [tabs] {
                         tabs->viewControllers().first()->popToRoot(false);
-                        LoginController::showModal(tabs, QString(), false)->accountEdited(QStringLiteral("xiaoming@"));
+                        LoginController::showModal(tabs, QString(), false)
+                                ->accountEdited(QStringLiteral("xiaoming@"));
                     } });
     auto step = std::make_shared<int>(0);
     auto waited = std::make_shared<int>(0);
@@ -71,7 +75,8 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate, co
             if (splashStep && top->objectName() == u"splashWindow" && top->isVisible())
                 shown = qobject_cast<QQuickWindow *>(top);
         }
-        shown->grabWindow().save(QStringLiteral("%1/%2.png").arg(directory, screens.at(*step).first));
+        shown->grabWindow().save(
+                QStringLiteral("%1/%2.png").arg(directory, screens.at(*step).first));
         if (++*step >= screens.size()) {
             QCoreApplication::exit(0);
             return;
@@ -90,7 +95,8 @@ void ScreenTour::showEveryView(AppDelegate *delegate)
     // Each tab's root, the hot events' carousel first, then the city chooser's list over it.
     for (int tab = int(tabs->viewControllers().size()) - 1; tab >= 0; --tab)
         tabs->setSelectedIndex(tab);
-    if (auto *hot = qobject_cast<HotEventsController *>(tabs->viewControllers().first()->rootController()))
+    if (auto *hot
+        = qobject_cast<HotEventsController *>(tabs->viewControllers().first()->rootController()))
         hot->gotoChooseCityController();
     auto *screen = new EVBaseViewController;
     screen->setTitle(QStringLiteral("self-test"));
@@ -100,6 +106,8 @@ void ScreenTour::showEveryView(AppDelegate *delegate)
     screen->noDataTipView()->setIsErrorMode(true);
     screen->addNoDataTip();
     tabs->presentModal(new EVBaseViewController);
-    LoginController::showModal(tabs, QStringLiteral("xiaoming@"), false)->accountEdited(QStringLiteral("xiaoming@"));
-    tabs->presentAlert(VELAlert::alert(QStringLiteral("self-test"), QString(), LocalizedStrings::text("lsConfirm"), {}, {}));
+    LoginController::showModal(tabs, QStringLiteral("xiaoming@"), false)
+            ->accountEdited(QStringLiteral("xiaoming@"));
+    tabs->presentAlert(VELAlert::alert(QStringLiteral("self-test"), QString(),
+                                       LocalizedStrings::text("lsConfirm"), {}, {}));
 }

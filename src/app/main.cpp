@@ -54,7 +54,8 @@ int main(int argc, char *argv[])
     if (options.hasService())
         VELHosts::setOverride(options.serviceUrl(), options.serviceTlsUrl(), options.serviceCa());
 
-    AppDelegate delegate({ QStringLiteral(VELARI_API_CLIENT_ID), QStringLiteral(VELARI_API_CLIENT_SECRET),
+    AppDelegate delegate({ QStringLiteral(VELARI_API_CLIENT_ID),
+                           QStringLiteral(VELARI_API_CLIENT_SECRET),
                            QStringLiteral(VELARI_ANALYTICS_APP_KEY), interactive ? 1000 : 0,
                            options.positionTrack() });
     delegate.didFinishLaunchingWithOptions({});
@@ -91,7 +92,8 @@ int main(int argc, char *argv[])
         ScreenTour::showEveryView(&delegate);
         QObject::connect(
                 window, &QQuickWindow::frameSwapped, &app,
-                [&warnings] { QCoreApplication::exit(warnings == 0 ? 0 : 2); }, Qt::QueuedConnection);
+                [&warnings] { QCoreApplication::exit(warnings == 0 ? 0 : 2); },
+                Qt::QueuedConnection);
         QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(3); });
     }
     const int status = app.exec();

@@ -15,15 +15,18 @@ ChooseCityController::ChooseCityController(QObject *parent)
     m_searchTable.setDataSource(m_dataSource.searchResultsModel());
     m_searchTable.setTableDelegate(&m_dataSource, &m_dataSource);
     m_dataSource.setSearchResultsTable(&m_searchTable);
-    m_loader = PagedListLoader::make<VELLocArray>(this, &m_dataSource, [this](std::optional<qint64> start) {
-        VELEventLogger::event(QStringLiteral("ChooseCityPage"), QStringLiteral("search"));
-        return m_searchText.isEmpty() ? VelariQueryCity::queryForCitiesWithStartIndex(start)
-                                      : VelariQueryCity::queryForSearchCitiesWithKey(m_searchText, start);
-    });
-    m_loader->setPageHandler([this](const QString &text, const DataSource::PagedRecord &page, bool appended) {
-        if (!appended && m_searchText.isEmpty() && !page.items.isEmpty())
-            VELFileCache::saveMyCitiesFileStr(text);
-    });
+    m_loader = PagedListLoader::make<VELLocArray>(
+            this, &m_dataSource, [this](std::optional<qint64> start) {
+                VELEventLogger::event(QStringLiteral("ChooseCityPage"), QStringLiteral("search"));
+                return m_searchText.isEmpty()
+                        ? VelariQueryCity::queryForCitiesWithStartIndex(start)
+                        : VelariQueryCity::queryForSearchCitiesWithKey(m_searchText, start);
+            });
+    m_loader->setPageHandler(
+            [this](const QString &text, const DataSource::PagedRecord &page, bool appended) {
+                if (!appended && m_searchText.isEmpty() && !page.items.isEmpty())
+                    VELFileCache::saveMyCitiesFileStr(text);
+            });
 }
 
 ChooseCityController::~ChooseCityController()
@@ -35,8 +38,8 @@ ChooseCityController::~ChooseCityController()
 void ChooseCityController::viewDidLoad()
 {
     setTitle(LocalizedStrings::text("lsChooseCityTitle"));
-    const std::optional<DataSource::PagedRecord> stored =
-            DataSource::PagedRecord::read<VELLocArray>(VELFileCache::myCitiesFileStr());
+    const std::optional<DataSource::PagedRecord> stored
+            = DataSource::PagedRecord::read<VELLocArray>(VELFileCache::myCitiesFileStr());
     if (stored && !stored->items.isEmpty()) {
         m_dataSource.setDataArray(stored->items);
         m_dataSource.setNextStart(stored->start + stored->count);
@@ -119,7 +122,8 @@ void ChooseCityController::loadSearchDataForTable(VELTableView *)
                 m_searchRequest.reset();
                 if (const std::optional<VELError> error = request.velariError())
                     return handleError(error);
-                const VELLocArrayPtr cities = VELLocArray::objectWithString(request.responseString());
+                const VELLocArrayPtr cities
+                        = VELLocArray::objectWithString(request.responseString());
                 if (!cities)
                     return handleError(VELError{ VELHttpRequest::kVelariErrorDomain, 0, {} });
                 m_dataSource.setSearchCities(cities->objectArray());

@@ -19,8 +19,8 @@ bool sameCity(const VELLocPtr &a, const VELLocPtr &b)
 } // namespace
 
 CityDataSource::CityDataSource(ScrollViewControllerProtocol *controller, QObject *parent)
-    : PullRefreshDataSource(controller, parent)
-    , m_cacheCity(VELLoc::objectWithString(VELFileCache::cacheCityFileStr()))
+    : PullRefreshDataSource(controller, parent),
+      m_cacheCity(VELLoc::objectWithString(VELFileCache::cacheCityFileStr()))
 {
     computeDisplayingCities();
 }
@@ -53,8 +53,9 @@ void CityDataSource::computeDisplayingCities()
 {
     QList<VELLocPtr> cities;
     auto add = [&cities](const VELLocPtr &city) {
-        if (city && std::none_of(cities.cbegin(), cities.cend(),
-                                 [&city](const VELLocPtr &shown) { return sameCity(shown, city); }))
+        if (city && std::none_of(cities.cbegin(), cities.cend(), [&city](const VELLocPtr &shown) {
+                return sameCity(shown, city);
+            }))
             cities.append(city);
     };
     add(AppContext::sharedInstance().currentCity());
@@ -85,7 +86,8 @@ QVariant CityDataSource::data(const QModelIndex &index, int role) const
 
 VELLocPtr CityDataSource::cityAt(VELTableView *table, int row) const
 {
-    const QList<VELLocPtr> &cities = table && table == m_searchTable ? m_searchCities : m_displayingCities;
+    const QList<VELLocPtr> &cities
+            = table && table == m_searchTable ? m_searchCities : m_displayingCities;
     return row >= 0 && row < cities.size() ? cities.at(row) : nullptr;
 }
 

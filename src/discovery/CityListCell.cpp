@@ -1,15 +1,10 @@
 #include "CityListCell.h"
 
-CityListCell::CityListCell(QObject *parent)
-    : QObject(parent)
-{
-}
+CityListCell::CityListCell(QObject *parent) : QObject(parent) { }
 
 CityListCell::CityListCell(const QString &reuseIdentifier, QObject *parent)
-    : QObject(parent)
-    , m_reuseIdentifier(reuseIdentifier)
-{
-}
+    : QObject(parent), m_reuseIdentifier(reuseIdentifier)
+{ }
 
 void CityListCell::setTitleText(const QString &text)
 {

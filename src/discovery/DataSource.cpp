@@ -1,10 +1,8 @@
 #include "DataSource.h"
 
 DataSource::DataSource(ScrollViewControllerProtocol *controller, QObject *parent)
-    : QAbstractListModel(parent)
-    , m_controller(controller)
-{
-}
+    : QAbstractListModel(parent), m_controller(controller)
+{ }
 
 void DataSource::setDataArray(const QList<VELObjectPtr> &rows)
 {
@@ -52,12 +50,9 @@ QVariant DataSource::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     switch (role) {
-    case RecordRole:
-        return QVariant::fromValue(m_dataArray.at(index.row()));
-    case SectionRole:
-        return QString::number(sectionOfRow(index.row()));
-    default:
-        return {};
+    case RecordRole: return QVariant::fromValue(m_dataArray.at(index.row()));
+    case SectionRole: return QString::number(sectionOfRow(index.row()));
+    default: return {};
     }
 }
 

@@ -45,7 +45,10 @@ public:
     explicit DataSource(ScrollViewControllerProtocol *controller, QObject *parent = nullptr);
 
     ScrollViewControllerProtocol *controller() const { return m_controller; }
-    virtual void setController(ScrollViewControllerProtocol *controller) { m_controller = controller; }
+    virtual void setController(ScrollViewControllerProtocol *controller)
+    {
+        m_controller = controller;
+    }
 
     QList<VELObjectPtr> dataArray() const { return m_dataArray; }
     virtual void setDataArray(const QList<VELObjectPtr> &rows);

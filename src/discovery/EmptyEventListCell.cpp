@@ -6,14 +6,10 @@
 #include "platform/LocalizedStrings.h"
 #include "theme/VELSkinKeys.h"
 
-EmptyEventListCell::EmptyEventListCell(QObject *parent)
-    : EmptyEventListCell(QString(), parent)
-{
-}
+EmptyEventListCell::EmptyEventListCell(QObject *parent) : EmptyEventListCell(QString(), parent) { }
 
 EmptyEventListCell::EmptyEventListCell(const QString &reuseIdentifier, QObject *parent)
-    : QObject(parent)
-    , m_reuseIdentifier(reuseIdentifier)
+    : QObject(parent), m_reuseIdentifier(reuseIdentifier)
 {
     update();
 }
@@ -24,7 +20,8 @@ void EmptyEventListCell::setEvent(const VELEventPtr &event)
         disconnect(m_eventConnection);
         m_event = event;
         if (m_event)
-            m_eventConnection = connect(m_event.get(), &VELObject::changed, this, &EmptyEventListCell::update);
+            m_eventConnection = connect(m_event.get(), &VELObject::changed, this,
+                                        &EmptyEventListCell::update);
     }
     update();
 }

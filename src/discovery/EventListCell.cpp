@@ -5,10 +5,7 @@
 
 #include "platform/LocalizedStrings.h"
 
-EventListCell::EventListCell(QObject *parent)
-    : EmptyEventListCell(kReuseIdentifier, parent)
-{
-}
+EventListCell::EventListCell(QObject *parent) : EmptyEventListCell(kReuseIdentifier, parent) { }
 
 void EventListCell::setHasCategory(bool has)
 {
@@ -35,12 +32,13 @@ void EventListCell::updateDetails()
 {
     const VELEventPtr shown = event();
     m_posterUrl = shown ? shown->image() : QString();
-    m_timeText = shown ? VELDateUtils::timeDisplayStringWithBeginTime(shown->beginTime(), shown->endTime())
-                       : QString();
-    m_addressText = shown ? shown->address() : QString();
-    m_categoryText = shown && m_hasCategory
-            ? QStringLiteral("%1: %2").arg(LocalizedStrings::text("lsCategory"), shown->categoryName())
+    m_timeText = shown
+            ? VELDateUtils::timeDisplayStringWithBeginTime(shown->beginTime(), shown->endTime())
             : QString();
+    m_addressText = shown ? shown->address() : QString();
+    m_categoryText = shown && m_hasCategory ? QStringLiteral("%1: %2").arg(
+                             LocalizedStrings::text("lsCategory"), shown->categoryName())
+                                            : QString();
     m_wisherCountText = shown ? QString::number(shown->wisherCount()) : QString();
     m_participantCountText = shown ? QString::number(shown->participantCount()) : QString();
     updateTimeLeft();

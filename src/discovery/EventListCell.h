@@ -2,8 +2,6 @@
 
 #include "EmptyEventListCell.h"
 
-
-
 // The event row of every event list: the base row plus poster, time, address, category, counts,
 // time left and the status stamp.
 class EventListCell : public EmptyEventListCell

@@ -7,9 +7,7 @@
 #include "platform/LocalizedStrings.h"
 
 EventSlideView::EventSlideView(const VELEventPtr &event, bool tall, QObject *parent)
-    : VELView(parent)
-    , m_event(event)
-    , m_tall(tall)
+    : VELView(parent), m_event(event), m_tall(tall)
 {
     connect(m_event.get(), &VELObject::changed, this, &EventSlideView::changed);
 }
@@ -52,7 +50,8 @@ QString EventSlideView::wishersText() const
 
 QString EventSlideView::participantsText() const
 {
-    return QString::number(m_event->participantCount()) + LocalizedStrings::text("lsEventsParticipants");
+    return QString::number(m_event->participantCount())
+            + LocalizedStrings::text("lsEventsParticipants");
 }
 
 void EventSlideView::touched()

@@ -7,13 +7,13 @@
 
 EventsDataSource::EventsDataSource(ScrollViewControllerProtocol *controller, QObject *parent)
     : PullRefreshDataSource(controller, parent)
-{
-}
+{ }
 
 VELEventPtr EventsDataSource::eventAt(int row) const
 {
-    return row >= 0 && row < m_dataArray.size() ? std::dynamic_pointer_cast<VELEvent>(m_dataArray.at(row))
-                                                : nullptr;
+    return row >= 0 && row < m_dataArray.size()
+            ? std::dynamic_pointer_cast<VELEvent>(m_dataArray.at(row))
+            : nullptr;
 }
 
 qreal EventsDataSource::heightForRow(VELTableView *, int)

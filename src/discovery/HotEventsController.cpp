@@ -26,8 +26,8 @@ constexpr qreal kCityButtonMaxWidth = 75;
 } // namespace
 
 HotEventsController::HotEventsController(QObject *parent)
-    : EVBaseViewController(QUrl(QStringLiteral("qrc:/Velari/Discovery/HotEventsView.qml")), parent)
-    , m_segmentedTitles{ LocalizedStrings::text("lsHotStr"), LocalizedStrings::text("lsWeekendStr"),
+    : EVBaseViewController(QUrl(QStringLiteral("qrc:/Velari/Discovery/HotEventsView.qml")), parent),
+      m_segmentedTitles{ LocalizedStrings::text("lsHotStr"), LocalizedStrings::text("lsWeekendStr"),
                          LocalizedStrings::text("lsGuessStr") }
 {
     setTitleViewSource(QUrl(QStringLiteral("qrc:/Velari/Discovery/HotEventsNavigationBar.qml")));
@@ -38,7 +38,9 @@ HotEventsController::HotEventsController(QObject *parent)
     m_scrollView.setDelegate(&m_dataSource, &m_dataSource);
     m_chooseCityButton.setFontKey(kFontNavButtonTextKey);
     m_chooseCityButton.setTitleColor(EVBaseViewController::skin()
-                                             ? EVBaseViewController::skin()->colorWithKey(kColorButtonTextKey).value_or(Qt::white)
+                                             ? EVBaseViewController::skin()
+                                                       ->colorWithKey(kColorButtonTextKey)
+                                                       .value_or(Qt::white)
                                              : QColor(Qt::white));
     m_chooseCityButton.setBackgroundKeys(kImageBGNavbarCityButtonKey, kImageBGNavbarCityButtonKey);
     m_chooseCityButton.setEnabled(false);
@@ -55,8 +57,9 @@ VELButton *HotEventsController::buttonFor(VELSegmentedControl *, int index)
 {
     static const QString normal[] = { kImageSegmentedButtonKey, kImageSegmentedButtonCenterKey,
                                       kImageSegmentedButtonRightKey };
-    static const QString pressed[] = { kImageSegmentedButtonPressKey, kImageSegmentedButtonCenterPressKey,
-                                       kImageSegmentedButtonRightPressKey };
+    static const QString pressed[]
+            = { kImageSegmentedButtonPressKey, kImageSegmentedButtonCenterPressKey,
+                kImageSegmentedButtonRightPressKey };
     const int kind = index == 0 ? 0 : index == 2 ? 2 : 1;
     auto *button = new VELButton;
     button->setFrame(QRectF(0, 0, 70, 30));
@@ -69,7 +72,8 @@ VELButton *HotEventsController::buttonFor(VELSegmentedControl *, int index)
 
 void HotEventsController::viewDidLoad()
 {
-    NotificationCenter::defaultCenter().addObserver(this, kLogoutFinished, [this](const auto &) { needReload(); });
+    NotificationCenter::defaultCenter().addObserver(this, kLogoutFinished,
+                                                    [this](const auto &) { needReload(); });
     connect(&AppContext::sharedInstance(), &AppContext::choosedCityChanged, this, [this] {
         updateCityButton();
         needReload();
@@ -116,9 +120,11 @@ void HotEventsController::loadData()
     const VELQuery query = m_selectedIndex == 0
             ? VelariQueryEvent::queryForEventsByLocation(location, QString(), std::nullopt)
             : m_selectedIndex == 1
-            ? VelariQueryEvent::queryForEventsByLocation(location, QStringLiteral("weekend"), std::nullopt)
+            ? VelariQueryEvent::queryForEventsByLocation(location, QStringLiteral("weekend"),
+                                                         std::nullopt)
             : VelariQueryEvent::queryForGuessedEventsByLocation(location, std::nullopt);
-    m_currentRequest = VELService::sharedInstance().get(query, [this](VELHttpRequest &request) { replied(request); });
+    m_currentRequest = VELService::sharedInstance().get(
+            query, [this](VELHttpRequest &request) { replied(request); });
 }
 
 void HotEventsController::replied(VELHttpRequest &request)
@@ -129,7 +135,8 @@ void HotEventsController::replied(VELHttpRequest &request)
         if (m_dataSource.dataArray().isEmpty())
             showSnapshotOfChosenCity();
         noDataTipView()->setIsErrorMode(true);
-    } else if (const VELEventArrayPtr events = VELEventArray::objectWithString(request.responseString())) {
+    } else if (const VELEventArrayPtr events
+               = VELEventArray::objectWithString(request.responseString())) {
         updateData(*events);
         if (!events->objectArray().isEmpty())
             VELFileCache::saveHotEventsFileStr(request.responseString());
@@ -145,7 +152,8 @@ void HotEventsController::replied(VELHttpRequest &request)
 
 void HotEventsController::showSnapshotOfChosenCity()
 {
-    const VELEventArrayPtr stored = VELEventArray::objectWithString(VELFileCache::hotEventsFileStr());
+    const VELEventArrayPtr stored
+            = VELEventArray::objectWithString(VELFileCache::hotEventsFileStr());
     const VELLocPtr city = AppContext::sharedInstance().choosedCity();
     if (!stored || !city || stored->objectArray().isEmpty())
         return;
@@ -166,7 +174,8 @@ void HotEventsController::updateCityButton()
 {
     const VELLocPtr city = AppContext::sharedInstance().choosedCity();
     const QString name = city ? city->name() : QString();
-    const QFont font = skin() ? skin()->fontWithKey(kFontNavButtonTextKey).value_or(QFont()) : QFont();
+    const QFont font
+            = skin() ? skin()->fontWithKey(kFontNavButtonTextKey).value_or(QFont()) : QFont();
     const qreal width = qMin(QFontMetricsF(font).horizontalAdvance(name) + 30, kCityButtonMaxWidth);
     m_chooseCityButton.setTitle(name);
     m_chooseCityButton.setFrame(QRectF(320 - 10 - width, 7, width, 30));
@@ -232,7 +241,8 @@ void HotEventsController::locationUpdate(const VELLocationFix &fix)
     AppContext &context = AppContext::sharedInstance();
     context.setLatitude(fix.latitude, fix.longitude);
     if (context.latitude() >= 0.000001f && context.longitude() >= 0.000001f)
-        VELLocationUtil::startedReverseGeocoderWithLatitude(context.latitude(), context.longitude());
+        VELLocationUtil::startedReverseGeocoderWithLatitude(context.latitude(),
+                                                            context.longitude());
 }
 
 void HotEventsController::locationError(const VELError &error)

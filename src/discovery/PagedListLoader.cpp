@@ -8,12 +8,9 @@
 
 PagedListLoader::PagedListLoader(EVBaseViewController *screen, PullRefreshDataSource *dataSource,
                                  QueryBuilder query, PageReader reader)
-    : m_screen(screen)
-    , m_dataSource(dataSource)
-    , m_query(std::move(query))
-    , m_reader(std::move(reader))
-{
-}
+    : m_screen(screen), m_dataSource(dataSource), m_query(std::move(query)),
+      m_reader(std::move(reader))
+{ }
 
 PagedListLoader::~PagedListLoader()
 {
@@ -42,8 +39,10 @@ void PagedListLoader::replied(VELHttpRequest &request, std::optional<qint64> sta
     if (!error) {
         page = m_reader(text);
         if (!page)
-            error = VELError{ VELHttpRequest::kVelariErrorDomain, 0,
-                              { { QStringLiteral("reason"), QStringLiteral("unreadable reply") } } };
+            error = VELError{ VELHttpRequest::kVelariErrorDomain,
+                              0,
+                              { { QStringLiteral("reason"),
+                                  QStringLiteral("unreadable reply") } } };
     }
     if (error) {
         m_screen->handleError(error);

@@ -33,9 +33,8 @@ public:
 
     // A loader for pages of ArrayT (VELEventArray and its kin).
     template<typename ArrayT>
-    static std::unique_ptr<PagedListLoader> make(EVBaseViewController *screen,
-                                                 PullRefreshDataSource *dataSource,
-                                                 QueryBuilder query)
+    static std::unique_ptr<PagedListLoader>
+    make(EVBaseViewController *screen, PullRefreshDataSource *dataSource, QueryBuilder query)
     {
         return std::make_unique<PagedListLoader>(screen, dataSource, std::move(query),
                                                  &DataSource::PagedRecord::read<ArrayT>);

@@ -18,11 +18,12 @@ ParticipatedEventsDataSource::ParticipatedEventsDataSource(ScrollViewControllerP
 void ParticipatedEventsDataSource::setDataArray(const QList<VELObjectPtr> &rows)
 {
     QList<VELObjectPtr> sorted = rows;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const VELObjectPtr &a, const VELObjectPtr &b) {
-        const auto *left = dynamic_cast<const VELEvent *>(a.get());
-        const auto *right = dynamic_cast<const VELEvent *>(b.get());
-        return left && right && VELDateUtils::eventSort(*left, *right) < 0;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const VELObjectPtr &a, const VELObjectPtr &b) {
+                         const auto *left = dynamic_cast<const VELEvent *>(a.get());
+                         const auto *right = dynamic_cast<const VELEvent *>(b.get());
+                         return left && right && VELDateUtils::eventSort(*left, *right) < 0;
+                     });
     EventsDataSource::setDataArray(sorted);
 }
 
@@ -34,11 +35,12 @@ void ParticipatedEventsDataSource::appendObjects(const QList<VELObjectPtr> &rows
 int ParticipatedEventsDataSource::pastCount() const
 {
     const QDateTime today = VELDateUtils::beginOfDate(Clock::now());
-    return int(std::count_if(m_dataArray.cbegin(), m_dataArray.cend(), [&](const VELObjectPtr &row) {
-        const auto *event = dynamic_cast<const VELEvent *>(row.get());
-        const QDateTime day = event ? event->participateDate() : QDateTime();
-        return day.isValid() && day < today;
-    }));
+    return int(
+            std::count_if(m_dataArray.cbegin(), m_dataArray.cend(), [&](const VELObjectPtr &row) {
+                const auto *event = dynamic_cast<const VELEvent *>(row.get());
+                const QDateTime day = event ? event->participateDate() : QDateTime();
+                return day.isValid() && day < today;
+            }));
 }
 
 int ParticipatedEventsDataSource::numberOfSections() const

@@ -22,13 +22,12 @@ QMarginsF withBottom(QMarginsF inset, qreal bottom)
 
 } // namespace
 
-PullRefreshDataSource::PullRefreshDataSource(ScrollViewControllerProtocol *controller, QObject *parent)
-    : DataSource(controller, parent)
-    , m_textPull(LocalizedStrings::text("lsPullDownToRefresh"))
-    , m_textRelease(LocalizedStrings::text("lsReleaseToRefresh"))
-    , m_textLoading(LocalizedStrings::text("lsLoading"))
-{
-}
+PullRefreshDataSource::PullRefreshDataSource(ScrollViewControllerProtocol *controller,
+                                             QObject *parent)
+    : DataSource(controller, parent), m_textPull(LocalizedStrings::text("lsPullDownToRefresh")),
+      m_textRelease(LocalizedStrings::text("lsReleaseToRefresh")),
+      m_textLoading(LocalizedStrings::text("lsLoading"))
+{ }
 
 VELScrollView *PullRefreshDataSource::ownerList() const
 {
@@ -50,9 +49,10 @@ void PullRefreshDataSource::setController(ScrollViewControllerProtocol *controll
 void PullRefreshDataSource::updateTableHeaderView()
 {
     if (!m_header) {
-        m_header = new VELBandView(QRectF(0, -kBandHeight, kBandWidth, kBandHeight),
-                                   { kColorGreyRefreshLabelKey, kFontPullRefrehTipKey, QString(), kSpinnerFrame },
-                                   this);
+        m_header = new VELBandView(
+                QRectF(0, -kBandHeight, kBandWidth, kBandHeight),
+                { kColorGreyRefreshLabelKey, kFontPullRefrehTipKey, QString(), kSpinnerFrame },
+                this);
     }
     if (VELScrollView *list = ownerList(); list && m_header->superview() != list)
         list->addSubview(m_header);
@@ -62,7 +62,8 @@ void PullRefreshDataSource::updateTableFootView()
 {
     if (!m_footer) {
         m_footer = new VELBandView(QRectF(0, 0, kBandWidth, kBandHeight),
-                                   { QString(), QString(), kImageListViewFooterKey, kSpinnerFrame }, this);
+                                   { QString(), QString(), kImageListViewFooterKey, kSpinnerFrame },
+                                   this);
     }
     if (VELScrollView *list = ownerList(); list && m_footer->superview() != list)
         list->addSubview(m_footer);
@@ -115,7 +116,8 @@ void PullRefreshDataSource::scrollViewDidEndDragging(VELScrollView *view, bool)
         } else if (m_footer) {
             // Keeps the end-of-list picture in view until the next load ends.
             m_footer->setImageHidden(false);
-            view->setContentInset(withBottom(view->contentInset(), kBandHeight), kAnimationMilliseconds);
+            view->setContentInset(withBottom(view->contentInset(), kBandHeight),
+                                  kAnimationMilliseconds);
             placeFooter(view);
         }
     }
@@ -180,7 +182,8 @@ void PullRefreshDataSource::startLoadMoreLoading()
     updateTableFootView();
     m_isLoadMoreLoading = true;
     if (VELScrollView *list = ownerList())
-        list->setContentInset(withBottom(list->contentInset(), kBandHeight), kAnimationMilliseconds);
+        list->setContentInset(withBottom(list->contentInset(), kBandHeight),
+                              kAnimationMilliseconds);
     m_footer->startSpinner();
     loadMore();
 }

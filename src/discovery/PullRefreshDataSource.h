@@ -18,7 +18,8 @@ public:
     static constexpr int kAnimationMilliseconds = 300;
     static constexpr int kSettleMilliseconds = 200;
 
-    explicit PullRefreshDataSource(ScrollViewControllerProtocol *controller, QObject *parent = nullptr);
+    explicit PullRefreshDataSource(ScrollViewControllerProtocol *controller,
+                                   QObject *parent = nullptr);
 
     // Moves the header and footer to the new owner's list.
     void setController(ScrollViewControllerProtocol *controller) override;

@@ -2,10 +2,10 @@
 
 #include "shell/Animator.h"
 
-ScrollRefreshDataSource::ScrollRefreshDataSource(ScrollViewControllerProtocol *controller, QObject *parent)
+ScrollRefreshDataSource::ScrollRefreshDataSource(ScrollViewControllerProtocol *controller,
+                                                 QObject *parent)
     : DataSource(controller, parent)
-{
-}
+{ }
 
 VELScrollView *ScrollRefreshDataSource::ownerList() const
 {
@@ -16,7 +16,8 @@ void ScrollRefreshDataSource::scrollViewWillBeginDragging(VELScrollView *)
 {
     if (!m_footer)
         m_footer = new VELBandView(QRectF(0, 0, kFooterWidth, kFooterHeight),
-                                   { QString(), QString(), QString(), QRectF(10, 14, 20, 20) }, this);
+                                   { QString(), QString(), QString(), QRectF(10, 14, 20, 20) },
+                                   this);
     if (VELScrollView *list = ownerList(); list && m_footer->superview() != list)
         list->addSubview(m_footer);
     if (!m_isLoadMoreLoading)

@@ -16,7 +16,8 @@ public:
     static constexpr qreal kFooterHeight = 48;
     static constexpr int kAnimationMilliseconds = 300;
 
-    explicit ScrollRefreshDataSource(ScrollViewControllerProtocol *controller, QObject *parent = nullptr);
+    explicit ScrollRefreshDataSource(ScrollViewControllerProtocol *controller,
+                                     QObject *parent = nullptr);
 
     VELBandView *loadMoreFooterView() const { return m_footer; }
     bool isLoadMoreLoading() const { return m_isLoadMoreLoading; }

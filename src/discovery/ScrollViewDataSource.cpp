@@ -7,10 +7,8 @@
 #include <cmath>
 
 ScrollViewDataSource::ScrollViewDataSource(ScrollViewPageOwner *controller, QObject *parent)
-    : QObject(parent)
-    , m_controller(controller)
-{
-}
+    : QObject(parent), m_controller(controller)
+{ }
 
 void ScrollViewDataSource::setDataArray(const QList<VELEventPtr> &events)
 {
@@ -107,9 +105,9 @@ void ScrollViewDataSource::viewDidTouch(VELView *)
         return;
     EVBaseViewController *screen = m_controller->ownerScreen();
     NavigationController *navigation = screen ? screen->navigationController() : nullptr;
-    EVBaseViewController *detail =
-            navigation ? EVControllerFactory::sharedInstance().eventControllerWithEvent(m_dataArray.at(page))
-                       : nullptr;
+    EVBaseViewController *detail = navigation
+            ? EVControllerFactory::sharedInstance().eventControllerWithEvent(m_dataArray.at(page))
+            : nullptr;
     if (detail) {
         detail->setHidesBottomBarWhenPushed(true);
         navigation->push(detail, true);

@@ -81,14 +81,17 @@ QString VELDateUtils::stringOfDateTime(const QDateTime &date)
 {
     if (!date.isValid())
         return QString();
-    const bool thisYear = render(date, QStringLiteral("yyyy")) == render(Clock::now(), QStringLiteral("yyyy"));
-    return render(date, thisYear ? QStringLiteral("MM-dd HH:mm") : QStringLiteral("yyyy-MM-dd HH:mm"));
+    const bool thisYear
+            = render(date, QStringLiteral("yyyy")) == render(Clock::now(), QStringLiteral("yyyy"));
+    return render(date,
+                  thisYear ? QStringLiteral("MM-dd HH:mm") : QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 QString VELDateUtils::timeDisplayStringWithBeginTime(const QDateTime &begin, const QDateTime &end)
 {
     const QString beginDay = render(begin, QStringLiteral("yyyy-MM-dd"));
-    const bool oneDay = !beginDay.isEmpty() && beginDay == render(end, QStringLiteral("yyyy-MM-dd"));
+    const bool oneDay
+            = !beginDay.isEmpty() && beginDay == render(end, QStringLiteral("yyyy-MM-dd"));
     const QString endPart = oneDay ? render(end, QStringLiteral("HH:mm")) : stringOfDateTime(end);
     return stringOfDateTime(begin) + QStringLiteral(" -- ") + endPart;
 }
@@ -111,7 +114,9 @@ QString VELDateUtils::stringOfExpiredTime(const QDateTime &date)
         return LocalizedStrings::text("lsAfterTomorrow");
     const qint64 seconds = now.msecsTo(date) / 1000;
     if (seconds >= -2591999 && seconds <= 2591999)
-        return QStringLiteral("%1 %2").arg(seconds / 86400 + 1).arg(LocalizedStrings::text("lsDay"));
+        return QStringLiteral("%1 %2")
+                .arg(seconds / 86400 + 1)
+                .arg(LocalizedStrings::text("lsDay"));
     return QStringLiteral("%1 %2").arg(seconds / 2592000).arg(LocalizedStrings::text("lsMonth"));
 }
 
@@ -128,7 +133,8 @@ int VELDateUtils::eventSort(const VELEvent &first, const VELEvent &second)
     const QDateTime today = todayBegin();
     const bool aPast = a.isValid() && a < today;
     const bool bPast = b.isValid() && b < today;
-    auto compare = [](const QDateTime &x, const QDateTime &y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    auto compare
+            = [](const QDateTime &x, const QDateTime &y) { return x < y ? -1 : (y < x ? 1 : 0); };
     if (aPast && bPast)
         return compare(a, b);
     if (aPast)

@@ -65,22 +65,23 @@ void VELLocationUtil::setPositionSource(QGeoPositionInfoSource *source)
         return;
     source->setParent(this);
     connect(source, &QGeoPositionInfoSource::positionUpdated, this,
-            [this](const QGeoPositionInfo &info) { didUpdateToLocation(VELLocationFix::fromPositionInfo(info)); });
-    connect(source, &QGeoPositionInfoSource::errorOccurred, this, [this](QGeoPositionInfoSource::Error error) {
-        switch (error) {
-        case QGeoPositionInfoSource::NoError:
-            return;
-        case QGeoPositionInfoSource::AccessError:
-            return didFailWithError(Denied);
-        case QGeoPositionInfoSource::UpdateTimeoutError:
-            return didFailWithError(LocationUnknown);
-        default:
-            return didFailWithError(Network);
-        }
-    });
+            [this](const QGeoPositionInfo &info) {
+                didUpdateToLocation(VELLocationFix::fromPositionInfo(info));
+            });
+    connect(source, &QGeoPositionInfoSource::errorOccurred, this,
+            [this](QGeoPositionInfoSource::Error error) {
+                switch (error) {
+                case QGeoPositionInfoSource::NoError: return;
+                case QGeoPositionInfoSource::AccessError: return didFailWithError(Denied);
+                case QGeoPositionInfoSource::UpdateTimeoutError:
+                    return didFailWithError(LocationUnknown);
+                default: return didFailWithError(Network);
+                }
+            });
 }
 
-QGeoPositionInfoSource *VELLocationUtil::createPositionSource(QObject *parent, const QString &nmeaPath)
+QGeoPositionInfoSource *VELLocationUtil::createPositionSource(QObject *parent,
+                                                              const QString &nmeaPath)
 {
     if (nmeaPath.isEmpty()) {
         QGeoPositionInfoSource *system = QGeoPositionInfoSource::createDefaultSource(parent);
@@ -92,7 +93,9 @@ QGeoPositionInfoSource *VELLocationUtil::createPositionSource(QObject *parent, c
             return system;
         delete system;
     }
-    const QString path = nmeaPath.isEmpty() ? QStringLiteral(":/Velari/Discovery/resources/shanghai.nmea") : nmeaPath;
+    const QString path = nmeaPath.isEmpty()
+            ? QStringLiteral(":/Velari/Discovery/resources/shanghai.nmea")
+            : nmeaPath;
     auto *file = new QFile(path);
     if (!file->open(QIODevice::ReadOnly)) {
         qCWarning(lcLocation) << "no position track at" << path;
@@ -179,7 +182,8 @@ void VELLocationUtil::timeoutUpdatingLocation()
         return;
     std::optional<VELLocationFix> best;
     for (const VELLocationFix &fix : std::as_const(m_measurements)) {
-        if (fix.horizontalAccuracy >= 0 && (!best || fix.horizontalAccuracy <= best->horizontalAccuracy))
+        if (fix.horizontalAccuracy >= 0
+            && (!best || fix.horizontalAccuracy <= best->horizontalAccuracy))
             best = fix;
     }
     if (best)

@@ -59,7 +59,8 @@ public:
     QGeoPositionInfoSource *positionSource() const { return m_source; }
     // The system's position source where it works here, else a replay of the NMEA track at
     // `nmeaPath` (the bundled track when empty).
-    static QGeoPositionInfoSource *createPositionSource(QObject *parent, const QString &nmeaPath = {});
+    static QGeoPositionInfoSource *createPositionSource(QObject *parent,
+                                                        const QString &nmeaPath = {});
 
     VELLocatopnUtilDelegate *delegate() const { return m_delegate; }
     void setDelegate(VELLocatopnUtilDelegate *delegate) { m_delegate = delegate; }

@@ -6,10 +6,7 @@ VELSegmentedControl::VELSegmentedControl(int segmentCount, const QSizeF &segment
                                          const QString &dividerImageKey, qreal dividerWidth,
                                          int tag, VELSegmentedControlDelegate *delegate,
                                          QObject *parent)
-    : VELView(parent)
-    , m_dividerImageKey(dividerImageKey)
-    , m_tag(tag)
-    , m_delegate(delegate)
+    : VELView(parent), m_dividerImageKey(dividerImageKey), m_tag(tag), m_delegate(delegate)
 {
     const int count = qMax(segmentCount, 0);
     setFrame(QRectF(0, 0, segmentSize.width() * count + dividerWidth * qMax(count - 1, 0),
@@ -61,8 +58,9 @@ void VELSegmentedControl::touch(int index, Touch touch)
     }
     // The rest of the gesture keeps what the touch down settled: a delegate may have refused the
     // switch (a segment behind the login) and selected its own button again.
-    const auto selected = std::find_if(m_buttons.cbegin(), m_buttons.cend(),
-                                       [](VELButton *candidate) { return candidate->isSelected(); });
+    const auto selected
+            = std::find_if(m_buttons.cbegin(), m_buttons.cend(),
+                           [](VELButton *candidate) { return candidate->isSelected(); });
     dimAllButtonsExcept(selected != m_buttons.cend() ? *selected : button);
     if (m_delegate && touch == Touch::UpInside)
         m_delegate->touchUpInsideSegmentIndex(this, index);

@@ -114,7 +114,8 @@ void VELLogger::addDefaultFile()
     const QString directory = ApplicationHome::temporaryPath() + QStringLiteral("/Logs");
     ApplicationHome::makeOwnerOnlyDirectory(directory);
     // One file a launch, named so that names sort as launches do; the last ten are kept.
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    const QString stamp
+            = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
     const QString path = directory + u'/' + stamp + QStringLiteral(".log");
     QDir logs(directory);
     QStringList earlier = logs.entryList({ QStringLiteral("*.log") }, QDir::Files, QDir::Name);

@@ -22,8 +22,9 @@ Qt::ApplicationState ApplicationLifecycle::stateOf(QWindow::Visibility visibilit
 {
     // A desktop window is in use while it shows, whichever window has the keyboard: focus moving
     // between windows is not a new launch, and a window without a window manager never gets it.
-    return visibility == QWindow::Hidden || visibility == QWindow::Minimized ? Qt::ApplicationHidden
-                                                                              : Qt::ApplicationActive;
+    return visibility == QWindow::Hidden || visibility == QWindow::Minimized
+            ? Qt::ApplicationHidden
+            : Qt::ApplicationActive;
 }
 
 void ApplicationLifecycle::install(QWindow *window)

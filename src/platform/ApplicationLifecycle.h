@@ -12,26 +12,27 @@ class ApplicationLifecycle : public QObject
 {
     Q_OBJECT
 public:
-    static inline const QString kDidFinishLaunching =
-            QStringLiteral("UIApplicationDidFinishLaunchingNotification");
-    static inline const QString kWillEnterForeground =
-            QStringLiteral("UIApplicationWillEnterForegroundNotification");
-    static inline const QString kDidBecomeActive =
-            QStringLiteral("UIApplicationDidBecomeActiveNotification");
-    static inline const QString kWillResignActive =
-            QStringLiteral("UIApplicationWillResignActiveNotification");
-    static inline const QString kDidEnterBackground =
-            QStringLiteral("UIApplicationDidEnterBackgroundNotification");
-    static inline const QString kWillTerminate =
-            QStringLiteral("UIApplicationWillTerminateNotification");
+    static inline const QString kDidFinishLaunching
+            = QStringLiteral("UIApplicationDidFinishLaunchingNotification");
+    static inline const QString kWillEnterForeground
+            = QStringLiteral("UIApplicationWillEnterForegroundNotification");
+    static inline const QString kDidBecomeActive
+            = QStringLiteral("UIApplicationDidBecomeActiveNotification");
+    static inline const QString kWillResignActive
+            = QStringLiteral("UIApplicationWillResignActiveNotification");
+    static inline const QString kDidEnterBackground
+            = QStringLiteral("UIApplicationDidEnterBackgroundNotification");
+    static inline const QString kWillTerminate
+            = QStringLiteral("UIApplicationWillTerminateNotification");
     // Keys of the launch options.
-    static inline const QString kLaunchOptionsURLKey = QStringLiteral("UIApplicationLaunchOptionsURLKey");
-    static inline const QString kLaunchOptionsSourceApplicationKey =
-            QStringLiteral("UIApplicationLaunchOptionsSourceApplicationKey");
-    static inline const QString kLaunchOptionsRemoteNotificationKey =
-            QStringLiteral("UIApplicationLaunchOptionsRemoteNotificationKey");
-    static inline const QString kLaunchOptionsLocalNotificationKey =
-            QStringLiteral("UIApplicationLaunchOptionsLocalNotificationKey");
+    static inline const QString kLaunchOptionsURLKey
+            = QStringLiteral("UIApplicationLaunchOptionsURLKey");
+    static inline const QString kLaunchOptionsSourceApplicationKey
+            = QStringLiteral("UIApplicationLaunchOptionsSourceApplicationKey");
+    static inline const QString kLaunchOptionsRemoteNotificationKey
+            = QStringLiteral("UIApplicationLaunchOptionsRemoteNotificationKey");
+    static inline const QString kLaunchOptionsLocalNotificationKey
+            = QStringLiteral("UIApplicationLaunchOptionsLocalNotificationKey");
 
     // Follows the window from now on, starting with the state it is in.
     static void install(QWindow *window);

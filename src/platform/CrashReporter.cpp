@@ -43,7 +43,8 @@ void writeNumber(int fd, long long value)
     int at = sizeof digits - 1;
     digits[at] = '\0';
     const bool negative = value < 0;
-    unsigned long long magnitude = negative ? 0ULL - (unsigned long long)value : (unsigned long long)value;
+    unsigned long long magnitude
+            = negative ? 0ULL - (unsigned long long)value : (unsigned long long)value;
     do {
         digits[--at] = char('0' + magnitude % 10);
         magnitude /= 10;
@@ -105,23 +106,24 @@ bool CrashReporter::enable(const QString &reportPath)
     if (path.size() >= int(sizeof g_path) || !QDir().mkpath(QFileInfo(reportPath).absolutePath()))
         return false;
     memcpy(g_path, path.constData(), size_t(path.size()) + 1);
-    const QByteArray header = QStringLiteral("process: %1 %2\npid: %3\n")
-                                      .arg(ApplicationInfo::executableName(),
-                                           ApplicationInfo::shortVersion())
-                                      .arg(QCoreApplication::applicationPid())
-                                      .toUtf8()
-                                      .left(sizeof g_header - 1);
+    const QByteArray header
+            = QStringLiteral("process: %1 %2\npid: %3\n")
+                      .arg(ApplicationInfo::executableName(), ApplicationInfo::shortVersion())
+                      .arg(QCoreApplication::applicationPid())
+                      .toUtf8()
+                      .left(sizeof g_header - 1);
     memcpy(g_header, header.constData(), size_t(header.size()) + 1);
     // backtrace() loads its unwinder on first use, which allocates: do it now, not in the handler.
     void *warmUp[1];
     backtrace(warmUp, 1);
     // A stack of its own, so that a report is written even when the stack overflowed.
     static std::vector<char> alternate(std::max<size_t>(SIGSTKSZ, 64 * 1024));
-    stack_t stack {};
+    stack_t stack{};
     stack.ss_sp = alternate.data();
     stack.ss_size = alternate.size();
     sigaltstack(&stack, nullptr);
-    struct sigaction action {};
+    struct sigaction action
+    { };
     action.sa_handler = onFatalSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_ONSTACK;
@@ -143,7 +145,8 @@ bool CrashReporter::hasPendingCrashReport(const QString &reportPath)
     return QFileInfo(reportPath).size() > 0;
 }
 
-std::optional<CrashReporter::Report> CrashReporter::loadPendingCrashReport(const QString &reportPath)
+std::optional<CrashReporter::Report>
+CrashReporter::loadPendingCrashReport(const QString &reportPath)
 {
     QFile file(reportPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -151,7 +154,7 @@ std::optional<CrashReporter::Report> CrashReporter::loadPendingCrashReport(const
     const QString text = QString::fromUtf8(file.readAll());
     if (text.isEmpty())
         return std::nullopt;
-    Report report { text, QString() };
+    Report report{ text, QString() };
     const QString firstLine = text.section(QLatin1Char('\n'), 0, 0);
     if (firstLine.startsWith(QLatin1String("identity: ")))
         report.identity = firstLine.mid(10);

@@ -41,8 +41,7 @@ bool append(xmlNodePtr parent, const QVariant &value)
         }
         return true;
     }
-    case QMetaType::QString:
-        return leaf("string", value.toString().toUtf8());
+    case QMetaType::QString: return leaf("string", value.toString().toUtf8());
     case QMetaType::Bool:
         xmlNewChild(parent, nullptr, x(value.toBool() ? "true" : "false"), nullptr);
         return true;
@@ -50,17 +49,13 @@ bool append(xmlNodePtr parent, const QVariant &value)
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return leaf("integer", QByteArray::number(value.toLongLong()));
+    case QMetaType::ULongLong: return leaf("integer", QByteArray::number(value.toLongLong()));
     case QMetaType::Float:
-    case QMetaType::Double:
-        return leaf("real", QByteArray::number(value.toDouble(), 'g', 17));
+    case QMetaType::Double: return leaf("real", QByteArray::number(value.toDouble(), 'g', 17));
     case QMetaType::QDateTime:
         return leaf("date", value.toDateTime().toUTC().toString(Qt::ISODate).toUtf8());
-    case QMetaType::QByteArray:
-        return leaf("data", value.toByteArray().toBase64());
-    default:
-        return false;
+    case QMetaType::QByteArray: return leaf("data", value.toByteArray().toBase64());
+    default: return false;
     }
 }
 
@@ -88,8 +83,7 @@ std::optional<QVariant> read(xmlNodePtr node)
 {
     if (named(node, "dict")) {
         QVariantMap map;
-        for (xmlNodePtr key = nextElement(node->children); key;
-             key = nextElement(key->next)) {
+        for (xmlNodePtr key = nextElement(node->children); key; key = nextElement(key->next)) {
             xmlNodePtr valueNode = nextElement(key->next);
             if (!named(key, "key") || !valueNode)
                 return std::nullopt;

@@ -17,7 +17,8 @@ QString PushNotifications::deviceTokenDescription()
     if (hex.size() != 64) {
         quint32 words[8];
         QRandomGenerator::system()->fillRange(words);
-        hex = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+        hex = QString::fromLatin1(
+                QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
         preferences.setValue(kDeviceTokenKey, hex);
         preferences.synchronize();
     }

@@ -28,5 +28,5 @@ signals:
 
 private:
     Status systemStatus() const;
-    std::atomic<int> m_override { -1 };
+    std::atomic<int> m_override{ -1 };
 };

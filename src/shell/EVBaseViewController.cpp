@@ -23,8 +23,7 @@ QString ls(const char *key)
 
 EVBaseViewController::EVBaseViewController(const QUrl &viewSource, QObject *parent)
     : QObject(parent), m_viewSource(viewSource)
-{
-}
+{ }
 
 VELSkin *EVBaseViewController::skin()
 {
@@ -95,17 +94,25 @@ void EVBaseViewController::handleError(const std::optional<VELError> &error)
     const int code = error->code;
     const char *message = "lsUnknowError";
     if (domain == kLocationErrorDomain) {
-        message = code == 1 ? "lsCLErrorDenied" : code == 2 ? "lsCLErrorNetwork" : "lsCLErrorUnknowLocation";
+        message = code == 1 ? "lsCLErrorDenied"
+                : code == 2 ? "lsCLErrorNetwork"
+                            : "lsCLErrorUnknowLocation";
     } else if (domain == VELHttpRequest::kErrorDomain) {
         if (code == 3)
             return showLoginControllerBackToHotWhenDismiss(false);
-        message = code == 2 ? "lsRequestTimedOutError" : code == 1 ? "lsConnectionFailureError" : "lsHttpError";
+        message = code == 2 ? "lsRequestTimedOutError"
+                : code == 1 ? "lsConnectionFailureError"
+                            : "lsHttpError";
         if (error->details.value(VELHttpRequest::kInsecureTransportKey).toBool())
             message = "lsInsecureServiceError";
     } else if (domain == VELHttpRequest::kOAuthErrorDomain) {
         switch (code) {
-        case 103: case 106: case 108: case 109: case 119: case 123:
-            return showLoginControllerBackToHotWhenDismiss(false);
+        case 103:
+        case 106:
+        case 108:
+        case 109:
+        case 119:
+        case 123: return showLoginControllerBackToHotWhenDismiss(false);
         case 107: message = "lsOAuthErrorInvalidRequestUri"; break;
         case 120: message = "lsOAuthErrorUsernamePasswordMismatch"; break;
         case 121: message = "lsOAuthErrorInvalidUser"; break;
@@ -222,7 +229,8 @@ NavigationController *EVBaseViewController::navigationController() const
     return qobject_cast<NavigationController *>(parent());
 }
 
-void EVBaseViewController::addRightButtonWithTitle(const QString &title, std::function<void()> action)
+void EVBaseViewController::addRightButtonWithTitle(const QString &title,
+                                                   std::function<void()> action)
 {
     m_rightTitle = title;
     m_rightImage.clear();
@@ -230,7 +238,8 @@ void EVBaseViewController::addRightButtonWithTitle(const QString &title, std::fu
     emit rightButtonChanged();
 }
 
-void EVBaseViewController::addRightButtonWithImage(const QString &imageKey, std::function<void()> action)
+void EVBaseViewController::addRightButtonWithImage(const QString &imageKey,
+                                                   std::function<void()> action)
 {
     m_rightImage = imageKey;
     m_rightTitle.clear();
@@ -244,7 +253,8 @@ void EVBaseViewController::triggerRightButton()
         m_rightAction();
 }
 
-void EVBaseViewController::addLeftButtonWithImage(const QString &imageKey, std::function<void()> action)
+void EVBaseViewController::addLeftButtonWithImage(const QString &imageKey,
+                                                  std::function<void()> action)
 {
     m_leftImage = imageKey;
     m_leftAction = std::move(action);

@@ -49,17 +49,20 @@ public:
     static inline const QString kContextEventKey = QStringLiteral("ContextEventKey");
     static inline const QString kContextTicketKey = QStringLiteral("ContextTicketKey");
     static inline const QString kContextUserIdKey = QStringLiteral("ContextUserIdKey");
-    static inline const QString kContextInvitedPersonsKey = QStringLiteral("kContextInvitedPersonsKey");
+    static inline const QString kContextInvitedPersonsKey
+            = QStringLiteral("kContextInvitedPersonsKey");
     // The platform's location errors.
     static inline const QString kLocationErrorDomain = QStringLiteral("kCLErrorDomain");
-    static inline const QString kSinaErrorDomain = QStringLiteral("SinaweiboSharingRequestErrorDomain");
+    static inline const QString kSinaErrorDomain
+            = QStringLiteral("SinaweiboSharingRequestErrorDomain");
 
     // How long the overlay's success and error states stay, and the banner's timings.
     static constexpr int kStatusMilliseconds = 1500;
     static constexpr int kBannerShownMilliseconds = 2000;
     static constexpr int kBannerRemovedMilliseconds = 1500;
 
-    explicit EVBaseViewController(const QUrl &viewSource = QUrl(QStringLiteral("qrc:/Velari/Shell/BaseScreenView.qml")),
+    explicit EVBaseViewController(const QUrl &viewSource
+                                  = QUrl(QStringLiteral("qrc:/Velari/Shell/BaseScreenView.qml")),
                                   QObject *parent = nullptr);
 
     QVariantMap context() const { return m_context; }

@@ -16,7 +16,8 @@ void EVControllerFactory::registerScreen(const QString &operation, Builder build
     m_builders.insert(operation, std::move(builder));
 }
 
-EVBaseViewController *EVControllerFactory::make(const QString &operation, const QVariantMap &context) const
+EVBaseViewController *EVControllerFactory::make(const QString &operation,
+                                                const QVariantMap &context) const
 {
     const auto it = m_builders.constFind(operation);
     if (it == m_builders.cend())
@@ -27,8 +28,9 @@ EVBaseViewController *EVControllerFactory::make(const QString &operation, const 
     return screen;
 }
 
-EVBaseViewController *EVControllerFactory::withRecord(const QString &operation, const QString &key,
-                                                      const std::shared_ptr<VELObject> &record) const
+EVBaseViewController *
+EVControllerFactory::withRecord(const QString &operation, const QString &key,
+                                const std::shared_ptr<VELObject> &record) const
 {
     return make(operation, { { key, EVBaseViewController::record(record) } });
 }
@@ -58,29 +60,36 @@ EVBaseViewController *EVControllerFactory::eventSearchController() const
     return make(QStringLiteral("eventSearchController"));
 }
 
-EVBaseViewController *EVControllerFactory::mapControllerWithEvent(const std::shared_ptr<VELEvent> &event) const
+EVBaseViewController *
+EVControllerFactory::mapControllerWithEvent(const std::shared_ptr<VELEvent> &event) const
 {
-    return withRecord(QStringLiteral("mapController"), EVBaseViewController::kContextEventKey, event);
-}
-
-EVBaseViewController *EVControllerFactory::eventControllerWithEvent(const std::shared_ptr<VELEvent> &event) const
-{
-    return withRecord(QStringLiteral("eventController"), EVBaseViewController::kContextEventKey, event);
-}
-
-EVBaseViewController *EVControllerFactory::ticketControllerWithTicket(const std::shared_ptr<VELTicket> &ticket) const
-{
-    return withRecord(QStringLiteral("ticketController"), EVBaseViewController::kContextTicketKey, ticket);
-}
-
-EVBaseViewController *EVControllerFactory::eventCalendarControllerWithEvent(
-        const std::shared_ptr<VELEvent> &event) const
-{
-    return withRecord(QStringLiteral("eventCalendarController"), EVBaseViewController::kContextEventKey,
+    return withRecord(QStringLiteral("mapController"), EVBaseViewController::kContextEventKey,
                       event);
 }
 
-EVBaseViewController *EVControllerFactory::velUsersListControllerWithUserId(const QString &userId) const
+EVBaseViewController *
+EVControllerFactory::eventControllerWithEvent(const std::shared_ptr<VELEvent> &event) const
+{
+    return withRecord(QStringLiteral("eventController"), EVBaseViewController::kContextEventKey,
+                      event);
+}
+
+EVBaseViewController *
+EVControllerFactory::ticketControllerWithTicket(const std::shared_ptr<VELTicket> &ticket) const
+{
+    return withRecord(QStringLiteral("ticketController"), EVBaseViewController::kContextTicketKey,
+                      ticket);
+}
+
+EVBaseViewController *
+EVControllerFactory::eventCalendarControllerWithEvent(const std::shared_ptr<VELEvent> &event) const
+{
+    return withRecord(QStringLiteral("eventCalendarController"),
+                      EVBaseViewController::kContextEventKey, event);
+}
+
+EVBaseViewController *
+EVControllerFactory::velUsersListControllerWithUserId(const QString &userId) const
 {
     QVariantMap context;
     if (!userId.isEmpty())
@@ -88,14 +97,16 @@ EVBaseViewController *EVControllerFactory::velUsersListControllerWithUserId(cons
     return make(QStringLiteral("velUsersListController"), context);
 }
 
-void EVControllerFactory::requestLogin(TabBarController *parent, bool backToHot, const QString &loginName)
+void EVControllerFactory::requestLogin(TabBarController *parent, bool backToHot,
+                                       const QString &loginName)
 {
     m_lastLogin = { backToHot, loginName, m_lastLogin.count + 1 };
     if (m_loginPresenter)
         m_loginPresenter(parent ? parent : m_tabs, backToHot, loginName);
 }
 
-void EVControllerFactory::popLogoutControllerWithParentController(TabBarController *parent, bool backToHot)
+void EVControllerFactory::popLogoutControllerWithParentController(TabBarController *parent,
+                                                                  bool backToHot)
 {
     sharedInstance().requestLogin(parent, backToHot, QString());
 }

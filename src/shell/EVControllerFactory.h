@@ -18,8 +18,8 @@ class EVControllerFactory
 public:
     using Builder = std::function<EVBaseViewController *()>;
     // Shows the login screen over the parent (the tab container when none is given).
-    using LoginPresenter =
-            std::function<void(TabBarController *parent, bool backToHot, const QString &loginName)>;
+    using LoginPresenter = std::function<void(TabBarController *parent, bool backToHot,
+                                              const QString &loginName)>;
 
     static EVControllerFactory &sharedInstance();
 
@@ -33,8 +33,10 @@ public:
     EVBaseViewController *eventSearchController() const;
     EVBaseViewController *mapControllerWithEvent(const std::shared_ptr<VELEvent> &event) const;
     EVBaseViewController *eventControllerWithEvent(const std::shared_ptr<VELEvent> &event) const;
-    EVBaseViewController *ticketControllerWithTicket(const std::shared_ptr<VELTicket> &ticket) const;
-    EVBaseViewController *eventCalendarControllerWithEvent(const std::shared_ptr<VELEvent> &event) const;
+    EVBaseViewController *
+    ticketControllerWithTicket(const std::shared_ptr<VELTicket> &ticket) const;
+    EVBaseViewController *
+    eventCalendarControllerWithEvent(const std::shared_ptr<VELEvent> &event) const;
     EVBaseViewController *velUsersListControllerWithUserId(const QString &userId) const;
 
     // The application's tab container, parent of the screens shown modally.
@@ -58,7 +60,7 @@ public:
 private:
     void requestLogin(TabBarController *parent, bool backToHot, const QString &loginName);
     EVBaseViewController *withRecord(const QString &operation, const QString &key,
-                                      const std::shared_ptr<VELObject> &record) const;
+                                     const std::shared_ptr<VELObject> &record) const;
 
     QHash<QString, Builder> m_builders;
     TabBarController *m_tabs = nullptr;

@@ -22,7 +22,10 @@ public:
 
     int depth() const { return int(m_screens.size()); }
     EVBaseViewController *rootController() const { return m_screens.value(0); }
-    EVBaseViewController *topController() const { return m_screens.isEmpty() ? nullptr : m_screens.last(); }
+    EVBaseViewController *topController() const
+    {
+        return m_screens.isEmpty() ? nullptr : m_screens.last();
+    }
     QList<EVBaseViewController *> screens() const { return m_screens; }
 
     void push(EVBaseViewController *screen, bool animated = true);

@@ -3,10 +3,8 @@
 #include "platform/LocalizedStrings.h"
 
 NoDataTipView::NoDataTipView(QObject *parent)
-    : VELView(parent)
-    , m_text(LocalizedStrings::text("lsNoData"))
-{
-}
+    : VELView(parent), m_text(LocalizedStrings::text("lsNoData"))
+{ }
 
 void NoDataTipView::setIsErrorMode(bool errorMode)
 {

@@ -11,7 +11,8 @@ class Shell : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(TabBarController *tabBarController READ tabBarController NOTIFY tabBarControllerChanged)
+    Q_PROPERTY(
+            TabBarController *tabBarController READ tabBarController NOTIFY tabBarControllerChanged)
 
 public:
     static Shell &instance();

@@ -4,7 +4,8 @@ TabBarController::TabBarController(const QList<Tab> &tabs, QObject *parent) : QO
 {
     for (const Tab &tab : tabs) {
         auto *navigation = new NavigationController(tab.root, this);
-        connect(navigation, &NavigationController::depthChanged, this, &TabBarController::tabBarHiddenChanged);
+        connect(navigation, &NavigationController::depthChanged, this,
+                &TabBarController::tabBarHiddenChanged);
         watch(navigation);
         m_tabs.append(navigation);
         m_titles.append(tab.title);
@@ -15,12 +16,14 @@ TabBarController::TabBarController(const QList<Tab> &tabs, QObject *parent) : QO
 
 void TabBarController::watch(NavigationController *navigation)
 {
-    connect(navigation, &NavigationController::depthChanged, this, &TabBarController::updateVisibleController);
+    connect(navigation, &NavigationController::depthChanged, this,
+            &TabBarController::updateVisibleController);
 }
 
 EVBaseViewController *TabBarController::visibleController() const
 {
-    const NavigationController *navigation = modalController() ? modalController() : selectedController();
+    const NavigationController *navigation
+            = modalController() ? modalController() : selectedController();
     return navigation ? navigation->topController() : nullptr;
 }
 

@@ -2,8 +2,8 @@
 
 #include "NavigationController.h"
 
-#include <QPointer>
 #include "VELAlert.h"
+#include <QPointer>
 
 #include <QList>
 #include <QObject>
@@ -21,7 +21,8 @@ class TabBarController : public QObject
     Q_PROPERTY(QList<QObject *> tabs READ tabObjects CONSTANT)
     Q_PROPERTY(QStringList titles READ titles CONSTANT)
     Q_PROPERTY(QStringList imageKeys READ imageKeys CONSTANT)
-    Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
+    Q_PROPERTY(
+            int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(bool tabBarHidden READ isTabBarHidden NOTIFY tabBarHiddenChanged)
     Q_PROPERTY(NavigationController *modalController READ modalController NOTIFY modalChanged)
     Q_PROPERTY(VELAlert *currentAlert READ currentAlert NOTIFY alertsChanged)
@@ -48,7 +49,10 @@ public:
     // A screen shown modally in a navigation stack of its own, over everything.
     void presentModal(EVBaseViewController *screen, std::function<void()> onDismiss = {});
     Q_INVOKABLE void dismissModal();
-    NavigationController *modalController() const { return m_modals.isEmpty() ? nullptr : m_modals.last(); }
+    NavigationController *modalController() const
+    {
+        return m_modals.isEmpty() ? nullptr : m_modals.last();
+    }
 
     // Takes the alert; it leaves when a button is pressed.
     void presentAlert(VELAlert *alert);

@@ -1,8 +1,7 @@
 #include "VELBandView.h"
 
 VELBandView::VELBandView(const QRectF &frame, const Style &style, QObject *parent)
-    : VELView(parent)
-    , m_style(style)
+    : VELView(parent), m_style(style)
 {
     setFrame(frame);
 }

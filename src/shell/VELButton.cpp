@@ -1,9 +1,6 @@
 #include "VELButton.h"
 
-VELButton::VELButton(QObject *parent)
-    : VELView(parent)
-{
-}
+VELButton::VELButton(QObject *parent) : VELView(parent) { }
 
 void VELButton::setTitle(const QString &title)
 {

@@ -1,9 +1,6 @@
 #include "VELScrollView.h"
 
-VELScrollView::VELScrollView(QObject *parent)
-    : VELView(parent)
-{
-}
+VELScrollView::VELScrollView(QObject *parent) : VELView(parent) { }
 
 void VELScrollView::setContentOffset(const QPointF &offset)
 {

@@ -3,8 +3,8 @@
 #include "VELView.h"
 
 #include <QMarginsF>
-#include <QPointer>
 #include <QPointF>
+#include <QPointer>
 #include <QSizeF>
 
 class VELScrollView;
@@ -68,7 +68,10 @@ public:
     Q_INVOKABLE void scrolled(qreal x, qreal y);
     Q_INVOKABLE void endDragging(bool willDecelerate = false);
     Q_INVOKABLE void resized(qreal width, qreal height);
-    Q_INVOKABLE void contentResized(qreal width, qreal height) { setContentSize({ width, height }); }
+    Q_INVOKABLE void contentResized(qreal width, qreal height)
+    {
+        setContentSize({ width, height });
+    }
 
 signals:
     void contentOffsetChanged();

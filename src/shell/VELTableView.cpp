@@ -1,9 +1,6 @@
 #include "VELTableView.h"
 
-VELTableView::VELTableView(QObject *parent)
-    : VELScrollView(parent)
-{
-}
+VELTableView::VELTableView(QObject *parent) : VELScrollView(parent) { }
 
 void VELTableView::setDataSource(QAbstractItemModel *model)
 {

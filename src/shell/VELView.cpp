@@ -1,9 +1,6 @@
 #include "VELView.h"
 
-VELView::VELView(QObject *parent)
-    : QObject(parent)
-{
-}
+VELView::VELView(QObject *parent) : QObject(parent) { }
 
 VELView::~VELView()
 {

@@ -61,7 +61,7 @@ void HalvornConnection::finish(VELHttpRequest &request)
     m_status = request.responseStatusCode();
     m_error = request.error();
     if (!m_error && (m_status < 200 || m_status > 299))
-        m_error = VELError { VELMobileStatDefaultValues::kHttpErrorDomain, m_status, {} };
+        m_error = VELError{ VELMobileStatDefaultValues::kHttpErrorDomain, m_status, {} };
     Callback &callback = m_error ? m_failure : m_succeed;
     if (callback)
         callback(*this);

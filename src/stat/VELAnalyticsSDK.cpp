@@ -15,7 +15,8 @@ VELAnalyticsSDK &VELAnalyticsSDK::sharedInstance()
     return SharedInstance<VELAnalyticsSDK>::get();
 }
 
-void VELAnalyticsSDK::startWithAppkey(const QString &appKey, int reportPolicy, const QString &channelId)
+void VELAnalyticsSDK::startWithAppkey(const QString &appKey, int reportPolicy,
+                                      const QString &channelId)
 {
     ++m_startCount;
     m_appKey = appKey;

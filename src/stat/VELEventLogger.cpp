@@ -9,7 +9,7 @@
 
 namespace {
 
-std::atomic<bool> g_started { false };
+std::atomic<bool> g_started{ false };
 
 } // namespace
 

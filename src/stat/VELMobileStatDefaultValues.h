@@ -16,12 +16,12 @@ public:
 
     static inline const QString kPrefix = QStringLiteral("com.velari");
     static inline const QString kFirstLaunchKey = kPrefix + QStringLiteral(".stat.first_launch");
-    static inline const QString kNormalEventsUploadTimeKey =
-            kPrefix + QStringLiteral(".stat.normal_events_upload_time");
-    static inline const QString kServiceAvailableKey =
-            kPrefix + QStringLiteral(".mobileStat.isServiceAvailable");
-    static inline const QString kReachabilityChangedNotification =
-            kPrefix + QStringLiteral(".stat.NetworkReachabilityChangedNotification");
+    static inline const QString kNormalEventsUploadTimeKey
+            = kPrefix + QStringLiteral(".stat.normal_events_upload_time");
+    static inline const QString kServiceAvailableKey
+            = kPrefix + QStringLiteral(".mobileStat.isServiceAvailable");
+    static inline const QString kReachabilityChangedNotification
+            = kPrefix + QStringLiteral(".stat.NetworkReachabilityChangedNotification");
     static inline const QString kHttpErrorDomain = kPrefix + QStringLiteral(".common.halvorn.http");
 
     static constexpr int kMaxNumbersOfEventsPerFile = 500;

@@ -22,10 +22,16 @@ VELMobileStatEventStorage &VELMobileStatEventStorage::sharedInstance()
 
 VELMobileStatEventStorage::VELMobileStatEventStorage()
     : m_maxEventsPerFile(VELMobileStatDefaultValues::kMaxNumbersOfEventsPerFile),
-      m_normal { VELMobileStatDefaultValues::dirPathOfNormalLog(), QStringLiteral("normal_"),
-                 VELMobileStatDefaultValues::kMaxNumbersOfFilesForNormalEvent, {}, {} },
-      m_important { VELMobileStatDefaultValues::dirPathOfImportantLog(), QStringLiteral("important_"),
-                    VELMobileStatDefaultValues::kMaxNumbersOfFilesForImportantEvent, {}, {} },
+      m_normal{ VELMobileStatDefaultValues::dirPathOfNormalLog(),
+                QStringLiteral("normal_"),
+                VELMobileStatDefaultValues::kMaxNumbersOfFilesForNormalEvent,
+                {},
+                {} },
+      m_important{ VELMobileStatDefaultValues::dirPathOfImportantLog(),
+                   QStringLiteral("important_"),
+                   VELMobileStatDefaultValues::kMaxNumbersOfFilesForImportantEvent,
+                   {},
+                   {} },
       m_fileQueue(QStringLiteral("com.velari.stat.file"))
 {
     m_sending.reserve(8);
@@ -49,7 +55,7 @@ auto VELMobileStatEventStorage::onFileQueue(F work) -> decltype(work())
     if constexpr (std::is_void_v<decltype(work())>) {
         m_fileQueue.sync(work);
     } else {
-        decltype(work()) result {};
+        decltype(work()) result{};
         m_fileQueue.sync([&] { result = work(); });
         return result;
     }
@@ -100,7 +106,8 @@ QStringList &VELMobileStatEventStorage::pathsOf(Kind &kind)
 {
     if (!kind.sortedPaths) {
         QStringList paths;
-        for (const QString &path : VELMobileStatFileUtil::sortedPathsByTimeIncrease(kind.directory)) {
+        for (const QString &path :
+             VELMobileStatFileUtil::sortedPathsByTimeIncrease(kind.directory)) {
             if (path.endsWith(QLatin1String("plist")))
                 paths.append(path);
         }
@@ -149,10 +156,13 @@ void VELMobileStatEventStorage::writeFile(const Kind &kind, const QString &path)
         return;
     const auto xml = PropertyList::toXml(*kind.latestEvents);
     QSaveFile file(path);
-    if (!xml || !file.open(QIODevice::WriteOnly) || file.write(*xml) != xml->size() || !file.commit())
+    if (!xml || !file.open(QIODevice::WriteOnly) || file.write(*xml) != xml->size()
+        || !file.commit())
         VELLogger::sharedLogger().logWithLevel(
                 3, "[ERROR] %s(%d): Failed to write event '%@', to file %@", Q_FUNC_INFO, __LINE__,
-                kind.latestEvents->isEmpty() ? QString() : kind.latestEvents->last().toMap().value("nm").toString(),
+                kind.latestEvents->isEmpty()
+                        ? QString()
+                        : kind.latestEvents->last().toMap().value("nm").toString(),
                 path);
 }
 
@@ -205,7 +215,7 @@ void VELMobileStatEventStorage::appendEvents(const std::deque<VELStatEvent> &eve
             continue;
         }
         created.close();
-        kind->latestEvents = QVariantList { event.toMutableDictionary() };
+        kind->latestEvents = QVariantList{ event.toMutableDictionary() };
         pathsOf(*kind).append(path);
         markDirty(kind, path);
     }
@@ -225,7 +235,8 @@ QStringList VELMobileStatEventStorage::sortedPathsOfImportantLogFilesByTimeIncre
 
 int VELMobileStatEventStorage::trim(Kind &kind)
 {
-    const int deleted = VELMobileStatFileUtil::clearOldFilesInDirctory(kind.directory, kind.maxFiles, 0);
+    const int deleted
+            = VELMobileStatFileUtil::clearOldFilesInDirctory(kind.directory, kind.maxFiles, 0);
     kind.sortedPaths.reset();
     kind.latestEvents.reset();
     return deleted;

@@ -9,9 +9,9 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <deque>
 #include <memory>
 #include <optional>
-#include <deque>
 
 // The statistics events on disk until they are uploaded: per kind a directory of property-list
 // files of at most 500 events, the newest one's content kept in memory while it is appended to.

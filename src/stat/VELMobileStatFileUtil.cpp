@@ -21,8 +21,8 @@ QList<Entry> entriesOf(const QString &directory)
 {
     static const QRegularExpression stamped(QStringLiteral("_(\\d+)\\."));
     QList<Entry> entries;
-    const QFileInfoList infos =
-            QDir(directory).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList infos
+            = QDir(directory).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo &info : infos) {
         const QRegularExpressionMatch match = stamped.match(info.fileName());
         QDateTime created = info.birthTime();
@@ -66,8 +66,8 @@ int VELMobileStatFileUtil::clearOldFilesInDirctory(const QString &directory, int
             continue;
         }
         const QFileInfo info(entry.path);
-        const bool removed = info.isDir() ? QDir(entry.path).removeRecursively()
-                                          : QFile::remove(entry.path);
+        const bool removed
+                = info.isDir() ? QDir(entry.path).removeRecursively() : QFile::remove(entry.path);
         if (removed)
             ++deleted;
     }

@@ -5,8 +5,7 @@
 
 VELStatEvent::VELStatEvent()
     : date(QString::number(double(Clock::now().toMSecsSinceEpoch()) / 1000.0, 'f', 6))
-{
-}
+{ }
 
 VELStatEvent::VELStatEvent(const QString &eventName, const std::optional<QString> &eventLabel,
                            int acc)

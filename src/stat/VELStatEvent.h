@@ -15,8 +15,8 @@ public:
 
     VELStatEvent();
     VELStatEvent(const QString &name, const std::optional<QString> &label, int acc);
-    static VELStatEvent normalEventWithName(const QString &name, const std::optional<QString> &label,
-                                            int acc);
+    static VELStatEvent normalEventWithName(const QString &name,
+                                            const std::optional<QString> &label, int acc);
     static VELStatEvent importantEventWithName(const QString &name,
                                                const std::optional<QString> &label, int acc);
 

@@ -12,16 +12,16 @@ QVariantMap VELStatUpload::events2Dictionary(const QVariantList &events, const I
         ai.insert("ch", identity.channel);
     if (!identity.userid.isEmpty())
         ai.insert("ui", identity.userid);
-    const QVariantMap log { { "ai", ai }, { "di", VELStatInfo::deviceInfo() }, { "ets", events } };
-    return { { "logs", QVariantList { log } } };
+    const QVariantMap log{ { "ai", ai }, { "di", VELStatInfo::deviceInfo() }, { "ets", events } };
+    return { { "logs", QVariantList{ log } } };
 }
 
 QVariantMap VELStatUpload::extraInfoWithIdentity(const Identity &identity,
                                                  const QString &crashIdentity)
 {
-    QVariantMap info { { "ai", VELStatInfo::appInfo(identity.networkName) },
-                       { "di", VELStatInfo::deviceInfo() },
-                       { "content_type", QStringLiteral("crash_report") } };
+    QVariantMap info{ { "ai", VELStatInfo::appInfo(identity.networkName) },
+                      { "di", VELStatInfo::deviceInfo() },
+                      { "content_type", QStringLiteral("crash_report") } };
     if (!crashIdentity.isEmpty())
         info.insert("crash_identity", crashIdentity);
     return info;
@@ -29,7 +29,7 @@ QVariantMap VELStatUpload::extraInfoWithIdentity(const Identity &identity,
 
 QVariantMap VELStatUpload::requestParams(const Identity &identity)
 {
-    QVariantMap fields { { "app_name", identity.appName }, { "apikey", identity.apikey } };
+    QVariantMap fields{ { "app_name", identity.appName }, { "apikey", identity.apikey } };
     if (!identity.userid.isEmpty())
         fields.insert("userid", identity.userid);
     if (!identity.md5Token.isEmpty())

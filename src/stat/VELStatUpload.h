@@ -25,7 +25,8 @@ public:
 
     // {"logs": [{"ai": ..., "di": ..., "ets": events}]}
     static QVariantMap events2Dictionary(const QVariantList &events, const Identity &identity);
-    static QVariantMap extraInfoWithIdentity(const Identity &identity, const QString &crashIdentity);
+    static QVariantMap extraInfoWithIdentity(const Identity &identity,
+                                             const QString &crashIdentity);
     // "app_name", "apikey", and "userid" / "token" when set.
     static QVariantMap requestParams(const Identity &identity);
     static QString jsonText(const QVariant &value);

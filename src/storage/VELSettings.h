@@ -14,7 +14,8 @@ public:
     static constexpr int kNotificationOneDayBefore = 1;
     static constexpr int kNotificationTwoDaysBefore = 2;
 
-    static inline const QString kNotificationFrequencyKey = QStringLiteral("NotificationFrequencyKey");
+    static inline const QString kNotificationFrequencyKey
+            = QStringLiteral("NotificationFrequencyKey");
     static inline const QString kDeviceTokenKey = QStringLiteral("DeviceTokenKey");
     static inline const QString kUsernameKey = QStringLiteral("UsernameKey");
     static inline const QString kHasSavedDeviceTokenKey = QStringLiteral("HasSavedDeviceTokenKey");

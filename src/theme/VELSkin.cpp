@@ -39,8 +39,9 @@ QImage VELSkin::imageWithKey(const QString &key)
     qreal ratio = m_devicePixelRatio;
     if (ratio <= 0) {
         const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-        ratio = app && app->primaryScreen() ? std::max<qreal>(2, app->primaryScreen()->devicePixelRatio())
-                                            : 2;
+        ratio = app && app->primaryScreen()
+                ? std::max<qreal>(2, app->primaryScreen()->devicePixelRatio())
+                : 2;
     }
     const QSize points = renderer.defaultSize();
     QImage image(points * ratio, QImage::Format_ARGB32_Premultiplied);

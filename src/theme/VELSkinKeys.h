@@ -99,7 +99,8 @@ inline const QString kFontTicketButtonKey = QStringLiteral("FontLargeBoldKey");
 inline const QString kFontCityCellNameKey = QStringLiteral("FontLargeBoldKey");
 inline const QString kFontAboutAppHeaderTitleKey = QStringLiteral("FontLargeBoldKey");
 inline const QString kFontNavTitleKey = QStringLiteral("FontMostLargeBoldKey");
-inline const QString kFontEventCellParticipateDateYearKey = QStringLiteral("FontNeueVerySmallBoldKey");
+inline const QString kFontEventCellParticipateDateYearKey
+        = QStringLiteral("FontNeueVerySmallBoldKey");
 inline const QString kFontEventCellCountKey = QStringLiteral("FontNeueNormalBoldKey");
 inline const QString kFontEventDetailCountKey = QStringLiteral("FontNeueLargeBoldKey");
 inline const QString kFontEventCellParticipateDateDayKey = QStringLiteral("FontNeueLargeBoldKey");
@@ -129,10 +130,12 @@ inline const QString kImageBGEventButtonKey = QStringLiteral("ImageBGEventButton
 inline const QString kImageWishIconKey = QStringLiteral("ImageWishIconKey");
 inline const QString kImageWishActivatedIconKey = QStringLiteral("ImageWishActivatedIconKey");
 inline const QString kImageParticipateIconKey = QStringLiteral("ImageParticipateIconKey");
-inline const QString kImageParticipateActivatedIconKey = QStringLiteral("ImageParticipateActivatedIconKey");
+inline const QString kImageParticipateActivatedIconKey
+        = QStringLiteral("ImageParticipateActivatedIconKey");
 inline const QString kImageEventBigImageMaskKey = QStringLiteral("ImageEventBigImageMaskKey");
 inline const QString kImageEventWishedStampKey = QStringLiteral("ImageEventWishedStampKey");
-inline const QString kImageEventParticipatedStampKey = QStringLiteral("ImageEventParticipatedStampKey");
+inline const QString kImageEventParticipatedStampKey
+        = QStringLiteral("ImageEventParticipatedStampKey");
 inline const QString kImageBGAddpicButtonKey = QStringLiteral("ImageBGAddpicButtonKey");
 inline const QString kImageBGMapButtonKey = QStringLiteral("ImageBGMapButtonKey");
 inline const QString kImageEventOverKey = QStringLiteral("ImageEventOverKey");
@@ -151,7 +154,8 @@ inline const QString kImageBGEventListKey = QStringLiteral("ImageBGEventListKey"
 inline const QString kImageBGBottomEventListKey = QStringLiteral("ImageBGBottomEventListKey");
 inline const QString kImageBGButtonSCKey = QStringLiteral("ImageBGButtonSCKey");
 inline const QString kImageEventParticipateDateKey = QStringLiteral("ImageEventParticipateDateKey");
-inline const QString kImageEventExpiredParticipateDateKey = QStringLiteral("ImageEventExpiredParticipateDateKey");
+inline const QString kImageEventExpiredParticipateDateKey
+        = QStringLiteral("ImageEventExpiredParticipateDateKey");
 inline const QString kImageOverEventBarKey = QStringLiteral("ImageOverEventBarKey");
 inline const QString kImageBGLogoButtonKey = QStringLiteral("ImageBGLogoButtonKey");
 inline const QString kImageBGSettingsKey = QStringLiteral("ImageBGSettingsKey");
@@ -165,23 +169,29 @@ inline const QString kImageNavbarBackButtonKey = QStringLiteral("ImageNavbarBack
 inline const QString kImageNavbarCancelButtonKey = QStringLiteral("ImageNavbarCancelButtonKey");
 inline const QString kImageNavbarSearchButtonKey = QStringLiteral("ImageNavbarSearchButtonKey");
 inline const QString kImageNavbarRefreshButtonKey = QStringLiteral("ImageNavbarRefreshButtonKey");
-inline const QString kImageNavbarDirectionButtonKey = QStringLiteral("ImageNavbarDirectionButtonKey");
+inline const QString kImageNavbarDirectionButtonKey
+        = QStringLiteral("ImageNavbarDirectionButtonKey");
 inline const QString kImageNavbarSettingButtonKey = QStringLiteral("ImageNavbarSettingButtonKey");
 inline const QString kImageNavbarShareButtonKey = QStringLiteral("ImageNavbarShareButtonKey");
 inline const QString kImageNavbarPostButtonKey = QStringLiteral("ImageNavbarPostButtonKey");
 inline const QString kImageSegmentedDiverKey = QStringLiteral("ImageSegmentedDiverKey");
 inline const QString kImageSegmentedButtonKey = QStringLiteral("ImageSegmentedButtonKey");
 inline const QString kImageSegmentedButtonPressKey = QStringLiteral("ImageSegmentedButtonPressKey");
-inline const QString kImageSegmentedButtonCenterKey = QStringLiteral("ImageSegmentedButtonCenterKey");
-inline const QString kImageSegmentedButtonCenterPressKey = QStringLiteral("ImageSegmentedButtonCenterPressKey");
+inline const QString kImageSegmentedButtonCenterKey
+        = QStringLiteral("ImageSegmentedButtonCenterKey");
+inline const QString kImageSegmentedButtonCenterPressKey
+        = QStringLiteral("ImageSegmentedButtonCenterPressKey");
 inline const QString kImageSegmentedButtonRightKey = QStringLiteral("ImageSegmentedButtonRightKey");
-inline const QString kImageSegmentedButtonRightPressKey = QStringLiteral("ImageSegmentedButtonRightPressKey");
+inline const QString kImageSegmentedButtonRightPressKey
+        = QStringLiteral("ImageSegmentedButtonRightPressKey");
 inline const QString kImagePicholderProfileKey = QStringLiteral("ImagePicholderProfileKey");
 inline const QString kImageBGFollowButtonKey = QStringLiteral("ImageBGFollowButtonKey");
 inline const QString kImageBGUnfollowButtonKey = QStringLiteral("ImageBGUnfollowButtonKey");
-inline const QString kImageInviteFollowingSeparatorKey = QStringLiteral("ImageInviteFollowingSeparatorKey");
+inline const QString kImageInviteFollowingSeparatorKey
+        = QStringLiteral("ImageInviteFollowingSeparatorKey");
 inline const QString kImageBGFollowingButtonKey = QStringLiteral("ImageBGFollowingButtonKey");
-inline const QString kImageBGFollowingSelectedButtonKey = QStringLiteral("ImageBGFollowingSelectedButtonKey");
+inline const QString kImageBGFollowingSelectedButtonKey
+        = QStringLiteral("ImageBGFollowingSelectedButtonKey");
 inline const QString kImageTabbarHotKey = QStringLiteral("ImageTabbarHotKey");
 inline const QString kImageTabbarCategoryKey = QStringLiteral("ImageTabbarCategoryKey");
 inline const QString kImageTabbarMyEventKey = QStringLiteral("ImageTabbarMyEventKey");

@@ -72,7 +72,7 @@ void tst_Login::init()
     m_service.configureClient();
     Reachability::sharedInstance().setOverride(Reachability::Status::ViaWiFi);
     Animator::setManual(true);
-    m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab> {
+    m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
             { new EVBaseViewController, "A", kImageTabbarHotKey },
             { new EVBaseViewController, "B", kImageTabbarCategoryKey },
             { new EVBaseViewController, "C", kImageTabbarMyEventKey } });
@@ -96,7 +96,8 @@ void tst_Login::goodLogin()
 {
     QObject observer;
     int finished = 0;
-    NotificationCenter::defaultCenter().addObserver(&observer, LoginController::kNotificationLoginFinishedKey,
+    NotificationCenter::defaultCenter().addObserver(&observer,
+                                                    LoginController::kNotificationLoginFinishedKey,
                                                     [&finished](const auto &) { ++finished; });
     QSignalSpy push(&PushNotifications::instance(), &PushNotifications::registrationRequested);
     LoginController *login = show();
@@ -142,14 +143,30 @@ void tst_Login::localChecks_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("message"); // empty: accepted
 
-    QTest::newRow("empty account") << "" << "secret" << "lsLocaleErrorLoginNeedEmailOrPhone";
-    QTest::newRow("@ first") << "@velari.com" << "secret" << "lsLocaleErrorLoginNeedEmailOrPhone";
-    QTest::newRow("@ last") << "xiaoming@" << "secret" << "lsLocaleErrorLoginNeedEmailOrPhone";
-    QTest::newRow("no @, not a number") << "xiaoming" << "secret" << "lsLocaleErrorLoginNeedEmailOrPhone";
-    QTest::newRow("empty password") << "a@b" << "" << "lsLocaleErrorLoginNoPassword";
-    QTest::newRow("3 characters") << "a@b" << "abc" << "lsLocaleErrorLoginPasswordInvalid";
-    QTest::newRow("4 characters") << "a@b" << "abcd" << "";
-    QTest::newRow("phone number") << "13800138000" << "abcd" << "";
+    QTest::newRow("empty account") << ""
+                                   << "secret"
+                                   << "lsLocaleErrorLoginNeedEmailOrPhone";
+    QTest::newRow("@ first") << "@velari.com"
+                             << "secret"
+                             << "lsLocaleErrorLoginNeedEmailOrPhone";
+    QTest::newRow("@ last") << "xiaoming@"
+                            << "secret"
+                            << "lsLocaleErrorLoginNeedEmailOrPhone";
+    QTest::newRow("no @, not a number") << "xiaoming"
+                                        << "secret"
+                                        << "lsLocaleErrorLoginNeedEmailOrPhone";
+    QTest::newRow("empty password") << "a@b"
+                                    << ""
+                                    << "lsLocaleErrorLoginNoPassword";
+    QTest::newRow("3 characters") << "a@b"
+                                  << "abc"
+                                  << "lsLocaleErrorLoginPasswordInvalid";
+    QTest::newRow("4 characters") << "a@b"
+                                  << "abcd"
+                                  << "";
+    QTest::newRow("phone number") << "13800138000"
+                                  << "abcd"
+                                  << "";
 }
 
 void tst_Login::localChecks()
@@ -173,7 +190,7 @@ void tst_Login::localChecks()
     QVERIFY(alert);
     QCOMPARE(alert->title(), LocalizedStrings::text("lsLocaleErrorLoginFailTitle"));
     QCOMPARE(alert->message(), LocalizedStrings::text(message.toLatin1().constData()));
-    QCOMPARE(alert->buttons(), QStringList { LocalizedStrings::text("lsConfirm") });
+    QCOMPARE(alert->buttons(), QStringList{ LocalizedStrings::text("lsConfirm") });
     QCOMPARE(login->overlayState(), EVBaseViewController::OverlayState::Hidden);
 }
 
@@ -184,17 +201,24 @@ void tst_Login::domainCompletion_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("visible");
 
-    QTest::newRow("just @") << "xiaoming@" << LoginController::elementsArray().mid(0, 4) << 3 << true;
-    QTest::newRow("sina") << "li@sina" << QStringList({ "sina.com", "sina.cn", "vip.sina.com", "sina.com.cn" }) << 3 << true;
+    QTest::newRow("just @") << "xiaoming@" << LoginController::elementsArray().mid(0, 4) << 3
+                            << true;
+    QTest::newRow("sina") << "li@sina"
+                          << QStringList({ "sina.com", "sina.cn", "vip.sina.com", "sina.com.cn" })
+                          << 3 << true;
     QTest::newRow("upper case typed") << "li@GMAIL" << QStringList({ "gmail.com" }) << 1 << true;
     QTest::newRow("nothing matches") << "li@zzz" << QStringList() << 1 << false;
-    QTest::newRow("second @ ignored") << "li@126@qq" << QStringList({ "126.com", "vip.126.com" }) << 2 << true;
+    QTest::newRow("second @ ignored")
+            << "li@126@qq" << QStringList({ "126.com", "vip.126.com" }) << 2 << true;
     QTest::newRow("no @ yet") << "li" << QStringList() << 1 << false;
     // An entry typed out is not offered again, and the list closes.
-    QTest::newRow("an entry typed out") << "li@163.com" << QStringList({ "vip.163.com" }) << 1 << false;
-    QTest::newRow("an entry in capitals") << "li@QQ.COM" << QStringList({ "vip.qq.com" }) << 1 << false;
+    QTest::newRow("an entry typed out")
+            << "li@163.com" << QStringList({ "vip.163.com" }) << 1 << false;
+    QTest::newRow("an entry in capitals")
+            << "li@QQ.COM" << QStringList({ "vip.qq.com" }) << 1 << false;
     QTest::newRow("the only entry typed out") << "li@gmail.com" << QStringList() << 1 << false;
-    QTest::newRow("an entry, then a second @") << "li@163.com@" << QStringList({ "163.com", "vip.163.com" }) << 2 << true;
+    QTest::newRow("an entry, then a second @")
+            << "li@163.com@" << QStringList({ "163.com", "vip.163.com" }) << 2 << true;
 }
 
 void tst_Login::domainCompletion()
@@ -205,7 +229,10 @@ void tst_Login::domainCompletion()
     QFETCH(bool, visible);
 
     QCOMPARE(LoginController::elementsArray().size(), 36);
-    QCOMPARE(QSet<QString>(LoginController::elementsArray().cbegin(), LoginController::elementsArray().cend()).size(), 36);
+    QCOMPARE(QSet<QString>(LoginController::elementsArray().cbegin(),
+                           LoginController::elementsArray().cend())
+                     .size(),
+             36);
     LoginController *login = show();
     login->accountEdited(text);
     QCOMPARE(login->account(), text);
@@ -232,7 +259,8 @@ void tst_Login::cancelWithBackToHot()
 {
     QObject observer;
     int finished = 0;
-    NotificationCenter::defaultCenter().addObserver(&observer, LoginController::kNotificationLoginFinishedKey,
+    NotificationCenter::defaultCenter().addObserver(&observer,
+                                                    LoginController::kNotificationLoginFinishedKey,
                                                     [&finished](const auto &) { ++finished; });
     m_tabs->setSelectedIndex(2);
     LoginController *login = show(true);
@@ -259,7 +287,8 @@ void tst_Login::loginNameFillsTheAccount()
                 else
                     LoginController::showModal(parent, name, backToHot);
             });
-    EVControllerFactory::popLogoutControllerWithParentController(nullptr, QStringLiteral("li ming"));
+    EVControllerFactory::popLogoutControllerWithParentController(nullptr,
+                                                                 QStringLiteral("li ming"));
     auto *login = qobject_cast<LoginController *>(m_tabs->modalController()->rootController());
     QVERIFY(login);
     QCOMPARE(login->account(), "li ming");
@@ -286,9 +315,9 @@ void tst_Login::registrationPage()
     const QUrl page = browser.opened.first();
     QCOMPARE(page.path(), "/accounts/app/main");
     QCOMPARE(page.query(), "schema=velarilocation&app_name=Lunaro");
-    QCOMPARE(page.toString().left(VELHosts::webBaseUrlString().size()), VELHosts::webBaseUrlString());
+    QCOMPARE(page.toString().left(VELHosts::webBaseUrlString().size()),
+             VELHosts::webBaseUrlString());
 }
-
 
 // The user gives up while the password is being checked: the reply that comes anyway must not log
 // him in behind his back.
@@ -296,17 +325,21 @@ void tst_Login::cancelWhileLoggingInChangesNothing()
 {
     QTemporaryDir certificates;
     const QString certificate = certificates.filePath("service.pem");
-    QVERIFY(TestServer::makeSelfSignedCertificate(certificate, certificates.filePath("service.key")));
+    QVERIFY(TestServer::makeSelfSignedCertificate(certificate,
+                                                  certificates.filePath("service.key")));
     TestServer slow;
     QVERIFY(slow.listenTls(certificate, certificates.filePath("service.key")));
-    TestResponse tokens = TestResponse::json(R"({"access_token":"late","refresh_token":"late-refresh",
+    TestResponse tokens
+            = TestResponse::json(R"({"access_token":"late","refresh_token":"late-refresh",
                                                 "expires_in":604800,"velari_user_id":1001})");
     tokens.delayMs = 400;
     slow.route("POST", "/service/auth2/token", tokens);
-    VELHosts::setOverride(VELHosts::webBaseUrlString(), slow.url(QString()).toString(), certificate);
+    VELHosts::setOverride(VELHosts::webBaseUrlString(), slow.url(QString()).toString(),
+                          certificate);
     QObject observer;
     int finished = 0;
-    NotificationCenter::defaultCenter().addObserver(&observer, LoginController::kNotificationLoginFinishedKey,
+    NotificationCenter::defaultCenter().addObserver(&observer,
+                                                    LoginController::kNotificationLoginFinishedKey,
                                                     [&finished](const auto &) { ++finished; });
 
     LoginController *login = show();

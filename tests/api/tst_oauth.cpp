@@ -70,7 +70,8 @@ void tst_OAuth::init()
 {
     m_home = std::make_unique<TestHome>();
     m_server = std::make_unique<TestServer>();
-    QVERIFY(m_server->listenTls(m_certificates.filePath("service.pem"), m_certificates.filePath("service.key")));
+    QVERIFY(m_server->listenTls(m_certificates.filePath("service.pem"),
+                                m_certificates.filePath("service.key")));
     const QString base = m_server->url(QString()).toString();
     VELHosts::setOverride(base, base, m_certificates.filePath("service.pem"));
     m_delegate = RecordingDelegate();
@@ -233,8 +234,10 @@ void tst_OAuth::tokenRequestValidatesCertificates()
 void tst_OAuth::storePreviousLogin()
 {
     VELOAuthStore::sharedInstance().updateWithSuccessDictionary(
-            QJsonObject{ { "access_token", "previous" }, { "refresh_token", "previous-refresh" },
-                         { "expires_in", 3600 * 5 }, { "velari_user_id", 42 } });
+            QJsonObject{ { "access_token", "previous" },
+                         { "refresh_token", "previous-refresh" },
+                         { "expires_in", 3600 * 5 },
+                         { "velari_user_id", 42 } });
 }
 
 void tst_OAuth::expectPreviousLogin()
@@ -250,12 +253,15 @@ void tst_OAuth::repliesThatGrantNothing_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("200 without a token") << 200 << QByteArray("application/json") << QByteArray("{}");
+    QTest::newRow("200 without a token")
+            << 200 << QByteArray("application/json") << QByteArray("{}");
     QTest::newRow("302") << 302 << QByteArray("text/html") << QByteArray("<a href=/>moved</a>");
     QTest::newRow("404") << 404 << QByteArray("text/plain") << QByteArray("not found");
-    QTest::newRow("500 HTML") << 500 << QByteArray("text/html") << QByteArray("<html><body>oops</body></html>");
+    QTest::newRow("500 HTML") << 500 << QByteArray("text/html")
+                              << QByteArray("<html><body>oops</body></html>");
     QTest::newRow("502 empty") << 502 << QByteArray("text/plain") << QByteArray();
-    QTest::newRow("200 not JSON") << 200 << QByteArray("text/plain") << QByteArray("access_token=abc");
+    QTest::newRow("200 not JSON") << 200 << QByteArray("text/plain")
+                                  << QByteArray("access_token=abc");
 }
 
 // Only a 2xx reply carrying a token is a grant: anything else fails, and the stored login stays
@@ -300,12 +306,15 @@ void tst_OAuth::secretsNeverTravelInClearText()
     storePreviousLogin();
 
     int callbacks = 0;
-    service.validateUsername("me@velari.com", "secret", [&callbacks](VELHttpRequest &) { ++callbacks; });
+    service.validateUsername("me@velari.com", "secret",
+                             [&callbacks](VELHttpRequest &) { ++callbacks; });
     QCOMPARE(callbacks, 0); // reported later, like every exchange
     QTRY_COMPARE_WITH_TIMEOUT(callbacks, 1, 5000);
     QCOMPARE(m_delegate.failures.size(), 1);
     QCOMPARE(m_delegate.failures.first().domain, QStringLiteral("VELHTTPRequestErrorDomain"));
-    QVERIFY(m_delegate.failures.first().details.value(VELHttpRequest::kInsecureTransportKey).toBool());
+    QVERIFY(m_delegate.failures.first()
+                    .details.value(VELHttpRequest::kInsecureTransportKey)
+                    .toBool());
 
     QVERIFY(service.validateRefresh());
     QCOMPARE(plain.requestCount(), 0);
@@ -319,8 +328,10 @@ void tst_OAuth::grantsFollowNoRedirect()
     TestResponse moved = TestResponse::text("moved", 302);
     moved.headers = { { "Location", m_server->url(QStringLiteral("/elsewhere")).toEncoded() } };
     m_server->route("POST", "/service/auth2/token", moved);
-    m_server->route("GET", "/elsewhere", TestResponse::json(R"({"access_token":"stolen","expires_in":3600})"));
-    m_server->route("POST", "/elsewhere", TestResponse::json(R"({"access_token":"stolen","expires_in":3600})"));
+    m_server->route("GET", "/elsewhere",
+                    TestResponse::json(R"({"access_token":"stolen","expires_in":3600})"));
+    m_server->route("POST", "/elsewhere",
+                    TestResponse::json(R"({"access_token":"stolen","expires_in":3600})"));
     VELOAuthService::sharedInstance().validateUsername("me@velari.com", "secret");
     QTRY_COMPARE_WITH_TIMEOUT(m_delegate.failures.size(), 1, 5000);
     QCOMPARE(m_server->requestCount(), 1);

@@ -1,6 +1,6 @@
 #include "TestHome.h"
-#include "api/VELLoc.h"
 #include "api/VELEventArray.h"
+#include "api/VELLoc.h"
 #include "api/VELLocArray.h"
 #include "api/VELPhotoArray.h"
 #include "api/VELTicketArray.h"
@@ -317,7 +317,8 @@ void tst_Records::factoriesMakeTheirOwnType()
                                  std::shared_ptr<VELEventArray>>);
     static_assert(std::is_same_v<decltype(VELLoc::objectWithDictionary(QJsonObject())),
                                  std::shared_ptr<VELLoc>>);
-    const auto page = VELEventArray::objectWithString(R"({"start":0,"total":1,"events":[{"id":"7"}]})");
+    const auto page
+            = VELEventArray::objectWithString(R"({"start":0,"total":1,"events":[{"id":"7"}]})");
     QVERIFY(page);
     QCOMPARE(page->total(), 1);
     QCOMPARE(page->objectArray().first()->identifier(), "7");

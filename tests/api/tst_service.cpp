@@ -7,12 +7,12 @@
 #include "api/VelariQueryPhoto.h"
 #include "platform/Clock.h"
 
-#include <QJsonDocument>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QTcpServer>
-#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
@@ -78,8 +78,8 @@ private:
 void tst_Service::initTestCase()
 {
     m_certificate = m_certificates.filePath(QStringLiteral("service.pem"));
-    QVERIFY(TestServer::makeSelfSignedCertificate(m_certificate,
-                                                  m_certificates.filePath(QStringLiteral("service.key"))));
+    QVERIFY(TestServer::makeSelfSignedCertificate(
+            m_certificate, m_certificates.filePath(QStringLiteral("service.key"))));
 }
 
 void tst_Service::init()
@@ -88,7 +88,8 @@ void tst_Service::init()
     m_server = std::make_unique<TestServer>();
     QVERIFY(m_server->listen());
     m_secure = std::make_unique<TestServer>();
-    QVERIFY(m_secure->listenTls(m_certificate, m_certificates.filePath(QStringLiteral("service.key"))));
+    QVERIFY(m_secure->listenTls(m_certificate,
+                                m_certificates.filePath(QStringLiteral("service.key"))));
     const QString base = m_server->url(QString()).toString();
     VELHosts::setOverride(base, m_secure->url(QString()).toString(), m_certificate);
     VELService &service = VELService::sharedInstance();
@@ -520,13 +521,14 @@ void tst_Service::delegateHearsFinishOrFailureOnce()
 void tst_Service::bearerOnlyToTheServiceOverHttps_data()
 {
     QTest::addColumn<bool>("secure");
-    QTest::addColumn<bool>("query"); // an API query, else a picture
+    QTest::addColumn<bool>("query");   // an API query, else a picture
     QTest::addColumn<QString>("host"); // "" for the service's own
     QTest::addColumn<bool>("bearer");
     QTest::newRow("API over HTTPS") << true << true << QString() << true;
     QTest::newRow("API over HTTP") << false << true << QString() << false;
     QTest::newRow("picture on the service over HTTPS") << true << false << QString() << false;
-    QTest::newRow("picture on another host") << false << false << QStringLiteral("localhost") << false;
+    QTest::newRow("picture on another host")
+            << false << false << QStringLiteral("localhost") << false;
 }
 
 // The token is valid for days; only an encrypted query of the service's API may carry it.
@@ -547,7 +549,8 @@ void tst_Service::bearerOnlyToTheServiceOverHttps()
         if (!host.isEmpty())
             url.setHost(host);
         int calls = 0;
-        service.addRequest(VELHttpRequest::requestWithURL(url, [&calls](VELHttpRequest &) { ++calls; }));
+        service.addRequest(
+                VELHttpRequest::requestWithURL(url, [&calls](VELHttpRequest &) { ++calls; }));
         QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 5000);
     }
     QCOMPARE(server.requestCount(), 1);
@@ -600,8 +603,9 @@ void tst_Service::refreshedLoginMovesToHttps()
     logIn(20 * 60);
     VELService &service = VELService::sharedInstance();
     QVERIFY(service.apiBaseUrlString().startsWith(u"http://"));
-    m_secure->route("POST", "/service/auth2/token",
-                    TestResponse::json(R"({"access_token":"new-access","refresh_token":"new-refresh",
+    m_secure->route(
+            "POST", "/service/auth2/token",
+            TestResponse::json(R"({"access_token":"new-access","refresh_token":"new-refresh",
                                            "expires_in":604800,"velari_user_id":42})"));
     finishedGet(VelariQueryEvent::queryForEventById("5"));
     QCOMPARE(m_server->requestCount(), 0);
@@ -617,8 +621,10 @@ void tst_Service::identifiersStayOnePathSegment_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QByteArray>("path");
     QTest::newRow("fragment") << QStringLiteral("12#x") << QByteArray("/v2/event/12%23x");
-    QTest::newRow("query") << QStringLiteral("12?apikey=stolen") << QByteArray("/v2/event/12%3Fapikey%3Dstolen");
-    QTest::newRow("slashes") << QStringLiteral("../../v2/user/1") << QByteArray("/v2/event/..%2F..%2Fv2%2Fuser%2F1");
+    QTest::newRow("query") << QStringLiteral("12?apikey=stolen")
+                           << QByteArray("/v2/event/12%3Fapikey%3Dstolen");
+    QTest::newRow("slashes") << QStringLiteral("../../v2/user/1")
+                             << QByteArray("/v2/event/..%2F..%2Fv2%2Fuser%2F1");
     QTest::newRow("parent") << QStringLiteral("..") << QByteArray(); // no such request
     QTest::newRow("itself") << QStringLiteral(".") << QByteArray();
     QTest::newRow("percent") << QStringLiteral("50%") << QByteArray("/v2/event/50%25");
@@ -648,7 +654,8 @@ void tst_Service::endedRequestsFreeTheirSlots()
 {
     VELService &service = VELService::sharedInstance();
     for (int i = 0; i < 4; ++i) {
-        VELHttpRequest::Ptr cancelled = VELHttpRequest::requestWithURL(m_server->url(QStringLiteral("/x")));
+        VELHttpRequest::Ptr cancelled
+                = VELHttpRequest::requestWithURL(m_server->url(QStringLiteral("/x")));
         cancelled->cancel();
         service.addRequest(cancelled);
     }
@@ -666,7 +673,8 @@ void tst_Service::refreshNeverBlocksTheMainThread()
     logIn(3600 * 5);
     VELService &service = VELService::sharedInstance();
     service.setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
-    TestResponse tokens = TestResponse::json(R"({"access_token":"new-access","refresh_token":"new-refresh",
+    TestResponse tokens
+            = TestResponse::json(R"({"access_token":"new-access","refresh_token":"new-refresh",
                                                 "expires_in":604800,"velari_user_id":42})");
     tokens.delayMs = 3000;
     m_secure->route("POST", "/service/auth2/token", tokens);
@@ -694,7 +702,9 @@ void tst_Service::refreshNeverBlocksTheMainThread()
         QCOMPARE(seen.at(i).header("Authorization"), QByteArray("Bearer new-access"));
         order << QString::fromLatin1(seen.at(i).path());
     }
-    QCOMPARE(order, (QStringList{ "/v2/event/1", "/v2/event/2", "/v2/event/3", "/v2/event/4", "/v2/event/5" }));
+    QCOMPARE(order,
+             (QStringList{ "/v2/event/1", "/v2/event/2", "/v2/event/3", "/v2/event/4",
+                           "/v2/event/5" }));
     service.setMaxConcurrentOperationCount(4);
 }
 
@@ -708,13 +718,15 @@ void tst_Service::failedRefreshWaitsBeforeTryingAgain()
     m_secure->route("POST", "/service/auth2/token", TestResponse::text("<html>down</html>", 503));
     const auto refreshes = [this] {
         const QList<TestRequest> seen = m_secure->requests();
-        return std::count_if(seen.cbegin(), seen.cend(),
-                             [](const TestRequest &r) { return r.path() == "/service/auth2/token"; });
+        return std::count_if(seen.cbegin(), seen.cend(), [](const TestRequest &r) {
+            return r.path() == "/service/auth2/token";
+        });
     };
     finishedGet(VelariQueryEvent::queryForEventById("1"));
     finishedGet(VelariQueryEvent::queryForEventById("2"));
     QCOMPARE(refreshes(), 1);
-    QCOMPARE(m_secure->requests().constLast().header("Authorization"), QByteArray("Bearer tok-123"));
+    QCOMPARE(m_secure->requests().constLast().header("Authorization"),
+             QByteArray("Bearer tok-123"));
 
     Clock::setNow(Clock::now().addSecs(VELService::kRefreshRetrySeconds + 1));
     finishedGet(VelariQueryEvent::queryForEventById("3"));
@@ -729,7 +741,8 @@ void tst_Service::idleTimeOutSparesAMovingUpload()
     m_server->setReadPace(256 * 1024, 50);
     m_server->route("POST", "/upload", TestResponse::json("{}", 201));
     const QByteArray body(24 * 1024 * 1024, 'x');
-    VELHttpRequest::Ptr upload = VELHttpRequest::requestWithURL(m_server->url(QStringLiteral("/upload")));
+    VELHttpRequest::Ptr upload
+            = VELHttpRequest::requestWithURL(m_server->url(QStringLiteral("/upload")));
     upload->setRequestMethod("POST");
     upload->setPostBody(body);
     upload->setTimeOutSeconds(1);
@@ -743,7 +756,9 @@ void tst_Service::idleTimeOutSparesAMovingUpload()
     });
     upload->startAsynchronous();
     QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
-    QVERIFY2(!error, qPrintable(error ? error->details.value("NSLocalizedDescription").toString() : QString()));
+    QVERIFY2(!error,
+             qPrintable(error ? error->details.value("NSLocalizedDescription").toString()
+                              : QString()));
     QVERIFY2(elapsed.elapsed() > 2000, "the upload was not slow enough to show anything");
     QCOMPARE(m_server->requests().constFirst().body.size(), body.size());
 }

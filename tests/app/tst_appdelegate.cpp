@@ -1,5 +1,5 @@
-#include "TestHome.h"
 #include "StandIn.h"
+#include "TestHome.h"
 #include "TestServer.h"
 #include "api/VELHosts.h"
 #include "api/VELOAuthStore.h"
@@ -89,8 +89,9 @@ void tst_AppDelegate::cleanup()
 
 std::unique_ptr<AppDelegate> tst_AppDelegate::launch()
 {
-    auto delegate = std::make_unique<AppDelegate>(AppDelegate::Configuration {
-            "0b5fd1c7a3e94f2d8c6a1e0f7b3d9a42", "6f1c2e9a8b7d3c05", "5f2b8c1d9e7a6b4c3d2e1f00", 0, QString() });
+    auto delegate = std::make_unique<AppDelegate>(
+            AppDelegate::Configuration{ "0b5fd1c7a3e94f2d8c6a1e0f7b3d9a42", "6f1c2e9a8b7d3c05",
+                                        "5f2b8c1d9e7a6b4c3d2e1f00", 0, QString() });
     delegate->didFinishLaunchingWithOptions({});
     return delegate;
 }
@@ -298,12 +299,13 @@ void tst_AppDelegate::pushOpensTheEventOnTheThirdTab()
     third->push(new EVBaseViewController);
     delegate->setApplicationIconBadgeNumber(3);
     delegate->didReceiveRemoteNotification(
-            { { "aps", QVariantMap { { "alert", "话剧《茶馆》明天开演" } } }, { "eid", "20000003" } });
+            { { "aps", QVariantMap{ { "alert", "话剧《茶馆》明天开演" } } },
+              { "eid", "20000003" } });
     QCOMPARE(delegate->eventId(), "20000003");
     QCOMPARE(delegate->applicationIconBadgeNumber(), 2);
     QCOMPARE(delegate->tabBarController()->selectedIndex(), 2);
     QCOMPARE(third->depth(), 1);
-    QCOMPARE(mine->eventIds, QStringList { "20000003" });
+    QCOMPARE(mine->eventIds, QStringList{ "20000003" });
     EVControllerFactory::sharedInstance().registerScreen("myEventsController", {});
 }
 
@@ -339,7 +341,8 @@ void tst_AppDelegate::laterStartsForwardTheirMessages()
     QCOMPARE(later.listen(), SingleInstance::Start::AlreadyRunning);
 
     const auto delegate = launch();
-    connect(&running, &SingleInstance::messageReceived, delegate.get(), &AppDelegate::handleForwardedMessage);
+    connect(&running, &SingleInstance::messageReceived, delegate.get(),
+            &AppDelegate::handleForwardedMessage);
     const int before = EVControllerFactory::sharedInstance().lastLoginRequest().count;
     const QByteArray url = "{\"url\":\"velari://activated?alias=wang\"}";
     QVERIFY(SingleInstance::send(name, url));
@@ -406,7 +409,8 @@ void tst_AppDelegate::screenshotsOnTheStandIn()
     QVERIFY(QFile::remove(directory.filePath("shots/splash.png")));
     QCOMPARE(takeScreenshots(directory, service.httpUrl()), 0);
     const QColor atLaunch = QImage(directory.filePath("shots/splash.png")).pixelColor(160, 100);
-    QVERIFY2(atLaunch == QColor("#c85f4b") || atLaunch == QColor("#2f6f9f"), qPrintable(atLaunch.name()));
+    QVERIFY2(atLaunch == QColor("#c85f4b") || atLaunch == QColor("#2f6f9f"),
+             qPrintable(atLaunch.name()));
 }
 
 QTEST_MAIN(tst_AppDelegate)

@@ -42,9 +42,10 @@ public:
 
     VELTableView table;
     EventsDataSource source{ this };
-    std::unique_ptr<PagedListLoader> loader = PagedListLoader::make<VELEventArray>(
-            this, &source, [](std::optional<qint64> start) {
-                return VelariQueryEvent::queryForEventsByLocation(QStringLiteral("108288"), QString(), start);
-            });
+    std::unique_ptr<PagedListLoader> loader
+            = PagedListLoader::make<VELEventArray>(this, &source, [](std::optional<qint64> start) {
+                  return VelariQueryEvent::queryForEventsByLocation(QStringLiteral("108288"),
+                                                                    QString(), start);
+              });
     int updates = 0;
 };

@@ -1,6 +1,6 @@
+#include "ListTestSupport.h"
 #include "TestHome.h"
 #include "TestServer.h"
-#include "ListTestSupport.h"
 #include "api/VELHosts.h"
 #include "api/VELService.h"
 #include "discovery/ChooseCityController.h"
@@ -23,8 +23,9 @@
 namespace {
 
 const QList<std::pair<QString, QString>> kCities{
-    { "108288", u"北京"_qs }, { "108296", u"上海"_qs }, { "118281", u"广州"_qs }, { "118282", u"深圳"_qs },
-    { "118172", u"杭州"_qs }, { "118318", u"成都"_qs }, { "118159", u"南京"_qs }, { "118371", u"西安"_qs },
+    { "108288", u"北京"_qs }, { "108296", u"上海"_qs }, { "118281", u"广州"_qs },
+    { "118282", u"深圳"_qs }, { "118172", u"杭州"_qs }, { "118318", u"成都"_qs },
+    { "118159", u"南京"_qs }, { "118371", u"西安"_qs },
 };
 
 QJsonObject city(const QString &id, const QString &name)
@@ -39,7 +40,9 @@ QByteArray cities(const QString &key)
         if (key.isEmpty() || name.contains(key))
             list.append(city(id, name));
     }
-    return QJsonDocument(QJsonObject{ { "start", 0 }, { "count", list.size() }, { "total", list.size() },
+    return QJsonDocument(QJsonObject{ { "start", 0 },
+                                      { "count", list.size() },
+                                      { "total", list.size() },
                                       { "locs", list } })
             .toJson(QJsonDocument::Compact);
 }
@@ -116,7 +119,8 @@ ChooseCityController *tst_ChooseCity::open()
 {
     auto *chooser = new ChooseCityController;
     // Both lists' models are checked through every change, from empty on.
-    new QAbstractItemModelTester(chooser->dataSource(), QAbstractItemModelTester::FailureReportingMode::QtTest, chooser);
+    new QAbstractItemModelTester(chooser->dataSource(),
+                                 QAbstractItemModelTester::FailureReportingMode::QtTest, chooser);
     new QAbstractItemModelTester(chooser->dataSource()->searchResultsModel(),
                                  QAbstractItemModelTester::FailureReportingMode::QtTest, chooser);
     m_navigation->push(chooser);
@@ -127,8 +131,9 @@ ChooseCityController *tst_ChooseCity::open()
 int tst_ChooseCity::listRequests() const
 {
     const QList<TestRequest> requests = m_server->requests();
-    return int(std::count_if(requests.cbegin(), requests.cend(),
-                             [](const TestRequest &request) { return request.path() == "/v2/loc/list"; }));
+    return int(std::count_if(requests.cbegin(), requests.cend(), [](const TestRequest &request) {
+        return request.path() == "/v2/loc/list";
+    }));
 }
 
 void tst_ChooseCity::currentCityThenRecentThenTheOthers()
@@ -137,8 +142,8 @@ void tst_ChooseCity::currentCityThenRecentThenTheOthers()
     QCOMPARE(chooser->title(), LocalizedStrings::text("lsChooseCityTitle"));
     QTRY_COMPARE(chooser->dataSource()->rowCount(), 8);
     QCOMPARE(rows(chooser->table(), 8),
-             (QStringList{ u"上海 (GPS)"_qs, u"杭州"_qs, u"北京+"_qs, u"广州"_qs, u"深圳"_qs, u"成都"_qs,
-                           u"南京"_qs, u"西安"_qs }));
+             (QStringList{ u"上海 (GPS)"_qs, u"杭州"_qs, u"北京+"_qs, u"广州"_qs, u"深圳"_qs,
+                           u"成都"_qs, u"南京"_qs, u"西安"_qs }));
     QCOMPARE(chooser->table()->heightForRow(3), 40.0);
     // The list was kept for the next opening.
     QVERIFY(VELFileCache::myCitiesFileStr().contains(u"西安"_qs));

@@ -1,6 +1,6 @@
+#include "ListTestSupport.h"
 #include "TestHome.h"
 #include "TestServer.h"
-#include "ListTestSupport.h"
 #include "api/VELLoc.h"
 #include "discovery/ChooseCityController.h"
 #include "platform/Reachability.h"
@@ -36,10 +36,13 @@ QByteArray cities(const QString &key)
     QJsonArray list;
     for (qsizetype i = 0; i < kNames.size(); ++i) {
         if (key.isEmpty() || kNames.at(i).contains(key))
-            list.append(QJsonObject{ { "id", QString::number(108288 + i) }, { "uid", QStringLiteral("c%1").arg(i) },
+            list.append(QJsonObject{ { "id", QString::number(108288 + i) },
+                                     { "uid", QStringLiteral("c%1").arg(i) },
                                      { "name", kNames.at(i) } });
     }
-    return QJsonDocument(QJsonObject{ { "start", 0 }, { "count", list.size() }, { "total", list.size() },
+    return QJsonDocument(QJsonObject{ { "start", 0 },
+                                      { "count", list.size() },
+                                      { "total", list.size() },
                                       { "locs", list } })
             .toJson(QJsonDocument::Compact);
 }
@@ -88,22 +91,25 @@ void tst_ChooseCityView::init()
     pointServiceAt(m_server->url(QString()).toString());
     m_server->setHandler([](const TestRequest &request) {
         const QUrlQuery query(QString::fromLatin1(request.query()));
-        return TestResponse::json(cities(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded)));
+        return TestResponse::json(
+                cities(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded)));
     });
-    AppContext::sharedInstance().setChoosedCity(
-            VELLoc::objectWithDictionary({ { "id", "108288" }, { "uid", "c0" }, { "name", kNames.at(0) } }));
+    AppContext::sharedInstance().setChoosedCity(VELLoc::objectWithDictionary(
+            { { "id", "108288" }, { "uid", "c0" }, { "name", kNames.at(0) } }));
 
-    m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
-            { new EVBaseViewController, "A", kImageTabbarHotKey } });
+    m_tabs = std::make_unique<TabBarController>(
+            QList<TabBarController::Tab>{ { new EVBaseViewController, "A", kImageTabbarHotKey } });
     m_view = std::make_unique<QQuickView>();
     ViewEngine::prepare(*m_view->engine());
     m_warnings.clear();
     connect(m_view->engine(), &QQmlEngine::warnings, this,
             [this](const QList<QQmlError> &list) { m_warnings << list; });
     m_view->resize(320, 480);
-    QQmlComponent component(m_view->engine(), QUrl(QStringLiteral("qrc:/Velari/Shell/NavigationStack.qml")));
+    QQmlComponent component(m_view->engine(),
+                            QUrl(QStringLiteral("qrc:/Velari/Shell/NavigationStack.qml")));
     auto *stack = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            { { QStringLiteral("navigation"), QVariant::fromValue(m_tabs->viewControllers().at(0)) } }));
+            { { QStringLiteral("navigation"),
+                QVariant::fromValue(m_tabs->viewControllers().at(0)) } }));
     QVERIFY2(stack, qPrintable(component.errorString()));
     stack->setParent(m_view.get());
     stack->setParentItem(m_view->contentItem());
@@ -125,7 +131,8 @@ ChooseCityController *tst_ChooseCityView::pushChooser()
 {
     auto *chooser = new ChooseCityController;
     m_tabs->viewControllers().at(0)->push(chooser, false);
-    if (!QTest::qWaitFor([chooser] { return chooser->dataSource()->rowCount() == kNames.size(); }, 5000))
+    if (!QTest::qWaitFor([chooser] { return chooser->dataSource()->rowCount() == kNames.size(); },
+                         5000))
         return nullptr;
     QTest::qWait(50); // the rows are laid out in the next frame
     return chooser;

@@ -68,8 +68,10 @@ const QDateTime kNow(QDate(2026, 12, 10), QTime(12, 0), kShanghai);
 
 VELEventPtr sampleEvent(int id, const QString &participateDay = QString())
 {
-    QJsonObject json{ { "id", QString::number(id) }, { "title", QStringLiteral("Event %1").arg(id) },
-                      { "begin_time", "2026-12-01 10:00:00" }, { "end_time", "2027-01-31 18:00:00" } };
+    QJsonObject json{ { "id", QString::number(id) },
+                      { "title", QStringLiteral("Event %1").arg(id) },
+                      { "begin_time", "2026-12-01 10:00:00" },
+                      { "end_time", "2027-01-31 18:00:00" } };
     if (!participateDay.isNull())
         json.insert("participate_date", participateDay);
     return VELEvent::objectWithDictionary(json);
@@ -393,7 +395,8 @@ void tst_DataSources::horizontalStrip()
 void tst_DataSources::pagingBookkeeping()
 {
     EventsDataSource source(m_owner.get());
-    QAbstractItemModelTester tester(&source, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(&source,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(source.hasNextPage());
     QVERIFY(!source.nextStart());
 
@@ -462,7 +465,8 @@ void tst_DataSources::selectingARow()
     if (opens) {
         EVBaseViewController *detail = navigation.topController();
         QVERIFY(detail->hidesBottomBarWhenPushed());
-        QCOMPARE(detail->contextRecord<VELEvent>(EVBaseViewController::kContextEventKey), source.eventAt(row));
+        QCOMPARE(detail->contextRecord<VELEvent>(EVBaseViewController::kContextEventKey),
+                 source.eventAt(row));
     }
 }
 
@@ -479,18 +483,21 @@ void tst_DataSources::searchResultsOpenOnTheHost()
 
     overlay.table.selectRow(1);
     QCOMPARE(navigation.depth(), 2);
-    QCOMPARE(navigation.topController()->contextRecord<VELEvent>(EVBaseViewController::kContextEventKey),
+    QCOMPARE(navigation.topController()->contextRecord<VELEvent>(
+                     EVBaseViewController::kContextEventKey),
              source.eventAt(1));
 }
 
 void tst_DataSources::participatedSections()
 {
     ParticipatedEventsDataSource source(m_owner.get());
-    QAbstractItemModelTester tester(&source, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(&source,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     m_owner->table.setDataSource(&source);
     m_owner->table.setTableDelegate(&source, &source);
-    source.setDataArray({ sampleEvent(1, "2026-12-01"), sampleEvent(2, "2026-12-15"), sampleEvent(3),
-                          sampleEvent(4, "2026-12-09"), sampleEvent(5, "2026-12-10") });
+    source.setDataArray({ sampleEvent(1, "2026-12-01"), sampleEvent(2, "2026-12-15"),
+                          sampleEvent(3), sampleEvent(4, "2026-12-09"),
+                          sampleEvent(5, "2026-12-10") });
     source.appendObjects({ sampleEvent(6, "2026-12-11") });
 
     QCOMPARE(source.numberOfSections(), 2);
@@ -657,7 +664,9 @@ void tst_DataSources::carouselTap()
     page->view()->touched();
     QCOMPARE(navigation.depth(), 2);
     QVERIFY(navigation.topController()->hidesBottomBarWhenPushed());
-    QCOMPARE(navigation.topController()->contextRecord<VELEvent>(EVBaseViewController::kContextEventKey)->identifier(),
+    QCOMPARE(navigation.topController()
+                     ->contextRecord<VELEvent>(EVBaseViewController::kContextEventKey)
+                     ->identifier(),
              QStringLiteral("2"));
 }
 

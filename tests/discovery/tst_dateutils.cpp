@@ -56,32 +56,43 @@ void tst_DateUtils::dayTests_data()
     QTest::addColumn<bool>("tomorrow");
     QTest::addColumn<bool>("weekend");
 
-    QTest::newRow("start of today") << "2013-05-01 12:00:00" << "2013-05-01 00:00:00" << true << false << false;
-    QTest::newRow("end of today") << "2013-05-01 12:00:00" << "2013-05-01 23:59:59" << true << false << false;
-    QTest::newRow("start of tomorrow") << "2013-05-01 12:00:00" << "2013-05-02 00:00:00" << false << true << false;
-    QTest::newRow("friday") << "2013-05-01 12:00:00" << "2013-05-03 20:00:00" << false << false << false;
-    QTest::newRow("saturday") << "2013-05-01 12:00:00" << "2013-05-04 10:00:00" << false << false << true;
-    QTest::newRow("sunday") << "2013-05-01 12:00:00" << "2013-05-05 23:00:00" << false << false << true;
+    QTest::newRow("start of today") << "2013-05-01 12:00:00"
+                                    << "2013-05-01 00:00:00" << true << false << false;
+    QTest::newRow("end of today") << "2013-05-01 12:00:00"
+                                  << "2013-05-01 23:59:59" << true << false << false;
+    QTest::newRow("start of tomorrow") << "2013-05-01 12:00:00"
+                                       << "2013-05-02 00:00:00" << false << true << false;
+    QTest::newRow("friday") << "2013-05-01 12:00:00"
+                            << "2013-05-03 20:00:00" << false << false << false;
+    QTest::newRow("saturday") << "2013-05-01 12:00:00"
+                              << "2013-05-04 10:00:00" << false << false << true;
+    QTest::newRow("sunday") << "2013-05-01 12:00:00"
+                            << "2013-05-05 23:00:00" << false << false << true;
 
     // Around local midnight, where Shanghai's day and weekday differ from UTC's (UTC+8).
     QTest::newRow("now at midnight, last second of today")
-            << "2013-05-01 00:00:00" << "2013-05-01 23:59:59" << true << false << false;
+            << "2013-05-01 00:00:00"
+            << "2013-05-01 23:59:59" << true << false << false;
     QTest::newRow("now at midnight, last second of yesterday")
-            << "2013-05-01 00:00:00" << "2013-04-30 23:59:59" << false << false << false;
+            << "2013-05-01 00:00:00"
+            << "2013-04-30 23:59:59" << false << false << false;
     QTest::newRow("now at midnight, first second of tomorrow")
-            << "2013-05-01 00:00:00" << "2013-05-02 00:00:00" << false << true << false;
+            << "2013-05-01 00:00:00"
+            << "2013-05-02 00:00:00" << false << true << false;
     QTest::newRow("now a second before midnight, early tomorrow")
-            << "2013-04-30 23:59:59" << "2013-05-01 07:59:59" << false << true << false;
-    QTest::newRow("saturday at midnight")
-            << "2013-05-03 12:00:00" << "2013-05-04 00:00:00" << false << true << true;
-    QTest::newRow("saturday 07:59")
-            << "2013-05-03 12:00:00" << "2013-05-04 07:59:59" << false << true << true;
+            << "2013-04-30 23:59:59"
+            << "2013-05-01 07:59:59" << false << true << false;
+    QTest::newRow("saturday at midnight") << "2013-05-03 12:00:00"
+                                          << "2013-05-04 00:00:00" << false << true << true;
+    QTest::newRow("saturday 07:59") << "2013-05-03 12:00:00"
+                                    << "2013-05-04 07:59:59" << false << true << true;
     QTest::newRow("friday a second before midnight")
-            << "2013-05-03 12:00:00" << "2013-05-03 23:59:59" << true << false << false;
-    QTest::newRow("monday at midnight")
-            << "2013-05-03 12:00:00" << "2013-05-06 00:00:00" << false << false << false;
-    QTest::newRow("monday 07:59")
-            << "2013-05-03 12:00:00" << "2013-05-06 07:59:59" << false << false << false;
+            << "2013-05-03 12:00:00"
+            << "2013-05-03 23:59:59" << true << false << false;
+    QTest::newRow("monday at midnight") << "2013-05-03 12:00:00"
+                                        << "2013-05-06 00:00:00" << false << false << false;
+    QTest::newRow("monday 07:59") << "2013-05-03 12:00:00"
+                                  << "2013-05-06 07:59:59" << false << false << false;
 }
 
 void tst_DateUtils::dayTests()
@@ -117,12 +128,21 @@ void tst_DateUtils::spans_data()
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("same day") << "2013-05-01 19:00:00" << "2013-05-01 21:30:00" << "05-01 19:00 -- 21:30";
-    QTest::newRow("several days") << "2013-05-01 19:00:00" << "2013-05-03 18:00:00" << "05-01 19:00 -- 05-03 18:00";
-    QTest::newRow("across the year") << "2012-12-31 20:00:00" << "2013-01-01 02:00:00"
+    QTest::newRow("same day") << "2013-05-01 19:00:00"
+                              << "2013-05-01 21:30:00"
+                              << "05-01 19:00 -- 21:30";
+    QTest::newRow("several days") << "2013-05-01 19:00:00"
+                                  << "2013-05-03 18:00:00"
+                                  << "05-01 19:00 -- 05-03 18:00";
+    QTest::newRow("across the year") << "2012-12-31 20:00:00"
+                                     << "2013-01-01 02:00:00"
                                      << "2012-12-31 20:00 -- 01-01 02:00";
-    QTest::newRow("to midnight") << "2013-05-01 19:00:00" << "2013-05-02 00:00:00" << "05-01 19:00 -- 05-02 00:00";
-    QTest::newRow("no end") << "2013-05-01 19:00:00" << "" << "05-01 19:00 -- ";
+    QTest::newRow("to midnight") << "2013-05-01 19:00:00"
+                                 << "2013-05-02 00:00:00"
+                                 << "05-01 19:00 -- 05-02 00:00";
+    QTest::newRow("no end") << "2013-05-01 19:00:00"
+                            << ""
+                            << "05-01 19:00 -- ";
 }
 
 void tst_DateUtils::spans()
@@ -131,7 +151,9 @@ void tst_DateUtils::spans()
     QFETCH(QString, end);
     QFETCH(QString, text);
     Clock::setNow(at("2013-04-20 09:00:00"));
-    QCOMPARE(VELDateUtils::timeDisplayStringWithBeginTime(at(begin), end.isEmpty() ? QDateTime() : at(end)), text);
+    QCOMPARE(VELDateUtils::timeDisplayStringWithBeginTime(at(begin),
+                                                          end.isEmpty() ? QDateTime() : at(end)),
+             text);
 }
 
 void tst_DateUtils::oneDay_data()
@@ -139,9 +161,12 @@ void tst_DateUtils::oneDay_data()
     QTest::addColumn<QString>("begin");
     QTest::addColumn<QString>("end");
     QTest::addColumn<bool>("oneDay");
-    QTest::newRow("to midnight") << "2013-05-01 10:00:00" << "2013-05-02 00:00:00" << true;
-    QTest::newRow("a second past midnight") << "2013-05-01 10:00:00" << "2013-05-02 00:00:01" << false;
-    QTest::newRow("evening") << "2013-05-01 19:00:00" << "2013-05-01 21:30:00" << true;
+    QTest::newRow("to midnight") << "2013-05-01 10:00:00"
+                                 << "2013-05-02 00:00:00" << true;
+    QTest::newRow("a second past midnight") << "2013-05-01 10:00:00"
+                                            << "2013-05-02 00:00:01" << false;
+    QTest::newRow("evening") << "2013-05-01 19:00:00"
+                             << "2013-05-01 21:30:00" << true;
 }
 
 void tst_DateUtils::oneDay()
@@ -162,11 +187,14 @@ void tst_DateUtils::timeLeft_data()
     const QString month = LocalizedStrings::text("lsMonth");
     QTest::newRow("a second ago") << "2013-05-01 23:00:00" << qint64(-1) << "";
     QTest::newRow("now") << "2013-05-01 23:00:00" << qint64(0) << LocalizedStrings::text("lsToday");
-    QTest::newRow("tomorrow") << "2013-05-01 23:00:00" << qint64(3600 * 5) << LocalizedStrings::text("lsTomorrow");
+    QTest::newRow("tomorrow") << "2013-05-01 23:00:00" << qint64(3600 * 5)
+                              << LocalizedStrings::text("lsTomorrow");
     QTest::newRow("after tomorrow") << "2013-05-01 23:00:00" << qint64(86400 + 3600 * 5)
                                     << LocalizedStrings::text("lsAfterTomorrow");
-    QTest::newRow("2 days 2 hours") << "2013-05-01 23:00:00" << qint64(2 * 86400 + 7200) << "3 " + day;
-    QTest::newRow("29 days 23 hours") << "2013-05-01 12:00:00" << qint64(29 * 86400 + 23 * 3600) << "30 " + day;
+    QTest::newRow("2 days 2 hours")
+            << "2013-05-01 23:00:00" << qint64(2 * 86400 + 7200) << "3 " + day;
+    QTest::newRow("29 days 23 hours")
+            << "2013-05-01 12:00:00" << qint64(29 * 86400 + 23 * 3600) << "30 " + day;
     QTest::newRow("30 days") << "2013-05-01 12:00:00" << qint64(30 * 86400) << "1 " + month;
     QTest::newRow("59 days") << "2013-05-01 12:00:00" << qint64(59 * 86400) << "1 " + month;
     QTest::newRow("90 days") << "2013-05-01 12:00:00" << qint64(90 * 86400) << "3 " + month;
@@ -202,11 +230,12 @@ void tst_DateUtils::nextWeekend_data()
     QTest::newRow("monday at midnight") << saturdayNoon << "2013-05-06 00:00:00" << false;
     QTest::newRow("monday 07:59") << saturdayNoon << "2013-05-06 07:59:59" << false;
     QTest::newRow("saturday at midnight, from friday's last second")
-            << "2013-05-03 23:59:59" << "2013-05-04 00:00:00" << true;
-    QTest::newRow("saturday 07:59, from friday midnight")
-            << "2013-05-03 00:00:00" << "2013-05-04 07:59:59" << true;
-    QTest::newRow("friday's last second, from friday midnight")
-            << "2013-05-03 00:00:00" << "2013-05-03 23:59:59" << false;
+            << "2013-05-03 23:59:59"
+            << "2013-05-04 00:00:00" << true;
+    QTest::newRow("saturday 07:59, from friday midnight") << "2013-05-03 00:00:00"
+                                                          << "2013-05-04 07:59:59" << true;
+    QTest::newRow("friday's last second, from friday midnight") << "2013-05-03 00:00:00"
+                                                                << "2013-05-03 23:59:59" << false;
 }
 
 void tst_DateUtils::nextWeekend()
@@ -222,7 +251,7 @@ void tst_DateUtils::sortByParticipationDay()
 {
     Clock::setNow(at("2013-05-04 12:00:00"));
     auto event = [](const char *day) {
-        QJsonObject object { { "id", QString::fromLatin1(day) } };
+        QJsonObject object{ { "id", QString::fromLatin1(day) } };
         if (*day)
             object.insert("participate_date", QString::fromLatin1(day));
         return VELEvent(object);
@@ -231,9 +260,10 @@ void tst_DateUtils::sortByParticipationDay()
     const VELEvent today = event("2013-05-04"), future = event("2013-05-20");
     const VELEvent none = event(""), alsoNone = event("");
     QCOMPARE(VELDateUtils::eventSort(none, alsoNone), 0);
-    QList<const VELEvent *> events { &past, &none, &future, &earlierPast, &today };
-    std::stable_sort(events.begin(), events.end(),
-                     [](const VELEvent *a, const VELEvent *b) { return VELDateUtils::eventSort(*a, *b) < 0; });
+    QList<const VELEvent *> events{ &past, &none, &future, &earlierPast, &today };
+    std::stable_sort(events.begin(), events.end(), [](const VELEvent *a, const VELEvent *b) {
+        return VELDateUtils::eventSort(*a, *b) < 0;
+    });
     QStringList order;
     for (const VELEvent *e : events)
         order << e->identifier();

@@ -1,6 +1,6 @@
+#include "ListTestSupport.h"
 #include "TestHome.h"
 #include "TestServer.h"
-#include "ListTestSupport.h"
 #include "api/VELEventArray.h"
 #include "api/VELHosts.h"
 #include "api/VELService.h"
@@ -42,7 +42,9 @@ QByteArray page(qint64 start, qint64 total)
                                    { "wisher_count", 7 },
                                    { "participant_count", 2 } });
     }
-    return QJsonDocument(QJsonObject{ { "start", start }, { "count", end - start }, { "total", total },
+    return QJsonDocument(QJsonObject{ { "start", start },
+                                      { "count", end - start },
+                                      { "total", total },
                                       { "events", events } })
             .toJson(QJsonDocument::Compact);
 }
@@ -91,7 +93,8 @@ void tst_EventListView::init()
     pointServiceAt(m_server->url(QString()).toString());
     m_server->setHandler([](const TestRequest &request) {
         const QUrlQuery query(QString::fromLatin1(request.query()));
-        return TestResponse::json(page(query.queryItemValue(QStringLiteral("start")).toLongLong(), 45));
+        return TestResponse::json(
+                page(query.queryItemValue(QStringLiteral("start")).toLongLong(), 45));
     });
 }
 
@@ -121,7 +124,8 @@ void tst_EventListView::rowsPullAndLoadMore()
     dragMouse(&view, QPoint(160, 60), QPoint(160, 360));
     QTRY_COMPARE(screen.updates, 2);
     QCOMPARE(m_server->requestCount(), 2);
-    QVERIFY(!QUrlQuery(QString::fromLatin1(m_server->requests().at(1).query())).hasQueryItem("start"));
+    QVERIFY(!QUrlQuery(QString::fromLatin1(m_server->requests().at(1).query()))
+                     .hasQueryItem("start"));
     QTRY_VERIFY(!screen.source.isRefreshLoading());
     QTRY_COMPARE(list->property("topMargin").toReal(), 0.0);
 
@@ -129,7 +133,8 @@ void tst_EventListView::rowsPullAndLoadMore()
     list->setProperty("contentY", 30 * 156.0 - 480 - 20);
     dragMouse(&view, QPoint(160, 420), QPoint(160, 60));
     QTRY_COMPARE(screen.updates, 3);
-    QCOMPARE(QUrlQuery(QString::fromLatin1(m_server->requests().at(2).query())).queryItemValue("start"),
+    QCOMPARE(QUrlQuery(QString::fromLatin1(m_server->requests().at(2).query()))
+                     .queryItemValue("start"),
              QStringLiteral("30"));
     QTRY_COMPARE(list->property("count").toInt(), 45);
     QVERIFY(!screen.source.hasNextPage());
@@ -154,12 +159,14 @@ void tst_EventListView::viewEngineFetchesNothing()
 }
 
 QQuickItem *tst_EventListView::showList(QQuickView &view, EventListScreen &screen,
-                                         QList<QQmlError> &warnings)
+                                        QList<QQmlError> &warnings)
 {
     ViewEngine::prepare(*view.engine());
-    connect(view.engine(), &QQmlEngine::warnings, this, [&](const QList<QQmlError> &list) { warnings << list; });
+    connect(view.engine(), &QQmlEngine::warnings, this,
+            [&](const QList<QQmlError> &list) { warnings << list; });
     view.resize(320, 480);
-    QQmlComponent component(view.engine(), QUrl(QStringLiteral("qrc:/Velari/Discovery/EventListView.qml")));
+    QQmlComponent component(view.engine(),
+                            QUrl(QStringLiteral("qrc:/Velari/Discovery/EventListView.qml")));
     QObject *created = component.createWithInitialProperties(
             { { QStringLiteral("table"), QVariant::fromValue(&screen.table) } });
     auto *list = qobject_cast<QQuickItem *>(created);
@@ -178,8 +185,10 @@ void tst_EventListView::hostileTextsStayPlain_data()
 {
     // "%1" is the test server, "%2" a large picture on this machine.
     QTest::addColumn<QString>("text");
-    QTest::newRow("remote picture") << QStringLiteral("<img src=\"%1/beacon.png\" width=300 height=300>Night market");
-    QTest::newRow("local picture") << QStringLiteral("<img src=\"file://%2\" width=300 height=300>Jazz");
+    QTest::newRow("remote picture")
+            << QStringLiteral("<img src=\"%1/beacon.png\" width=300 height=300>Night market");
+    QTest::newRow("local picture")
+            << QStringLiteral("<img src=\"file://%2\" width=300 height=300>Jazz");
     QTest::newRow("markup") << QStringLiteral("<b>Bold</b> &amp; <font color=red>red</font>");
     QTest::newRow("10,000 characters") << QString(10000, u'长');
 }
@@ -194,14 +203,21 @@ void tst_EventListView::hostileTextsStayPlain()
     QImage large(300, 300, QImage::Format_RGB32);
     large.fill(Qt::red);
     QVERIFY(large.save(picture));
-    text.replace(QStringLiteral("%1"), m_server->url(QString()).toString()).replace(QStringLiteral("%2"), picture);
+    text.replace(QStringLiteral("%1"), m_server->url(QString()).toString())
+            .replace(QStringLiteral("%2"), picture);
     const QString poster = m_server->url(QStringLiteral("/poster.png")).toString();
     m_server->setHandler([text, poster](const TestRequest &request) {
         if (request.path() != "/v2/event/list")
             return TestResponse::text("", 404);
-        const QJsonObject event{ { "id", "1" }, { "title", text }, { "address", text }, { "image", poster },
-                                 { "begin_time", "2026-12-20 19:00:00" }, { "end_time", "2026-12-20 21:30:00" } };
-        return TestResponse::json(QJsonDocument(QJsonObject{ { "start", 0 }, { "count", 1 }, { "total", 1 },
+        const QJsonObject event{ { "id", "1" },
+                                 { "title", text },
+                                 { "address", text },
+                                 { "image", poster },
+                                 { "begin_time", "2026-12-20 19:00:00" },
+                                 { "end_time", "2026-12-20 21:30:00" } };
+        return TestResponse::json(QJsonDocument(QJsonObject{ { "start", 0 },
+                                                             { "count", 1 },
+                                                             { "total", 1 },
                                                              { "events", QJsonArray{ event } } })
                                           .toJson(QJsonDocument::Compact));
     });
@@ -214,10 +230,12 @@ void tst_EventListView::hostileTextsStayPlain()
     QQuickItem *list = showList(view, screen, warnings);
     QVERIFY(list);
     QTRY_COMPARE(list->property("count").toInt(), 1);
-    // The poster is asked for as the row appears; a picture in the text would be asked for then too.
+    // The poster is asked for as the row appears; a picture in the text would be asked for then
+    // too.
     const auto asked = [this](const QByteArray &path) {
         const QList<TestRequest> seen = m_server->requests();
-        return std::count_if(seen.cbegin(), seen.cend(), [&](const TestRequest &r) { return r.path() == path; });
+        return std::count_if(seen.cbegin(), seen.cend(),
+                             [&](const TestRequest &r) { return r.path() == path; });
     };
     QTRY_COMPARE(asked("/poster.png"), 1);
     QTest::qWait(200);

@@ -1,6 +1,6 @@
+#include "ListTestSupport.h"
 #include "TestHome.h"
 #include "TestServer.h"
-#include "ListTestSupport.h"
 #include "api/VELHosts.h"
 #include "api/VELOAuthStore.h"
 #include "api/VELService.h"
@@ -32,11 +32,16 @@ QByteArray events(int count, const QString &tag, const QString &city = QStringLi
 {
     QJsonArray list;
     for (int i = 0; i < count; ++i) {
-        list.append(QJsonObject{ { "id", QString::number(i) }, { "title", QStringLiteral("%1 %2").arg(tag).arg(i) },
+        list.append(QJsonObject{ { "id", QString::number(i) },
+                                 { "title", QStringLiteral("%1 %2").arg(tag).arg(i) },
                                  { "loc_id", city },
-                                 { "begin_time", "2026-12-20 19:00:00" }, { "end_time", "2026-12-20 21:00:00" } });
+                                 { "begin_time", "2026-12-20 19:00:00" },
+                                 { "end_time", "2026-12-20 21:00:00" } });
     }
-    return QJsonDocument(QJsonObject{ { "start", 0 }, { "count", count }, { "total", count }, { "events", list } })
+    return QJsonDocument(QJsonObject{ { "start", 0 },
+                                      { "count", count },
+                                      { "total", count },
+                                      { "events", list } })
             .toJson(QJsonDocument::Compact);
 }
 
@@ -116,7 +121,8 @@ void tst_HotEvents::init()
         return response;
     });
     EVControllerFactory &factory = EVControllerFactory::sharedInstance();
-    factory.registerScreen(QStringLiteral("chooseCityController"), [] { return new ChooseCityController; });
+    factory.registerScreen(QStringLiteral("chooseCityController"),
+                           [] { return new ChooseCityController; });
 }
 
 void tst_HotEvents::cleanup()
@@ -132,7 +138,8 @@ HotEventsController *tst_HotEvents::show()
 {
     auto *screen = new HotEventsController;
     m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
-            { screen, "A", kImageTabbarHotKey }, { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
+            { screen, "A", kImageTabbarHotKey },
+            { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
     EVControllerFactory::sharedInstance().setTabBarController(m_tabs.get());
     return screen;
 }
@@ -140,8 +147,9 @@ HotEventsController *tst_HotEvents::show()
 int tst_HotEvents::requestsFor(const QString &segment) const
 {
     const QList<TestRequest> requests = m_server->requests();
-    return int(std::count_if(requests.cbegin(), requests.cend(),
-                             [&segment](const TestRequest &request) { return segmentOf(request) == segment; }));
+    return int(std::count_if(
+            requests.cbegin(), requests.cend(),
+            [&segment](const TestRequest &request) { return segmentOf(request) == segment; }));
 }
 
 void tst_HotEvents::tenCardsAtMost()
@@ -155,7 +163,8 @@ void tst_HotEvents::tenCardsAtMost()
     QVERIFY(!screen->noDataTipVisible());
     QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Hidden);
     QCOMPARE(screen->scrollView()->contentSize().width(), 320.0 * 12);
-    QCOMPARE(screen->chooseCityButton()->title(), AppContext::sharedInstance().choosedCity()->name());
+    QCOMPARE(screen->chooseCityButton()->title(),
+             AppContext::sharedInstance().choosedCity()->name());
     QVERIFY(screen->chooseCityButton()->isEnabled());
     QVERIFY(screen->chooseCityButton()->frame().width() <= 75);
     QCOMPARE(screen->chooseCityButton()->frame().right(), 310.0);
@@ -209,7 +218,8 @@ void tst_HotEvents::unreadableReplyKeepsTheCards()
 {
     HotEventsController *screen = show();
     QTRY_COMPARE(screen->pageControl()->numberOfPages(), 10);
-    m_server->setHandler([](const TestRequest &) { return TestResponse::text("<html>maintenance</html>"); });
+    m_server->setHandler(
+            [](const TestRequest &) { return TestResponse::text("<html>maintenance</html>"); });
     screen->loadData();
     QTRY_VERIFY(screen->noDataTipView()->isErrorMode());
     QCOMPARE(screen->pageControl()->numberOfPages(), 10);
@@ -277,7 +287,8 @@ void tst_HotEvents::chosenCityReloadsOnTheNextAppearance()
     auto *chooser = qobject_cast<ChooseCityController *>(m_tabs->visibleController());
     QVERIFY(chooser);
     QVERIFY(m_tabs->isTabBarHidden());
-    auto shanghai = VELLoc::objectWithDictionary({ { "id", "108296" }, { "uid", "shanghai" }, { "name", u"上海"_qs } });
+    auto shanghai = VELLoc::objectWithDictionary(
+            { { "id", "108296" }, { "uid", "shanghai" }, { "name", u"上海"_qs } });
     chooser->dataSource()->setDataArray({ shanghai });
     const int row = int(chooser->dataSource()->displayingCities().indexOf(shanghai));
     chooser->table()->selectRow(row);
@@ -289,7 +300,8 @@ void tst_HotEvents::chosenCityReloadsOnTheNextAppearance()
     QTRY_COMPARE(requestsFor("hot"), 2);
     QList<TestRequest> requests = m_server->requests();
     requests.removeIf([](const TestRequest &request) { return segmentOf(request) != "hot"; });
-    QCOMPARE(QUrlQuery(QString::fromLatin1(requests.last().query())).queryItemValue("loc"), QStringLiteral("108296"));
+    QCOMPARE(QUrlQuery(QString::fromLatin1(requests.last().query())).queryItemValue("loc"),
+             QStringLiteral("108296"));
     QTRY_VERIFY(!screen->isNeedReload());
 }
 
@@ -297,7 +309,8 @@ void tst_HotEvents::cityChangeCancelsTheOldCitysLoad()
 {
     // Beijing answers late, Shanghai at once.
     m_server->setHandler([](const TestRequest &request) {
-        const bool shanghai = QUrlQuery(QString::fromLatin1(request.query())).queryItemValue("loc") == "108296";
+        const bool shanghai
+                = QUrlQuery(QString::fromLatin1(request.query())).queryItemValue("loc") == "108296";
         TestResponse response = TestResponse::json(events(5, shanghai ? "shanghai" : "beijing"));
         response.delayMs = shanghai ? 0 : 300;
         return response;
@@ -305,8 +318,8 @@ void tst_HotEvents::cityChangeCancelsTheOldCitysLoad()
     HotEventsController *screen = show();
     QTRY_COMPARE(m_server->requestCount(), 1);
     screen->setViewVisible(false); // the chooser is on screen
-    AppContext::sharedInstance().setChoosedCity(
-            VELLoc::objectWithDictionary({ { "id", "108296" }, { "uid", "shanghai" }, { "name", u"上海"_qs } }));
+    AppContext::sharedInstance().setChoosedCity(VELLoc::objectWithDictionary(
+            { { "id", "108296" }, { "uid", "shanghai" }, { "name", u"上海"_qs } }));
     // Beijing's reply would come while the chooser still shows.
     QTest::qWait(500);
     QVERIFY(titles(*screen).isEmpty());
@@ -344,8 +357,10 @@ void tst_HotEvents::positionsInTheWestOrSouthAreNotGeocoded()
     screen->reloadData();
     QTRY_COMPARE(requestsFor("hot"), 2);
     const QList<TestRequest> requests = m_server->requests();
-    const bool geocoded = std::any_of(requests.cbegin(), requests.cend(),
-                                      [](const TestRequest &request) { return request.path() == "/v2/loc/geo"; });
+    const bool geocoded
+            = std::any_of(requests.cbegin(), requests.cend(), [](const TestRequest &request) {
+                  return request.path() == "/v2/loc/geo";
+              });
     QTEST(geocoded, "geocoded");
 }
 
@@ -356,14 +371,30 @@ void tst_HotEvents::cardBadges_data()
     QTest::addColumn<QString>("badge");
 
     // Now is Thursday 2026-12-10 12:00.
-    QTest::newRow("one day, started earlier today") << "2026-12-10 09:00" << "2026-12-10 18:00" << "lsIsToday";
-    QTest::newRow("two days, started today, running") << "2026-12-10 09:00" << "2026-12-11 18:00" << "lsCurrently";
-    QTest::newRow("Saturday") << "2026-12-12 10:00" << "2026-12-12 18:00" << "lsIsWeekend";
-    QTest::newRow("tomorrow") << "2026-12-11 10:00" << "2026-12-11 18:00" << "lsIsTomorrow";
-    QTest::newRow("next month") << "2027-01-20 10:00" << "2027-01-20 18:00" << "lsImmediately";
-    QTest::newRow("finished") << "2026-12-01 10:00" << "2026-12-02 18:00" << "lsIsFinished";
-    QTest::newRow("begins now") << "2026-12-10 12:00" << "" << "lsIsFinished";
-    QTest::newRow("no end, began") << "2026-12-09 12:00" << "" << "lsIsFinished";
+    QTest::newRow("one day, started earlier today") << "2026-12-10 09:00"
+                                                    << "2026-12-10 18:00"
+                                                    << "lsIsToday";
+    QTest::newRow("two days, started today, running") << "2026-12-10 09:00"
+                                                      << "2026-12-11 18:00"
+                                                      << "lsCurrently";
+    QTest::newRow("Saturday") << "2026-12-12 10:00"
+                              << "2026-12-12 18:00"
+                              << "lsIsWeekend";
+    QTest::newRow("tomorrow") << "2026-12-11 10:00"
+                              << "2026-12-11 18:00"
+                              << "lsIsTomorrow";
+    QTest::newRow("next month") << "2027-01-20 10:00"
+                                << "2027-01-20 18:00"
+                                << "lsImmediately";
+    QTest::newRow("finished") << "2026-12-01 10:00"
+                              << "2026-12-02 18:00"
+                              << "lsIsFinished";
+    QTest::newRow("begins now") << "2026-12-10 12:00"
+                                << ""
+                                << "lsIsFinished";
+    QTest::newRow("no end, began") << "2026-12-09 12:00"
+                                   << ""
+                                   << "lsIsFinished";
 }
 
 void tst_HotEvents::cardBadges()
@@ -375,18 +406,22 @@ void tst_HotEvents::cardBadges()
     QFETCH(QString, end);
     const QDateTime from(QDateTime::fromString(begin, "yyyy-MM-dd HH:mm").date(),
                          QDateTime::fromString(begin, "yyyy-MM-dd HH:mm").time(), shanghai);
-    const QDateTime to = end.isEmpty() ? QDateTime()
-                                       : QDateTime(QDateTime::fromString(end, "yyyy-MM-dd HH:mm").date(),
-                                                   QDateTime::fromString(end, "yyyy-MM-dd HH:mm").time(), shanghai);
+    const QDateTime to = end.isEmpty()
+            ? QDateTime()
+            : QDateTime(QDateTime::fromString(end, "yyyy-MM-dd HH:mm").date(),
+                        QDateTime::fromString(end, "yyyy-MM-dd HH:mm").time(), shanghai);
     QTEST(QString::fromLatin1(EventSlideView::badgeKey(from, to)), "badge");
     Clock::reset();
 }
 
 void tst_HotEvents::cardFollowsTheEventStatus()
 {
-    const VELEventPtr event = VELEvent::objectWithDictionary({ { "id", "1" }, { "title", "Jazz" },
-                                                               { "wisher_count", 12 }, { "participant_count", 3 },
-                                                               { "image_lmobile", "http://127.0.0.1:1/p.jpg" } });
+    const VELEventPtr event
+            = VELEvent::objectWithDictionary({ { "id", "1" },
+                                               { "title", "Jazz" },
+                                               { "wisher_count", 12 },
+                                               { "participant_count", 3 },
+                                               { "image_lmobile", "http://127.0.0.1:1/p.jpg" } });
     EventSlideView card(event, true);
     QCOMPARE(card.cardHeight(), 422.0);
     QCOMPARE(card.posterUrl(), QStringLiteral("http://127.0.0.1:1/p.jpg"));

@@ -233,12 +233,17 @@ void tst_HotEventsView::firstStartOfflineOffersRetry()
 // Chengdu's cards under "北京".
 void tst_HotEventsView::offlineShowsNoOtherCitysSnapshot()
 {
-    const QJsonObject chengdu{ { "id", "9" }, { "title", QStringLiteral("成都的活动") }, { "loc_id", "118318" },
-                               { "begin_time", "2026-12-20 19:00:00" }, { "end_time", "2026-12-20 21:00:00" } };
-    QVERIFY(VELFileCache::saveHotEventsFileStr(QString::fromUtf8(
-            QJsonDocument(QJsonObject{ { "start", 0 }, { "count", 1 }, { "total", 1 },
-                                       { "events", QJsonArray{ chengdu } } })
-                    .toJson(QJsonDocument::Compact))));
+    const QJsonObject chengdu{ { "id", "9" },
+                               { "title", QStringLiteral("成都的活动") },
+                               { "loc_id", "118318" },
+                               { "begin_time", "2026-12-20 19:00:00" },
+                               { "end_time", "2026-12-20 21:00:00" } };
+    QVERIFY(VELFileCache::saveHotEventsFileStr(
+            QString::fromUtf8(QJsonDocument(QJsonObject{ { "start", 0 },
+                                                         { "count", 1 },
+                                                         { "total", 1 },
+                                                         { "events", QJsonArray{ chengdu } } })
+                                      .toJson(QJsonDocument::Compact))));
     dropEveryRequest();
     HotEventsController *screen = launchScreen();
     QTRY_VERIFY(screen->noDataTipVisible());
@@ -298,7 +303,8 @@ HotEventsController *tst_HotEventsView::launchScreen()
 {
     auto *screen = new HotEventsController;
     m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
-            { screen, "A", kImageTabbarHotKey }, { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
+            { screen, "A", kImageTabbarHotKey },
+            { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
     EVControllerFactory::sharedInstance().setTabBarController(m_tabs.get());
     return screen;
 }

@@ -30,10 +30,15 @@ QString stamp(const QDateTime &moment)
 
 VELEventPtr sampleEvent(const QDateTime &begin, const QDateTime &end, const QJsonObject &extra = {})
 {
-    QJsonObject json{ { "id", "1" }, { "title", "Jazz night" }, { "address", "798 Art Zone" },
-                      { "category", "music" }, { "image", "http://127.0.0.1:1/poster.jpg" },
-                      { "wisher_count", 12 }, { "participant_count", 3 },
-                      { "begin_time", stamp(begin) }, { "end_time", stamp(end) } };
+    QJsonObject json{ { "id", "1" },
+                      { "title", "Jazz night" },
+                      { "address", "798 Art Zone" },
+                      { "category", "music" },
+                      { "image", "http://127.0.0.1:1/poster.jpg" },
+                      { "wisher_count", 12 },
+                      { "participant_count", 3 },
+                      { "begin_time", stamp(begin) },
+                      { "end_time", stamp(end) } };
     for (auto it = extra.begin(); it != extra.end(); ++it)
         json.insert(it.key(), it.value());
     return VELEvent::objectWithDictionary(json);
@@ -106,16 +111,20 @@ void tst_ListCells::participationBadge_data()
 
     const QDateTime later = kNow.addDays(30);
     const QString textFont = kFontEventCellParticipateDateTextKey;
-    QTest::newRow("ended, whatever the day") << kNow.addSecs(-60) << "2026-12-20" << QString()
-                                             << ls("lsHasEnd") << textFont;
-    QTest::newRow("no day") << later << QString() << QString() << ls("lsParticipateDateLabel") << textFont;
+    QTest::newRow("ended, whatever the day")
+            << kNow.addSecs(-60) << "2026-12-20" << QString() << ls("lsHasEnd") << textFont;
+    QTest::newRow("no day") << later << QString() << QString() << ls("lsParticipateDateLabel")
+                            << textFont;
     QTest::newRow("today") << later << "2026-12-10" << QString() << ls("lsToday") << textFont;
     QTest::newRow("tomorrow") << later << "2026-12-11" << QString() << ls("lsTomorrow") << textFont;
-    QTest::newRow("after tomorrow") << later << "2026-12-12" << QString() << ls("lsAfterTomorrow") << textFont;
-    QTest::newRow("ten days ahead") << later << "2026-12-20" << "2026/12" << "20"
-                                    << QString(kFontEventCellParticipateDateDayKey);
-    QTest::newRow("next year") << later.addDays(40) << "2027-01-05" << "2027/01" << "05"
-                               << QString(kFontEventCellParticipateDateDayKey);
+    QTest::newRow("after tomorrow")
+            << later << "2026-12-12" << QString() << ls("lsAfterTomorrow") << textFont;
+    QTest::newRow("ten days ahead") << later << "2026-12-20"
+                                    << "2026/12"
+                                    << "20" << QString(kFontEventCellParticipateDateDayKey);
+    QTest::newRow("next year") << later.addDays(40) << "2027-01-05"
+                               << "2027/01"
+                               << "05" << QString(kFontEventCellParticipateDateDayKey);
 }
 
 void tst_ListCells::participationBadge()
@@ -124,7 +133,8 @@ void tst_ListCells::participationBadge()
     QFETCH(QString, day);
     EventListCell cell;
     cell.setHasParticipateDate(true);
-    cell.setEvent(sampleEvent(kNow.addDays(-1), end,
+    cell.setEvent(
+            sampleEvent(kNow.addDays(-1), end,
                         day.isNull() ? QJsonObject{} : QJsonObject{ { "participate_date", day } }));
     QVERIFY(cell.badgeVisible());
     QTEST(cell.yearMonthText(), "yearMonth");
@@ -140,7 +150,7 @@ void tst_ListCells::rowFields()
     EventListCell cell;
     QCOMPARE(cell.reuseIdentifier(), QStringLiteral("EventListCell"));
     const VELEventPtr shown = sampleEvent(QDateTime(QDate(2026, 12, 12), QTime(19, 0), kShanghai),
-                                    QDateTime(QDate(2026, 12, 12), QTime(21, 30), kShanghai));
+                                          QDateTime(QDate(2026, 12, 12), QTime(21, 30), kShanghai));
     cell.setEvent(shown);
 
     QVERIFY(!cell.badgeVisible());
@@ -169,7 +179,8 @@ void tst_ListCells::rowFields()
 
     // The service's catch-all category has a name of its own; wild counts stay in range.
     cell.setEvent(sampleEvent(kNow, kNow.addDays(2),
-                              QJsonObject{ { "category", "others" }, { "participant_count", 1e308 },
+                              QJsonObject{ { "category", "others" },
+                                           { "participant_count", 1e308 },
                                            { "wisher_count", -5 } }));
     QCOMPARE(cell.categoryText(), ls("lsCategory") + QStringLiteral(": 其他"));
     QCOMPARE(cell.participantCountText(), QString::number(VELObject::kMaxCount));

@@ -2,9 +2,9 @@
 #include "TestHome.h"
 #include "TestServer.h"
 #include "api/VELHosts.h"
+#include "api/VELService.h"
 #include "discovery/LocalizedCurrentLocation.h"
 #include "discovery/VELLocationUtil.h"
-#include "api/VELService.h"
 #include "platform/Clock.h"
 #include "storage/AppContext.h"
 
@@ -16,7 +16,8 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 12, 12), QTime(8, 0), QTimeZone::utc());
 
-VELLocationFix fix(double accuracy, int ageSeconds = 0, double latitude = 31.2304, double longitude = 121.4737)
+VELLocationFix fix(double accuracy, int ageSeconds = 0, double latitude = 31.2304,
+                   double longitude = 121.4737)
 {
     return { latitude, longitude, accuracy, kNow.addSecs(-ageSeconds) };
 }
@@ -151,8 +152,8 @@ void tst_Location::deadlineStoresTheBestMeasurement()
     QVERIFY(util().isUpdating());
 
     util().startUpdatingLocation();
-    util().didUpdateToLocation(fix(30, 60, 1, 1));    // first fix of the activation, stale
-    util().didUpdateToLocation(fix(-1, 10, 2, 2));    // invalid
+    util().didUpdateToLocation(fix(30, 60, 1, 1)); // first fix of the activation, stale
+    util().didUpdateToLocation(fix(-1, 10, 2, 2)); // invalid
     util().didUpdateToLocation(fix(80, 10, 39.9, 116.4));
     util().didUpdateToLocation(fix(30, 10, 23.1, 113.3)); // as good as the first: the later wins
     util().timeoutUpdatingLocation();
@@ -191,7 +192,8 @@ void tst_Location::positionUnknownKeepsUpdating()
 void tst_Location::bundledTrackReplays()
 {
     Clock::reset();
-    util().setPositionSource(VELLocationUtil::createPositionSource(&util(), QStringLiteral(":/Velari/Discovery/resources/shanghai.nmea")));
+    util().setPositionSource(VELLocationUtil::createPositionSource(
+            &util(), QStringLiteral(":/Velari/Discovery/resources/shanghai.nmea")));
     QVERIFY(util().positionSource());
     util().startLocationTimer();
     QTRY_COMPARE_WITH_TIMEOUT(m_listener.fixes.size(), 1, 3000);
@@ -212,7 +214,8 @@ void tst_Location::reverseGeocoding()
     AppContext &context = AppContext::sharedInstance();
 
     VELLocationUtil::startedReverseGeocoderWithLatitude(31.23, 121.47);
-    QTRY_VERIFY(context.currentCity() && context.currentCity()->uid() == QStringLiteral("shanghai"));
+    QTRY_VERIFY(context.currentCity()
+                && context.currentCity()->uid() == QStringLiteral("shanghai"));
     const VELLocPtr chosen = context.choosedCity();
     QVERIFY(!chosen || chosen->uid() != QStringLiteral("shanghai")); // the chosen city stays
 
@@ -262,7 +265,8 @@ void tst_Location::currentLocationPhrase_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("phrase");
-    QTest::newRow("en") << "en" << "Current Location";
+    QTest::newRow("en") << "en"
+                        << "Current Location";
     QTest::newRow("pt-PT") << "pt-PT" << u"Localização actual"_qs;
     QTest::newRow("zh-Hant") << "zh-Hant" << u"目前位置"_qs;
     QTest::newRow("en-US is not in the table") << "en-US" << u"当前位置"_qs;

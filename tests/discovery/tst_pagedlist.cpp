@@ -1,7 +1,7 @@
+#include "ListTestSupport.h"
 #include "StandIn.h"
 #include "TestHome.h"
 #include "TestServer.h"
-#include "ListTestSupport.h"
 #include "api/VELEventArray.h"
 #include "api/VELHosts.h"
 #include "api/VELService.h"
@@ -24,8 +24,11 @@ QByteArray page(qint64 start, qint64 count, qint64 total, const QString &tag = Q
     QJsonArray events;
     const qint64 end = qMin(start + count, total);
     for (qint64 i = start; i < end; ++i)
-        events.append(QJsonObject{ { "id", QString::number(i) }, { "title", QStringLiteral("%1%2").arg(tag).arg(i) } });
-    return QJsonDocument(QJsonObject{ { "start", start }, { "count", end - start }, { "total", total },
+        events.append(QJsonObject{ { "id", QString::number(i) },
+                                   { "title", QStringLiteral("%1%2").arg(tag).arg(i) } });
+    return QJsonDocument(QJsonObject{ { "start", start },
+                                      { "count", end - start },
+                                      { "total", total },
                                       { "events", events } })
             .toJson(QJsonDocument::Compact);
 }
@@ -73,7 +76,8 @@ void tst_PagedList::init()
     m_server->setHandler([](const TestRequest &request) {
         const QUrlQuery query(QString::fromLatin1(request.query()));
         return TestResponse::json(page(startOf(request).value_or(0),
-                                       query.queryItemValue(QStringLiteral("count")).toLongLong(), 45));
+                                       query.queryItemValue(QStringLiteral("count")).toLongLong(),
+                                       45));
     });
 }
 
@@ -155,9 +159,11 @@ void tst_PagedList::failures()
     QTRY_COMPARE(screen.updates, 1);
 
     if (kind == 0)
-        m_server->setHandler([](const TestRequest &) { return TestResponse::json(R"({"code":1000})", 500); });
+        m_server->setHandler(
+                [](const TestRequest &) { return TestResponse::json(R"({"code":1000})", 500); });
     else if (kind == 1)
-        m_server->setHandler([](const TestRequest &) { return TestResponse::text("<html>busy</html>"); });
+        m_server->setHandler(
+                [](const TestRequest &) { return TestResponse::text("<html>busy</html>"); });
     else
         pointServiceAt(QStringLiteral("http://127.0.0.1:1"));
 

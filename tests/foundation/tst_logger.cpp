@@ -149,7 +149,7 @@ void tst_Logger::keepsTheFilesOfTheLastTenLaunches()
     launch.addDefaultFile();
     const QStringList kept = QDir(directory).entryList(QDir::Files, QDir::Name);
     QCOMPARE(kept.size(), 10);
-    QCOMPARE(kept.mid(0, 9), earlier.mid(3)); // the oldest three went
+    QCOMPARE(kept.mid(0, 9), earlier.mid(3));     // the oldest three went
     QVERIFY(!earlier.contains(kept.constLast())); // this launch's own
 }
 

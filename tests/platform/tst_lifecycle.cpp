@@ -26,12 +26,15 @@ void tst_Lifecycle::init()
 {
     m_home = std::make_unique<TestHome>();
     m_posted.clear();
-    for (const QString &name : { ApplicationLifecycle::kWillEnterForeground, ApplicationLifecycle::kDidBecomeActive,
-                                 ApplicationLifecycle::kWillResignActive,
-                                 ApplicationLifecycle::kDidEnterBackground }) {
-        NotificationCenter::defaultCenter().addObserver(&m_observer, name, [this, name](const auto &) {
-            m_posted << QString(name).remove(QStringLiteral("UIApplication")).remove(QStringLiteral("Notification"));
-        });
+    for (const QString &name :
+         { ApplicationLifecycle::kWillEnterForeground, ApplicationLifecycle::kDidBecomeActive,
+           ApplicationLifecycle::kWillResignActive, ApplicationLifecycle::kDidEnterBackground }) {
+        NotificationCenter::defaultCenter().addObserver(
+                &m_observer, name, [this, name](const auto &) {
+                    m_posted << QString(name)
+                                        .remove(QStringLiteral("UIApplication"))
+                                        .remove(QStringLiteral("Notification"));
+                });
     }
 }
 

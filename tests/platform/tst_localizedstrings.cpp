@@ -44,9 +44,8 @@ void tst_LocalizedStrings::everyKeyInBothLanguages()
         QVERIFY2(!chinese.isEmpty() && chinese != QLatin1String(key), key.constData());
         QVERIFY2(!english.isEmpty() && english != QLatin1String(key), key.constData());
         // The Chinese table is Chinese (a few proper names aside).
-        const bool hasHan = std::any_of(chinese.cbegin(), chinese.cend(), [](QChar c) {
-            return c.script() == QChar::Script_Han;
-        });
+        const bool hasHan = std::any_of(chinese.cbegin(), chinese.cend(),
+                                        [](QChar c) { return c.script() == QChar::Script_Han; });
         QVERIFY2(hasHan, key.constData());
     }
 }

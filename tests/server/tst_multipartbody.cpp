@@ -25,12 +25,12 @@ void tst_MultipartBody::parts_data()
                "第一排\r\n--0xKhTmLbOuNdArY-1\r\nContent-Disposition: form-data; name=\"image\"; "
                "filename=\"image.jpeg\"\r\nContent-Type: image/jpeg\r\n\r\n"
                     + jpeg + "\r\n--0xKhTmLbOuNdArY-1--\r\n"
-            << true << QList<QByteArray> { "第一排", jpeg };
+            << true << QList<QByteArray>{ "第一排", jpeg };
     QTest::newRow("related parts with bare LF and a quoted boundary")
             << QByteArray("multipart/related; boundary=\"b-2\"")
             << QByteArray("--b-2\nContent-Type: application/atom+xml\n\n<entry/>--b-2\n"
                           "Content-Type: image/jpeg\n\nAAEC\n--b-2--")
-            << true << QList<QByteArray> { "<entry/>", "AAEC" };
+            << true << QList<QByteArray>{ "<entry/>", "AAEC" };
     QTest::newRow("no boundary") << QByteArray("multipart/form-data") << QByteArray("--x\r\n\r\n")
                                  << false << QList<QByteArray>();
     QTest::newRow("truncated before the closing delimiter")

@@ -9,8 +9,8 @@
 #include "api/VELOAuthService.h"
 #include "api/VELOAuthStore.h"
 #include "api/VELPhotoArray.h"
-#include "api/VELTicketArray.h"
 #include "api/VELService.h"
+#include "api/VELTicketArray.h"
 #include "api/VelariQueryCity.h"
 #include "api/VelariQueryEvent.h"
 #include "api/VelariQueryPeople.h"
@@ -53,7 +53,8 @@ VELHttpRequest::Ptr exchange(const Send &send)
 
 VELHttpRequest::Ptr get(const VELQuery &query)
 {
-    return exchange([&](auto callback) { return VELService::sharedInstance().get(query, callback); });
+    return exchange(
+            [&](auto callback) { return VELService::sharedInstance().get(query, callback); });
 }
 
 QJsonObject replyObject(const VELHttpRequest::Ptr &request)
@@ -169,7 +170,8 @@ void tst_StandIn::pagesReachTheEndOfACity()
     int total = -1;
     int pages = 0;
     while (total < 0 || start < total) {
-        const auto request = get(VelariQueryEvent::queryForEventsByLocation(kBeijing, QString(), start));
+        const auto request
+                = get(VelariQueryEvent::queryForEventsByLocation(kBeijing, QString(), start));
         QVERIFY(!(request->velariError()));
         const auto page = VELObject::objectWithString<VELEventArray>(request->responseString());
         QVERIFY(page);
@@ -192,10 +194,9 @@ void tst_StandIn::pagesReachTheEndOfACity()
     QCOMPARE(pages, (total + 29) / 30);
 
     // Past the end: an empty page that still tells the total.
-    const auto beyond =
-            VELObject::objectWithString<VELEventArray>(get(VelariQueryEvent::queryForEventsByLocation(
-                                                        kBeijing, QString(), total))
-                                                    ->responseString());
+    const auto beyond = VELObject::objectWithString<VELEventArray>(
+            get(VelariQueryEvent::queryForEventsByLocation(kBeijing, QString(), total))
+                    ->responseString());
     QVERIFY(beyond);
     QCOMPARE(beyond->count(), 0);
     QCOMPARE(beyond->total(), total);
@@ -219,37 +220,36 @@ void tst_StandIn::filters_data()
 
     QTest::newRow("today") << VelariQueryEvent::queryForEventsByLocation(kBeijing, "today", {})
                            << overlaps(now, midnight.addDays(1));
-    QTest::newRow("tomorrow") << VelariQueryEvent::queryForEventsByLocation(kBeijing, "tomorrow", {})
+    QTest::newRow("tomorrow") << VelariQueryEvent::queryForEventsByLocation(kBeijing, "tomorrow",
+                                                                            {})
                               << overlaps(midnight.addDays(1), midnight.addDays(2));
     QTest::newRow("weekend") << VelariQueryEvent::queryForEventsByLocation(kBeijing, "weekend", {})
                              << overlaps(std::max(now, saturday), saturday.addDays(2));
-    QTest::newRow("music") << VelariQueryEvent::queryForEventsByLocation(kBeijing, "future", "music",
-                                                                         "all", {})
-                           << Check([](const QJsonObject &e) {
-                                  return e.value("category").toString() == "music"
-                                          && e.value("photos").isArray();
-                              });
+    QTest::newRow("music") << VelariQueryEvent::queryForEventsByLocation(
+            kBeijing, "future", "music", "all",
+            {}) << Check([](const QJsonObject &e) {
+        return e.value("category").toString() == "music" && e.value("photos").isArray();
+    });
     QTest::newRow("others") << VelariQueryEvent::queryForEventsByLocation(kBeijing, QString(),
                                                                           "others", QString(), {})
                             << Check([](const QJsonObject &e) {
                                    return e.value("category").toString() == "others";
                                });
-    QTest::newRow("district") << VelariQueryEvent::queryForEventsByLocation(
-            kBeijing, "future", "all", "chaoyang", {})
+    QTest::newRow("district") << VelariQueryEvent::queryForEventsByLocation(kBeijing, "future",
+                                                                            "all", "chaoyang", {})
                               << Check([](const QJsonObject &e) {
                                      return e.value("address").toString().contains("朝阳区");
                                  });
     QTest::newRow("nearby") << VelariQueryEvent::queryForEventsByLocationNearby(
-            kBeijing, "future", QString(), "39.921500", "116.443400", {})
-                            << Check([](const QJsonObject &e) {
-                                   const QStringList geo = e.value("geo").toString().split(' ');
-                                   return kilometres(39.9215, 116.4434, geo.at(0).toDouble(),
-                                                     geo.at(1).toDouble())
-                                           <= 15.0;
-                               });
+            kBeijing, "future", QString(), "39.921500", "116.443400",
+            {}) << Check([](const QJsonObject &e) {
+        const QStringList geo = e.value("geo").toString().split(' ');
+        return kilometres(39.9215, 116.4434, geo.at(0).toDouble(), geo.at(1).toDouble()) <= 15.0;
+    });
     QTest::newRow("search") << VelariQueryEvent::queryForEventsByKey("音乐", kBeijing, {})
                             << Check([](const QJsonObject &e) {
-                                   return (e.value("title").toString() + e.value("address").toString()
+                                   return (e.value("title").toString()
+                                           + e.value("address").toString()
                                            + e.value("content").toString())
                                            .contains("音乐");
                                });
@@ -272,9 +272,10 @@ void tst_StandIn::filters()
         QVERIFY2(timeOf(event, "end_time") > now.addSecs(-5), "a list shows no event that is over");
     }
     // Narrower than the city's whole list.
-    const int all = replyObject(get(VelariQueryEvent::queryForEventsByLocation(kBeijing, QString(), {})))
-                            .value("total")
-                            .toInt();
+    const int all
+            = replyObject(get(VelariQueryEvent::queryForEventsByLocation(kBeijing, QString(), {})))
+                      .value("total")
+                      .toInt();
     QVERIFY(page.value("total").toInt() < all);
 }
 
@@ -308,7 +309,8 @@ void tst_StandIn::nearestCity()
     QVERIFY(city->isHabitable());
 
     const auto districts = VELObject::objectWithString<VELLocArray>(
-            get(VelariQueryCity::queryForDistrictsByCityId(city->identifier(), {}))->responseString());
+            get(VelariQueryCity::queryForDistrictsByCityId(city->identifier(), {}))
+                    ->responseString());
     QVERIFY(districts && districts->count() >= 3);
     for (const auto &district : districts->objectArray())
         QCOMPARE(district->parent(), city->identifier());
@@ -337,8 +339,8 @@ void tst_StandIn::refusals_data()
             << "ffffffffffffffffffffffffffffffff" << QString() << VELHttpRequest::kOAuthErrorDomain
             << 104;
     QTest::newRow("unknown day type")
-            << VelariQueryEvent::queryForEventsByLocation(kBeijing, "someday", {}) << key << QString()
-            << VELHttpRequest::kOAuthErrorDomain << 1000;
+            << VelariQueryEvent::queryForEventsByLocation(kBeijing, "someday", {}) << key
+            << QString() << VELHttpRequest::kOAuthErrorDomain << 1000;
     QTest::newRow("unknown event") << VelariQueryEvent::queryForEventById("1") << key << QString()
                                    << VELHttpRequest::kVelariErrorDomain << 0;
 }
@@ -371,9 +373,12 @@ void tst_StandIn::passwordGrantRefused_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("code");
 
-    QTest::newRow("wrong password") << "xiaoming@velari.com" << "velari2025" << 120;
-    QTest::newRow("unknown user") << "nobody@velari.com" << "velari2026" << 121;
-    QTest::newRow("blocked user") << "laowang" << "blocked2026" << 122;
+    QTest::newRow("wrong password") << "xiaoming@velari.com"
+                                    << "velari2025" << 120;
+    QTest::newRow("unknown user") << "nobody@velari.com"
+                                  << "velari2026" << 121;
+    QTest::newRow("blocked user") << "laowang"
+                                  << "blocked2026" << 122;
 }
 
 void tst_StandIn::passwordGrantRefused()
@@ -426,7 +431,7 @@ void tst_StandIn::wishAndParticipateSurviveARestart()
     };
     QVERIFY(!(post(VelariQueryEvent::queryForWishEventById(single->identifier()))->velariError()));
     QVERIFY(!(post(VelariQueryEvent::queryForParticipateEventById(spanning->identifier(), day))
-                     ->velariError()));
+                      ->velariError()));
     // A day outside the event is refused.
     const auto outside = post(VelariQueryEvent::queryForParticipateEventById(
             spanning->identifier(), spanning->endTime().date().addDays(1).toString(Qt::ISODate)));
@@ -471,7 +476,8 @@ void tst_StandIn::wishAndParticipateSurviveARestart()
     own.stop();
     QVERIFY2(own.start({ "--reset" }), qPrintable(own.errorOutput()));
     own.configureClient();
-    QCOMPARE(get(VelariQueryEvent::queryForWishedEventsByPeopleUid(me, {}))->velariError()->code, 103);
+    QCOMPARE(get(VelariQueryEvent::queryForWishedEventsByPeopleUid(me, {}))->velariError()->code,
+             103);
     VELOAuthStore::sharedInstance().clear();
     const auto wished = get(VelariQueryEvent::queryForWishedEventsByPeopleUid(me, {}));
     QVERIFY(!wished->velariError());
@@ -506,7 +512,8 @@ void tst_StandIn::refreshAndCodeGrants()
     QNetworkRequest authorize(QUrl(VELHosts::accountBaseUrlString() + "/service/auth2/auth"));
     QSslConfiguration tls = VELHosts::sslConfiguration(authorize.url());
     authorize.setSslConfiguration(tls);
-    authorize.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    authorize.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                           QNetworkRequest::ManualRedirectPolicy);
     authorize.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
     QUrlQuery form;
     form.addQueryItem("client_id", StandIn::clientId());
@@ -566,8 +573,8 @@ void tst_StandIn::registrationHandsOutAnAliasTheLoginTakes()
 
     const auto [status, done] = send(fields("xiaohong+events@example.com", "hong2026"));
     QCOMPARE(status, 201);
-    const QRegularExpressionMatch href =
-            QRegularExpression(R"re(href="(velari://activated\?[^"]*)")re").match(done);
+    const QRegularExpressionMatch href
+            = QRegularExpression(R"re(href="(velari://activated\?[^"]*)")re").match(done);
     QVERIFY2(href.hasMatch(), qPrintable(done));
     const QUrl activated(href.captured(1).replace("&amp;", "&"));
     QCOMPARE(activated.scheme(), "velari");
@@ -615,11 +622,12 @@ void tst_StandIn::photosUploadedByParticipants()
     QVERIFY2(own.start(), qPrintable(own.errorOutput()));
     own.configureClient();
     QVERIFY(logIn("xiaoming", "velari2026"));
-    const auto event = VELObject::objectWithString<VELEventArray>(
-                               get(VelariQueryEvent::queryForEventsByLocation(kBeijing, "today", {}))
-                                       ->responseString())
-                               ->objectArray()
-                               .value(0);
+    const auto event
+            = VELObject::objectWithString<VELEventArray>(
+                      get(VelariQueryEvent::queryForEventsByLocation(kBeijing, "today", {}))
+                              ->responseString())
+                      ->objectArray()
+                      .value(0);
     QVERIFY(event);
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
@@ -642,8 +650,9 @@ void tst_StandIn::photosUploadedByParticipants()
     VELAtomEntry entry;
     entry.addAttribute("participate_date", event->beginTimeStr());
     QVERIFY(!exchange([&](auto callback) {
-                 return service.post(VelariQueryEvent::queryForParticipateEventById(event->identifier()),
-                                     QString::fromUtf8(entry.toXml()), callback);
+                 return service.post(
+                         VelariQueryEvent::queryForParticipateEventById(event->identifier()),
+                         QString::fromUtf8(entry.toXml()), callback);
              })->velariError());
     const auto going = VELObject::objectWithString<VELEvent>(
             get(VelariQueryEvent::queryForEventById(event->identifier()))->responseString());
@@ -661,7 +670,8 @@ void tst_StandIn::photosUploadedByParticipants()
              std::nullopt);
 
     const auto photos = VELObject::objectWithString<VELPhotoArray>(
-            get(VelariQueryPhoto::queryForPhotosByEventId(event->identifier(), {}))->responseString());
+            get(VelariQueryPhoto::queryForPhotosByEventId(event->identifier(), {}))
+                    ->responseString());
     QVERIFY(photos);
     QStringList descriptions;
     std::shared_ptr<VELPhoto> mine;
@@ -701,8 +711,8 @@ void tst_StandIn::requestLogHoldsEveryRequest()
     get(VelariQueryEvent::queryForEventsByKey("爵士 之夜", kBeijing, {}));
     const QByteArray binary("\x00\x01\xff\xfe binary", 11);
     exchange([&](auto callback) {
-        return VELService::sharedInstance().post2(VelariQueryPhoto::queryForAlbumByAlbumId("40000001"),
-                                                  binary, "x", callback);
+        return VELService::sharedInstance().post2(
+                VelariQueryPhoto::queryForAlbumByAlbumId("40000001"), binary, "x", callback);
     });
 
     QFile log(logPath);
@@ -728,10 +738,15 @@ void tst_StandIn::requestLogHoldsEveryRequest()
     // The query as sent: percent-escaped once.
     QVERIFY(entries.at(1).value("query").toString().contains(
             "q=%E7%88%B5%E5%A3%AB%20%E4%B9%8B%E5%A4%9C"));
-    QVERIFY(entries.at(1).value("headers").toObject().value("Authorization").toString().startsWith(
-            "Bearer "));
+    QVERIFY(entries.at(1)
+                    .value("headers")
+                    .toObject()
+                    .value("Authorization")
+                    .toString()
+                    .startsWith("Bearer "));
     QCOMPARE(entries.at(2).value("bodyEncoding").toString(), "base64");
-    QVERIFY(QByteArray::fromBase64(entries.at(2).value("body").toString().toLatin1()).contains(binary));
+    QVERIFY(QByteArray::fromBase64(entries.at(2).value("body").toString().toLatin1())
+                    .contains(binary));
 }
 
 void tst_StandIn::ticketsRemindersAndFollowings()
@@ -755,23 +770,35 @@ void tst_StandIn::ticketsRemindersAndFollowings()
     // Someone else's order is not there.
     QCOMPARE(get(VelariQueryPeople::queryForPasskBookWithOrderId("1"))->responseStatusCode(), 404);
 
-    QCOMPARE(replyObject(get(VelariQueryPeople::queryForNotificationType())).value("notification_type").toInt(), 1);
+    QCOMPARE(replyObject(get(VelariQueryPeople::queryForNotificationType()))
+                     .value("notification_type")
+                     .toInt(),
+             1);
     auto post = [&](const VELQuery &query) {
         return exchange([&](auto callback) { return service.post(query, QString(), callback); });
     };
     QVERIFY(!post(VelariQueryPeople::queryForNotificationTypeWithType("10"))->velariError());
-    QCOMPARE(replyObject(get(VelariQueryPeople::queryForNotificationType())).value("notification_type").toInt(), 10);
-    QCOMPARE(post(VelariQueryPeople::queryForNotificationTypeWithType("7"))->velariError()->code, 1000);
+    QCOMPARE(replyObject(get(VelariQueryPeople::queryForNotificationType()))
+                     .value("notification_type")
+                     .toInt(),
+             10);
+    QCOMPARE(post(VelariQueryPeople::queryForNotificationTypeWithType("7"))->velariError()->code,
+             1000);
 
-    const QJsonArray brief = QJsonDocument::fromJson(
-            get(VelariQueryPeople::queryForAllFollowingBriefInfo())->responseData()).array();
+    const QJsonArray brief
+            = QJsonDocument::fromJson(
+                      get(VelariQueryPeople::queryForAllFollowingBriefInfo())->responseData())
+                      .array();
     QVERIFY(brief.size() >= 30);
     QVERIFY(!brief.first().toObject().value("pinyin").toString().isEmpty());
-    const QJsonArray following = QJsonDocument::fromJson(
-            get(VelariQueryPeople::queryForFollowingByUid("1001", 20))->responseData()).array();
+    const QJsonArray following
+            = QJsonDocument::fromJson(
+                      get(VelariQueryPeople::queryForFollowingByUid("1001", 20))->responseData())
+                      .array();
     QCOMPARE(following.size(), 14); // 34 followed, the page starts at the 20th
     QVERIFY(following.first().toObject().value("following").toBool());
-    QCOMPARE(replyObject(get(VelariQueryPeople::queryForUserById("~me"))).value("uid").toString(), "xiaoming");
+    QCOMPARE(replyObject(get(VelariQueryPeople::queryForUserById("~me"))).value("uid").toString(),
+             "xiaoming");
 }
 
 QTEST_MAIN(tst_StandIn)

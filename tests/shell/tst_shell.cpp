@@ -72,7 +72,8 @@ void tst_Shell::errorTable_data()
     for (int code : { 103, 106, 108, 109, 119, 123 })
         QTest::addRow("token %d", code) << oauth << code << "" << 0;
     QTest::newRow("redirect uri") << oauth << 107 << "lsOAuthErrorInvalidRequestUri" << 0;
-    QTest::newRow("password mismatch") << oauth << 120 << "lsOAuthErrorUsernamePasswordMismatch" << 0;
+    QTest::newRow("password mismatch")
+            << oauth << 120 << "lsOAuthErrorUsernamePasswordMismatch" << 0;
     QTest::newRow("invalid user") << oauth << 121 << "lsOAuthErrorInvalidUser" << 0;
     QTest::newRow("blocked") << oauth << 122 << "lsOAuthErrorUserHasBlocked" << 0;
     QTest::newRow("other oauth") << oauth << 1000 << "lsOAuthError" << 0;
@@ -92,8 +93,9 @@ void tst_Shell::errorTable()
 
     EVBaseViewController screen;
     const int loginsBefore = EVControllerFactory::sharedInstance().lastLoginRequest().count;
-    screen.handleError(VELError { domain, code, {} });
-    const int logins = EVControllerFactory::sharedInstance().lastLoginRequest().count - loginsBefore;
+    screen.handleError(VELError{ domain, code, {} });
+    const int logins
+            = EVControllerFactory::sharedInstance().lastLoginRequest().count - loginsBefore;
     if (message.isEmpty()) {
         QCOMPARE(logins, 1);
         QVERIFY(!EVControllerFactory::sharedInstance().lastLoginRequest().backToHot);
@@ -220,15 +222,17 @@ void tst_Shell::screensAppearAndDisappear()
     tabs.dismissModal();
     tabs.setSelectedIndex(0);
     tabs.viewControllers().first()->pop();
-    QCOMPARE(log, (QStringList{ "city hidden", "browse load", "browse shown", "browse hidden",
-                                "login load", "login shown", "login hidden", "browse shown",
-                                "browse hidden", "city shown", "city hidden", "hot shown" }));
+    QCOMPARE(log,
+             (QStringList{ "city hidden", "browse load", "browse shown", "browse hidden",
+                           "login load", "login shown", "login hidden", "browse shown",
+                           "browse hidden", "city shown", "city hidden", "hot shown" }));
 }
 
 void tst_Shell::navigationStack()
 {
     auto *root = new EVBaseViewController;
-    TabBarController tabs({ { root, "A", kImageTabbarHotKey }, { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
+    TabBarController tabs({ { root, "A", kImageTabbarHotKey },
+                            { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
     NavigationController *first = tabs.viewControllers().first();
     QSignalSpy pushed(first, &NavigationController::pushed);
     QSignalSpy popped(first, &NavigationController::poppedTo);
@@ -280,7 +284,8 @@ void tst_Shell::alertButtonIndices()
     QCOMPARE(alert->buttons(), QStringList({ "lsCancel", "lsView" }));
     QCOMPARE(alert->cancelButtonIndex(), 0);
     VELAlert *sheet = VELAlert::actionSheet(QString(), "lsCancel", "lsDeleteParticipate",
-                                            { "lsChangeDate" }, [&answers](int index) { answers << 10 + index; });
+                                            { "lsChangeDate" },
+                                            [&answers](int index) { answers << 10 + index; });
     QCOMPARE(sheet->buttons(), QStringList({ "lsDeleteParticipate", "lsChangeDate", "lsCancel" }));
     QCOMPARE(sheet->destructiveButtonIndex(), 0);
     QCOMPARE(sheet->cancelButtonIndex(), 2);
@@ -308,8 +313,10 @@ void tst_Shell::factoryContexts()
     QVERIFY(detail);
     QCOMPARE(detail->contextRecord<VELEvent>(EVBaseViewController::kContextEventKey), event);
     std::unique_ptr<EVBaseViewController> map(factory.mapControllerWithEvent(event));
-    QCOMPARE(map->contextRecord<VELEvent>(EVBaseViewController::kContextEventKey)->title(), "话剧《茶馆》");
-    std::unique_ptr<EVBaseViewController> users(factory.velUsersListControllerWithUserId(QString()));
+    QCOMPARE(map->contextRecord<VELEvent>(EVBaseViewController::kContextEventKey)->title(),
+             "话剧《茶馆》");
+    std::unique_ptr<EVBaseViewController> users(
+            factory.velUsersListControllerWithUserId(QString()));
     QVERIFY(!users->context().contains(EVBaseViewController::kContextUserIdKey));
     std::unique_ptr<EVBaseViewController> someone(factory.velUsersListControllerWithUserId("1001"));
     QCOMPARE(someone->context().value(EVBaseViewController::kContextUserIdKey).toString(), "1001");

@@ -6,12 +6,12 @@
 #include "platform/PropertyList.h"
 #include "platform/Reachability.h"
 #include "platform/SharedInstances.h"
+#include "stat/HalvornConnection.h"
 #include "stat/VELAnalyticsSDK.h"
 #include "stat/VELEventLogger.h"
 #include "stat/VELMobileStatDefaultValues.h"
 #include "stat/VELMobileStatEventStorage.h"
 #include "stat/VELMobileStatImp.h"
-#include "stat/HalvornConnection.h"
 #include "stat/VELStatConfig.h"
 #include "stat/VELStatInfo.h"
 
@@ -34,10 +34,12 @@ QList<QPair<QString, QString>> stored(bool importantKind)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        for (const QVariant &event : PropertyList::fromXml(file.readAll()).value_or(QVariant()).toList()) {
+        for (const QVariant &event :
+             PropertyList::fromXml(file.readAll()).value_or(QVariant()).toList()) {
             const QVariantMap map = event.toMap();
-            events.append({ map.value("nm").toString(),
-                             map.contains("lb") ? map.value("lb").toString() : QStringLiteral("<none>") });
+            events.append(
+                    { map.value("nm").toString(),
+                      map.contains("lb") ? map.value("lb").toString() : QStringLiteral("<none>") });
         }
     }
     return events;
@@ -111,7 +113,7 @@ void tst_StatFacade::startsOnce()
     QCOMPARE(sdk.calls().size(), 1);
     QCOMPARE(sdk.calls().first().name, "HotEventsPage");
     QCOMPARE(sdk.calls().first().label.value_or(QString()), "Refresh");
-    QCOMPARE(stored(false), (QList<QPair<QString, QString>> { { "HotEventsPage", "Refresh" } }));
+    QCOMPARE(stored(false), (QList<QPair<QString, QString>>{ { "HotEventsPage", "Refresh" } }));
 }
 
 void tst_StatFacade::analyticsPolicyCodes_data()
@@ -138,18 +140,18 @@ void tst_StatFacade::launchLabels_data()
     QTest::addColumn<QString>("label");
 
     QTest::newRow("nothing") << QVariantMap() << "";
-    QTest::newRow("url and a long source")
-            << QVariantMap { { ApplicationLifecycle::kLaunchOptionsURLKey, QUrl("velari://open?a=1") },
-                             { ApplicationLifecycle::kLaunchOptionsSourceApplicationKey, "com.tencent.xin" } }
-            << "query=a=1|source=com.tencent.xin|";
-    QTest::newRow("short source left out")
-            << QVariantMap { { ApplicationLifecycle::kLaunchOptionsURLKey, QUrl("velari://open?a=1") },
-                             { ApplicationLifecycle::kLaunchOptionsSourceApplicationKey, "com.weibo" } }
-            << "query=a=1|";
-    QTest::newRow("notifications")
-            << QVariantMap { { ApplicationLifecycle::kLaunchOptionsRemoteNotificationKey, QVariantMap() },
-                             { ApplicationLifecycle::kLaunchOptionsLocalNotificationKey, QVariantMap() } }
-            << "notification=remote|notification=local|";
+    QTest::newRow("url and a long source") << QVariantMap{
+        { ApplicationLifecycle::kLaunchOptionsURLKey, QUrl("velari://open?a=1") },
+        { ApplicationLifecycle::kLaunchOptionsSourceApplicationKey, "com.tencent.xin" }
+    } << "query=a=1|source=com.tencent.xin|";
+    QTest::newRow("short source left out") << QVariantMap{
+        { ApplicationLifecycle::kLaunchOptionsURLKey, QUrl("velari://open?a=1") },
+        { ApplicationLifecycle::kLaunchOptionsSourceApplicationKey, "com.weibo" }
+    } << "query=a=1|";
+    QTest::newRow("notifications") << QVariantMap{
+        { ApplicationLifecycle::kLaunchOptionsRemoteNotificationKey, QVariantMap() },
+        { ApplicationLifecycle::kLaunchOptionsLocalNotificationKey, QVariantMap() }
+    } << "notification=remote|notification=local|";
 }
 
 void tst_StatFacade::launchLabels()
@@ -163,7 +165,8 @@ void tst_StatFacade::firstLaunchOnlyOnce()
 {
     VELEventLogger::startWithAppKey(kKey, "Vidad_eZaved", "k", QString(), 1);
     ApplicationLifecycle::finishLaunching({});
-    QCOMPARE(stored(true), (QList<QPair<QString, QString>> { { "appFirstLaunch", "" }, { "appLaunch", "" } }));
+    QCOMPARE(stored(true),
+             (QList<QPair<QString, QString>>{ { "appFirstLaunch", "" }, { "appLaunch", "" } }));
 
     // The next run.
     SharedInstance<VELMobileStatImp>::reset();
@@ -182,8 +185,8 @@ void tst_StatFacade::kindsAndTheEventsBeforeStart()
     VELEventLogger::startWithAppKey(kKey, "Vidad_eZaved", "k", QString(), 1);
     VELEventLogger::event("appLaunch", "from a screen");
     VELEventLogger::event("MyEventsPage");
-    QCOMPARE(stored(true), (QList<QPair<QString, QString>> { { "appLaunch", "from a screen" } }));
-    QCOMPARE(stored(false), (QList<QPair<QString, QString>> { { "MyEventsPage", "<none>" } }));
+    QCOMPARE(stored(true), (QList<QPair<QString, QString>>{ { "appLaunch", "from a screen" } }));
+    QCOMPARE(stored(false), (QList<QPair<QString, QString>>{ { "MyEventsPage", "<none>" } }));
 }
 
 void tst_StatFacade::backgroundRecordsTrimsAndTheirNotices()
@@ -213,7 +216,8 @@ void tst_StatFacade::userBinding()
     VELMobileStatImp &engine = VELMobileStatImp::sharedInstance();
     QCOMPARE(engine.userid(), "1001");
     QCOMPARE(engine.md5Token(),
-             QCryptographicHash::hash("87f865c437cb35b43aa43e6a6fad47a5", QCryptographicHash::Md5).toHex());
+             QCryptographicHash::hash("87f865c437cb35b43aa43e6a6fad47a5", QCryptographicHash::Md5)
+                     .toHex());
     VELEventLogger::unbindUser();
     QVERIFY(engine.userid().isEmpty());
     QVERIFY(engine.md5Token().isEmpty());
@@ -226,15 +230,15 @@ void tst_StatFacade::lifecycleStates_data()
     QTest::addColumn<QStringList>("notifications");
     using L = ApplicationLifecycle;
     QTest::newRow("focus lost") << int(Qt::ApplicationActive) << int(Qt::ApplicationInactive)
-                                << QStringList { L::kWillResignActive };
+                                << QStringList{ L::kWillResignActive };
     QTest::newRow("focus back") << int(Qt::ApplicationInactive) << int(Qt::ApplicationActive)
-                                << QStringList { L::kDidBecomeActive };
+                                << QStringList{ L::kDidBecomeActive };
     QTest::newRow("hidden") << int(Qt::ApplicationActive) << int(Qt::ApplicationHidden)
-                            << QStringList { L::kWillResignActive, L::kDidEnterBackground };
+                            << QStringList{ L::kWillResignActive, L::kDidEnterBackground };
     QTest::newRow("shown again") << int(Qt::ApplicationHidden) << int(Qt::ApplicationActive)
-                                 << QStringList { L::kWillEnterForeground, L::kDidBecomeActive };
-    QTest::newRow("suspended to hidden") << int(Qt::ApplicationSuspended) << int(Qt::ApplicationHidden)
-                                         << QStringList();
+                                 << QStringList{ L::kWillEnterForeground, L::kDidBecomeActive };
+    QTest::newRow("suspended to hidden")
+            << int(Qt::ApplicationSuspended) << int(Qt::ApplicationHidden) << QStringList();
 }
 
 void tst_StatFacade::lifecycleStates()
@@ -244,11 +248,12 @@ void tst_StatFacade::lifecycleStates()
     QFETCH(QStringList, notifications);
     QObject owner;
     QStringList seen;
-    for (const QString &name : { ApplicationLifecycle::kWillResignActive, ApplicationLifecycle::kDidBecomeActive,
-                                 ApplicationLifecycle::kDidEnterBackground,
-                                 ApplicationLifecycle::kWillEnterForeground }) {
-        NotificationCenter::defaultCenter().addObserver(&owner, name,
-                                                        [&seen, name](const auto &) { seen << name; });
+    for (const QString &name :
+         { ApplicationLifecycle::kWillResignActive, ApplicationLifecycle::kDidBecomeActive,
+           ApplicationLifecycle::kDidEnterBackground,
+           ApplicationLifecycle::kWillEnterForeground }) {
+        NotificationCenter::defaultCenter().addObserver(
+                &owner, name, [&seen, name](const auto &) { seen << name; });
     }
     ApplicationLifecycle::stateChanged(Qt::ApplicationState(from), Qt::ApplicationState(to));
     QCOMPARE(seen, notifications);
@@ -277,7 +282,8 @@ void tst_StatFacade::platformNames()
 
 void tst_StatFacade::urlEncoding()
 {
-    QCOMPARE(HalvornConnection::URLEncoded("a b&c=d~e_f.g-h/中"), "a%20b%26c%3Dd~e_f.g-h%2F%E4%B8%AD");
+    QCOMPARE(HalvornConnection::URLEncoded("a b&c=d~e_f.g-h/中"),
+             "a%20b%26c%3Dd~e_f.g-h%2F%E4%B8%AD");
 }
 
 QTEST_GUILESS_MAIN(tst_StatFacade)

@@ -78,7 +78,9 @@ void tst_StatStorage::serialisedForm_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QVariantMap>("expected");
 
-    const QVariantMap base { { "nm", "EventSharePage" }, { "tm", "1796976000.000000" }, { "vn", "1.0.0" } };
+    const QVariantMap base{ { "nm", "EventSharePage" },
+                            { "tm", "1796976000.000000" },
+                            { "vn", "1.0.0" } };
     QVariantMap labelled = base;
     labelled.insert("lb", "SinaWeiboSuccess");
     labelled.insert("cnt", "1");
@@ -96,8 +98,9 @@ void tst_StatStorage::serialisedForm()
     QFETCH(std::optional<QString>, label);
     QFETCH(int, count);
     QFETCH(QVariantMap, expected);
-    QCOMPARE(VELStatEvent::normalEventWithName("EventSharePage", label, count).toMutableDictionary(),
-             expected);
+    QCOMPARE(
+            VELStatEvent::normalEventWithName("EventSharePage", label, count).toMutableDictionary(),
+            expected);
 }
 
 void tst_StatStorage::fiveHundredAndOne()
@@ -113,7 +116,7 @@ void tst_StatStorage::fiveHundredAndOne()
     files = storage().sortedPathsOfNormalLogFilesByTimeIncrease();
     QCOMPARE(files.size(), 2);
     QVERIFY(QFileInfo(files.last()).fileName().startsWith("normal_17969760000"));
-    QCOMPARE(namesIn(files.last()), QStringList { "501" });
+    QCOMPARE(namesIn(files.last()), QStringList{ "501" });
     QCOMPARE(namesIn(files.first()).last(), "500");
 
     // A new run reads the newest file back and goes on appending to it.
@@ -136,8 +139,8 @@ void tst_StatStorage::fileBeingSentIsClosedForAppending()
     storage().writelEventToDisk(normal("b"));
     const QStringList importantFiles = storage().sortedPathsOfImportantLogFilesByTimeIncrease();
     QCOMPARE(importantFiles.size(), 2);
-    QCOMPARE(namesIn(importantFiles.first()), QStringList { "appLaunch" });
-    QCOMPARE(namesIn(importantFiles.last()), QStringList { "appTerminal" });
+    QCOMPARE(namesIn(importantFiles.first()), QStringList{ "appLaunch" });
+    QCOMPARE(namesIn(importantFiles.last()), QStringList{ "appTerminal" });
     const QStringList normalFiles = storage().sortedPathsOfNormalLogFilesByTimeIncrease();
     QCOMPARE(normalFiles.size(), 1);
     QCOMPARE(namesIn(normalFiles.first()), QStringList({ "a", "b" }));
@@ -145,7 +148,8 @@ void tst_StatStorage::fileBeingSentIsClosedForAppending()
     storage().deleteEventLogFile(sentImportant);
     QVERIFY(!QFile::exists(sentImportant));
     QVERIFY(!storage().isSendingEventLogFile(sentImportant));
-    QCOMPARE(storage().sortedPathsOfImportantLogFilesByTimeIncrease(), QStringList { importantFiles.last() });
+    QCOMPARE(storage().sortedPathsOfImportantLogFilesByTimeIncrease(),
+             QStringList{ importantFiles.last() });
 }
 
 void tst_StatStorage::queuedEventsKeepTheirOrderAroundOtherCalls()
@@ -169,7 +173,7 @@ void tst_StatStorage::queuedEventsKeepTheirOrderAroundOtherCalls()
     QCOMPARE(eventsIn(files.at(0)).size(), 500);
     QCOMPARE(eventsIn(files.at(2)).size(), 200);
     QCOMPARE(files.at(2), newest);
-    QCOMPARE(namesIn(files.at(3)), QStringList { "after" });
+    QCOMPARE(namesIn(files.at(3)), QStringList{ "after" });
 }
 
 void tst_StatStorage::trimKeepsTheTenNewest()
@@ -182,8 +186,8 @@ void tst_StatStorage::trimKeepsTheTenNewest()
     QCOMPARE(storage().clearOldImportLogFiles(), 2);
     QStringList kept = storage().sortedPathsOfImportantLogFilesByTimeIncrease();
     QCOMPARE(kept.size(), 10);
-    QCOMPARE(namesIn(kept.first()), QStringList { "2" });
-    QCOMPARE(namesIn(kept.last()), QStringList { "11" });
+    QCOMPARE(namesIn(kept.first()), QStringList{ "2" });
+    QCOMPARE(namesIn(kept.last()), QStringList{ "11" });
 
     // A stray file is never an event file, but trimming counts it: as the newest entry it takes
     // one of the ten places.
@@ -195,7 +199,7 @@ void tst_StatStorage::trimKeepsTheTenNewest()
     QVERIFY(stray.exists());
     kept = storage().sortedPathsOfImportantLogFilesByTimeIncrease();
     QCOMPARE(kept.size(), 9);
-    QCOMPARE(namesIn(kept.first()), QStringList { "3" });
+    QCOMPARE(namesIn(kept.first()), QStringList{ "3" });
     QCOMPARE(storage().clearOldNormalLogFiles(), 0);
 }
 

@@ -55,11 +55,11 @@ QJsonArray uploadsAt(const StandIn &host)
 {
     bool done = false;
     QJsonArray uploads;
-    auto list = VELHttpRequest::requestWithURL(QUrl(host.httpUrl() + "/stat/uploads"),
-                                               [&](VELHttpRequest &reply) {
-                                                   uploads = QJsonDocument::fromJson(reply.responseData()).array();
-                                                   done = true;
-                                               });
+    auto list = VELHttpRequest::requestWithURL(
+            QUrl(host.httpUrl() + "/stat/uploads"), [&](VELHttpRequest &reply) {
+                uploads = QJsonDocument::fromJson(reply.responseData()).array();
+                done = true;
+            });
     list->startAsynchronous();
     if (!QTest::qWaitFor([&] { return done; }, 10000))
         qWarning("no answer from the statistics host");
@@ -151,14 +151,17 @@ void tst_StatUpload::uploadBodyAndPayload()
     QMap<QByteArray, QByteArray> fields;
     for (const auto &part : *parts)
         fields.insert(part.dispositionParameter("name"), part.body);
-    QCOMPARE(fields.keys(), QList<QByteArray>({ "apikey", "app_name", "token", "userid", "ziplogs" }));
+    QCOMPARE(fields.keys(),
+             QList<QByteArray>({ "apikey", "app_name", "token", "userid", "ziplogs" }));
     QCOMPARE(fields.value("app_name"), "Vidad_eZaved");
     QCOMPARE(fields.value("userid"), "1001");
-    QCOMPARE(fields.value("token"), QCryptographicHash::hash("token", QCryptographicHash::Md5).toHex());
+    QCOMPARE(fields.value("token"),
+             QCryptographicHash::hash("token", QCryptographicHash::Md5).toHex());
 
     const auto json = Gzip::decompress(fields.value("ziplogs"));
     QVERIFY(json);
-    const QJsonObject log = QJsonDocument::fromJson(*json).object().value("logs").toArray().at(0).toObject();
+    const QJsonObject log
+            = QJsonDocument::fromJson(*json).object().value("logs").toArray().at(0).toObject();
     QCOMPARE(log.value("ai").toObject().value("sv").toString(), "1.4.1");
     QCOMPARE(log.value("ai").toObject().value("ui").toString(), "1001");
     QCOMPARE(log.value("ai").toObject().value("ch").toString(), "AppStore");
@@ -172,7 +175,8 @@ void tst_StatUpload::uploadBodyAndPayload()
 
     QVERIFY(!QFile::exists(files.first()));
     QVERIFY(engine().lastUploadTime());
-    QVERIFY(Preferences::standard().contains(VELMobileStatDefaultValues::kNormalEventsUploadTimeKey));
+    QVERIFY(Preferences::standard().contains(
+            VELMobileStatDefaultValues::kNormalEventsUploadTimeKey));
 }
 
 void tst_StatUpload::statusDecidesTheFile_data()
@@ -261,7 +265,10 @@ void tst_StatUpload::checkAnsweringZeroStopsUploads()
 void tst_StatUpload::thresholds()
 {
     startOnTestServer();
-    auto record = [] { engine().event("HotEventsPage", QStringLiteral("Slide"), 1); storage().waitForWrites(); };
+    auto record = [] {
+        engine().event("HotEventsPage", QStringLiteral("Slide"), 1);
+        storage().waitForWrites();
+    };
     // No upload yet in this run: everything goes.
     record();
     engine().uploadAllEventsIfNeeded();
@@ -324,8 +331,16 @@ void tst_StatUpload::immediateSendFallsBackToStorage()
     QVERIFY(single.query().startsWith("app_name=Vidad_eZaved&apikey=" + kKey.toLatin1() + "&did="));
     QVERIFY(single.body.startsWith("logs={"));
     const QJsonObject payload = QJsonDocument::fromJson(single.body.mid(5)).object();
-    QCOMPARE(payload.value("logs").toArray().at(0).toObject().value("ets").toArray().at(0)
-                     .toObject().value("lb").toString(),
+    QCOMPARE(payload.value("logs")
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value("ets")
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value("lb")
+                     .toString(),
              "WeChat");
     QVERIFY(storedFiles().isEmpty());
 
@@ -339,8 +354,7 @@ void tst_StatUpload::immediateSendFallsBackToStorage()
 void tst_StatUpload::recordingWhileTheHostIsSlow()
 {
     StandIn host;
-    QVERIFY2(host.start({ "--statistics-delay-ms", "1500" }),
-             qPrintable(host.errorOutput()));
+    QVERIFY2(host.start({ "--statistics-delay-ms", "1500" }), qPrintable(host.errorOutput()));
     VELHosts::setOverride(host.httpUrl(), host.httpUrl());
     engine().startWithAppkey(kKey, "Vidad_eZaved", 1, "AppStore");
     for (int i = 0; i < 50; ++i)
@@ -397,7 +411,9 @@ void tst_StatUpload::crashReportFromTheLastRunIsSent()
     QVERIFY(crash.value("identity").toString().startsWith("SIGSEGV-"));
     QVERIFY(crash.value("payload").toString().contains("signal: 11 (SIGSEGV)"));
     QVERIFY(crash.value("payload").toString().contains("backtrace:"));
-    QCOMPARE(QJsonDocument::fromJson(crash.value("info").toString().toUtf8()).object().value("content_type"),
+    QCOMPARE(QJsonDocument::fromJson(crash.value("info").toString().toUtf8())
+                     .object()
+                     .value("content_type"),
              "crash_report");
 }
 

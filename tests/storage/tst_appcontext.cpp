@@ -41,13 +41,18 @@ void tst_AppContext::startUpCities_data()
     const QString profile = R"({"id":"1001","loc_id":"118281","loc_name":"广州"})";
     QTest::newRow("fresh installation") << QString() << QString() << QString() << "108288"
                                         << "108288";
-    QTest::newRow("profile city") << "" << QString() << profile << "118281" << "118281";
-    QTest::newRow("profile without a city")
-            << QString() << QString() << R"({"id":"1001"})" << "108288" << "108288";
-    QTest::newRow("both snapshots") << shanghai << hangzhou << profile << "108296" << "118172";
-    QTest::newRow("current only") << shanghai << QString() << QString() << "108296" << "108296";
-    QTest::newRow("unreadable snapshots")
-            << "{not json" << "[1,2]" << QString() << "108288" << "108288";
+    QTest::newRow("profile city") << "" << QString() << profile << "118281"
+                                  << "118281";
+    QTest::newRow("profile without a city") << QString() << QString() << R"({"id":"1001"})"
+                                            << "108288"
+                                            << "108288";
+    QTest::newRow("both snapshots") << shanghai << hangzhou << profile << "108296"
+                                    << "118172";
+    QTest::newRow("current only") << shanghai << QString() << QString() << "108296"
+                                  << "108296";
+    QTest::newRow("unreadable snapshots") << "{not json"
+                                          << "[1,2]" << QString() << "108288"
+                                          << "108288";
 }
 
 void tst_AppContext::startUpCities()
@@ -98,11 +103,13 @@ void tst_AppContext::choosingACityIsObservedAndSaved()
 {
     AppContext &context = AppContext::sharedInstance();
     QSignalSpy spy(&context, &AppContext::choosedCityChanged);
-    auto xian = VELObject::objectWithString<VELLoc>(R"({"id":"118371","uid":"xian","name":"西安"})");
+    auto xian
+            = VELObject::objectWithString<VELLoc>(R"({"id":"118371","uid":"xian","name":"西安"})");
     context.setChoosedCity(xian);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(context.property("choosedCity").value<VELLoc *>()->uid(), "xian");
-    QCOMPARE(VELObject::objectWithString<VELLoc>(VELFileCache::choosedCityFileStr())->uid(), "xian");
+    QCOMPARE(VELObject::objectWithString<VELLoc>(VELFileCache::choosedCityFileStr())->uid(),
+             "xian");
 }
 
 void tst_AppContext::coordinatesPersist()

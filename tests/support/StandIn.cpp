@@ -9,8 +9,7 @@
 StandIn::StandIn(const QString &dataDirectory)
     : m_dataDirectory(dataDirectory.isEmpty() ? m_ownDirectory.path() + QStringLiteral("/service")
                                               : dataDirectory)
-{
-}
+{ }
 
 StandIn::~StandIn()
 {
@@ -20,9 +19,9 @@ StandIn::~StandIn()
 bool StandIn::start(const QStringList &arguments)
 {
     m_process.setProgram(QStringLiteral(VELARI_SERVER_PATH));
-    m_process.setArguments(QStringList { "--data-dir", m_dataDirectory, "--port", "0",
-                                         "--tls-port", "0" }
-                           + arguments);
+    m_process.setArguments(
+            QStringList{ "--data-dir", m_dataDirectory, "--port", "0", "--tls-port", "0" }
+            + arguments);
     m_process.start();
     if (!m_process.waitForStarted(5000))
         return false;

@@ -23,8 +23,8 @@ void tst_QmlKeys::keysNamedByTheViewsResolve_data()
     QTest::addColumn<QString>("key");
     const QRegularExpression named(
             QStringLiteral(R"re(image://skin/(\w+)|Theme\.(color|font)\("(\w+)"\))re"));
-    QDirIterator files(QStringLiteral(VELARI_SOURCE_DIR "/src"), { QStringLiteral("*.qml") }, QDir::Files,
-                       QDirIterator::Subdirectories);
+    QDirIterator files(QStringLiteral(VELARI_SOURCE_DIR "/src"), { QStringLiteral("*.qml") },
+                       QDir::Files, QDirIterator::Subdirectories);
     int found = 0;
     while (files.hasNext()) {
         QFile file(files.next());
