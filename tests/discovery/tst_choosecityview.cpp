@@ -1,6 +1,7 @@
 #include "ListTestSupport.h"
 #include "TestHome.h"
 #include "TestServer.h"
+#include "ViewTestSupport.h"
 #include "api/VELLoc.h"
 #include "discovery/ChooseCityController.h"
 #include "platform/Reachability.h"
@@ -100,22 +101,11 @@ void tst_ChooseCityView::init()
     m_tabs = std::make_unique<TabBarController>(
             QList<TabBarController::Tab>{ { new EVBaseViewController, "A", kImageTabbarHotKey } });
     m_view = std::make_unique<QQuickView>();
-    ViewEngine::prepare(*m_view->engine());
     m_warnings.clear();
-    connect(m_view->engine(), &QQmlEngine::warnings, this,
-            [this](const QList<QQmlError> &list) { m_warnings << list; });
-    m_view->resize(320, 480);
-    QQmlComponent component(m_view->engine(),
-                            QUrl(QStringLiteral("qrc:/Velari/Shell/NavigationStack.qml")));
-    auto *stack = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            { { QStringLiteral("navigation"),
-                QVariant::fromValue(m_tabs->viewControllers().at(0)) } }));
-    QVERIFY2(stack, qPrintable(component.errorString()));
-    stack->setParent(m_view.get());
-    stack->setParentItem(m_view->contentItem());
-    stack->setSize(QSizeF(320, 480));
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QVERIFY(showView(*m_view, QUrl(QStringLiteral("qrc:/Velari/Shell/NavigationStack.qml")),
+                     { { QStringLiteral("navigation"),
+                         QVariant::fromValue(m_tabs->viewControllers().at(0)) } },
+                     m_warnings));
 }
 
 void tst_ChooseCityView::cleanup()

@@ -1,6 +1,7 @@
 #include "ListTestSupport.h"
 #include "TestHome.h"
 #include "TestServer.h"
+#include "ViewTestSupport.h"
 #include "api/VELEventArray.h"
 #include "api/VELHosts.h"
 #include "api/VELService.h"
@@ -161,24 +162,8 @@ void tst_EventListView::viewEngineFetchesNothing()
 QQuickItem *tst_EventListView::showList(QQuickView &view, EventListScreen &screen,
                                         QList<QQmlError> &warnings)
 {
-    ViewEngine::prepare(*view.engine());
-    connect(view.engine(), &QQmlEngine::warnings, this,
-            [&](const QList<QQmlError> &list) { warnings << list; });
-    view.resize(320, 480);
-    QQmlComponent component(view.engine(),
-                            QUrl(QStringLiteral("qrc:/Velari/Discovery/EventListView.qml")));
-    QObject *created = component.createWithInitialProperties(
-            { { QStringLiteral("table"), QVariant::fromValue(&screen.table) } });
-    auto *list = qobject_cast<QQuickItem *>(created);
-    if (!list) {
-        qWarning("%s", qPrintable(component.errorString()));
-        return nullptr;
-    }
-    list->setParent(&view);
-    list->setParentItem(view.contentItem());
-    list->setSize(QSizeF(320, 480));
-    view.show();
-    return QTest::qWaitForWindowExposed(&view) ? list : nullptr;
+    return showView(view, QUrl(QStringLiteral("qrc:/Velari/Discovery/EventListView.qml")),
+                    { { QStringLiteral("table"), QVariant::fromValue(&screen.table) } }, warnings);
 }
 
 void tst_EventListView::hostileTextsStayPlain_data()

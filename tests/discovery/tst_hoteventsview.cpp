@@ -1,6 +1,7 @@
 #include "ListTestSupport.h"
 #include "TestHome.h"
 #include "TestServer.h"
+#include "ViewTestSupport.h"
 #include "discovery/HotEventsController.h"
 #include "discovery/VELSegmentedControl.h"
 #include "platform/LocalizedStrings.h"
@@ -86,20 +87,12 @@ void tst_HotEventsView::refusedSegmentIsNotShownSelected()
     QTRY_COMPARE(m_server->requestCount(), 1);
 
     QQuickView view;
-    ViewEngine::prepare(*view.engine());
     QList<QQmlError> warnings;
-    connect(view.engine(), &QQmlEngine::warnings, this,
-            [&](const QList<QQmlError> &list) { warnings << list; });
-    view.resize(320, 44);
-    QQmlComponent component(view.engine(),
-                            QUrl(QStringLiteral("qrc:/Velari/Discovery/SegmentedControlView.qml")));
-    auto *bar = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            { { QStringLiteral("control"), QVariant::fromValue(screen->segmentedControl()) } }));
-    QVERIFY2(bar, qPrintable(component.errorString()));
-    bar->setParent(&view);
-    bar->setParentItem(view.contentItem());
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QQuickItem *bar = showView(
+            view, QUrl(QStringLiteral("qrc:/Velari/Discovery/SegmentedControlView.qml")),
+            { { QStringLiteral("control"), QVariant::fromValue(screen->segmentedControl()) } },
+            warnings, QSize(320, 44));
+    QVERIFY(bar);
 
     QList<QQuickItem *> buttons;
     for (QQuickItem *child : bar->childItems()) {
@@ -170,24 +163,10 @@ QStringList shownTexts(QQuickItem *root)
 QQuickItem *tst_HotEventsView::showScreen(QQuickView &view, HotEventsController *screen,
                                           QList<QQmlError> &warnings)
 {
-    ViewEngine::prepare(*view.engine());
-    connect(view.engine(), &QQmlEngine::warnings, this,
-            [&](const QList<QQmlError> &list) { warnings << list; });
-    view.resize(320, 480);
-    QQmlComponent component(view.engine(),
-                            QUrl(QStringLiteral("qrc:/Velari/Shell/ScreenFrame.qml")));
-    auto *frame = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            { { QStringLiteral("controller"),
-                QVariant::fromValue(static_cast<EVBaseViewController *>(screen)) } }));
-    if (!frame) {
-        qWarning("%s", qPrintable(component.errorString()));
-        return nullptr;
-    }
-    frame->setParent(&view);
-    frame->setParentItem(view.contentItem());
-    frame->setSize(QSizeF(320, 480));
-    view.show();
-    return QTest::qWaitForWindowExposed(&view) ? frame : nullptr;
+    return showView(view, QUrl(QStringLiteral("qrc:/Velari/Shell/ScreenFrame.qml")),
+                    { { QStringLiteral("controller"),
+                        QVariant::fromValue(static_cast<EVBaseViewController *>(screen)) } },
+                    warnings);
 }
 
 // The first start without a network: nothing stored, the load fails. The tip says that the
