@@ -33,7 +33,15 @@ AppContext::AppContext()
 void AppContext::updateContext()
 {
     m_userId = VELOAuthStore::sharedInstance().userId();
-    m_isWeixinReqLaunch = false;
+    setIsWeixinReqLaunch(false);
+}
+
+void AppContext::setIsWeixinReqLaunch(bool launch)
+{
+    if (m_isWeixinReqLaunch == launch)
+        return;
+    m_isWeixinReqLaunch = launch;
+    emit isWeixinReqLaunchChanged();
 }
 
 void AppContext::updateLocation()

@@ -15,6 +15,7 @@ class AppContext : public QObject
     Q_OBJECT
     Q_PROPERTY(VELLoc *choosedCity READ choosedCityObject NOTIFY choosedCityChanged)
     Q_PROPERTY(VELLoc *currentCity READ currentCityObject NOTIFY currentCityChanged)
+    Q_PROPERTY(bool isWeixinReqLaunch READ isWeixinReqLaunch NOTIFY isWeixinReqLaunchChanged)
 
 public:
     static AppContext &sharedInstance();
@@ -38,7 +39,7 @@ public:
     // Stores both and persists them.
     void setLatitude(double latitude, double longitude);
     bool isWeixinReqLaunch() const { return m_isWeixinReqLaunch; }
-    void setIsWeixinReqLaunch(bool launch) { m_isWeixinReqLaunch = launch; }
+    void setIsWeixinReqLaunch(bool launch);
 
     std::shared_ptr<VELLoc> currentCity() const { return m_currentCity; }
     void setCurrentCity(std::shared_ptr<VELLoc> city);
@@ -53,6 +54,7 @@ public:
 signals:
     void choosedCityChanged();
     void currentCityChanged();
+    void isWeixinReqLaunchChanged();
 
 private:
     qint64 m_userId = 0;
