@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Which application the desktop opens a MIME type with, read the freedesktop.org way: the
+// mimeapps.list files of the configuration and data directories (desktop-specific ones first),
+// then the applications that name the type in their desktop files. An application counts only
+// while its desktop file is there, is not hidden and names a program that can be run.
+// The directories come from the environment on every call, so that a changed desktop (or a test's
+// own tree) is seen at once.
+class DesktopHandlers
+{
+public:
+    // The desktop file of the application that opens the type; empty when there is none.
+    static QString defaultApplication(const QString &mimeType);
+    // Whether something opens URLs of the scheme ("mailto", "sms").
+    static bool hasSchemeHandler(const QString &scheme);
+
+    // The directories searched, most important first.
+    static QStringList mimeappsListFiles();
+    static QStringList applicationDirectories();
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+#include <QUrl>
+
+// Hands URLs to other applications of the desktop: only the schemes the application hands over on
+// purpose, and only to an application that is there to take them.
+namespace SystemHandoff {
+
+// http, https, mailto, sms, appstream (the software centre's pages) and weixin (WeChat).
+const QStringList &knownSchemes();
+bool isKnownScheme(const QString &scheme);
+
+// Whether the URL was handed over. Refused, with nothing started: an invalid URL, a scheme that is
+// not known, and (apart from web pages, which a browser takes) a scheme the desktop has no
+// application for.
+bool openUrl(const QUrl &url);
+
+} // namespace SystemHandoff
