@@ -264,6 +264,23 @@ def main():
         svg(f"nav_btn_press_{place}.png", 70, 30,
             f'<path d="{path}" fill="{ACCENT_DEEP}" stroke="#ffffff" stroke-opacity="0.7"/>')
 
+    # The launch picture: the application's mark on the theme's colour while the window starts.
+    svg("launch.png", 320, 568,
+        f'<rect width="320" height="568" fill="url(#g)"/>'
+        f'<g transform="translate(112 196)">'
+        f'<rect width="96" height="96" rx="20" fill="#ffffff" opacity="0.16"/>'
+        f'<rect x="16" y="22" width="64" height="54" rx="8" fill="#ffffff"/>'
+        f'<path d="M16 39 H80" stroke="{ACCENT}" stroke-width="5"/>'
+        f'<rect x="28" y="14" width="7" height="17" rx="3.5" fill="#ffffff"/>'
+        f'<rect x="61" y="14" width="7" height="17" rx="3.5" fill="#ffffff"/>'
+        f'<path d="M36 56 L44 64 L61 47" fill="none" stroke="{ACCENT}" stroke-width="6" '
+        f'stroke-linecap="round" stroke-linejoin="round"/></g>'
+        f'<text x="160" y="340" text-anchor="middle" font-family="{FONT}" font-size="30" '
+        f'font-weight="bold" fill="#ffffff">Velari</text>'
+        f'<text x="160" y="370" text-anchor="middle" font-family="{FONT}" font-size="15" '
+        f'fill="#ffffff" opacity="0.85">城市活动</text>',
+        grad("g", ACCENT, ACCENT_DEEP))
+
     # Tab bar.
     glyph("icon_tab_hot.png", 30,
           '<path d="M15 3 C19 8 23 11 23 17.5 A8 8 0 0 1 7 17.5 C7 13 9.5 11 11 8.5 C12 11 13 12.5 14.5 13 C15.5 10 15.5 6.5 15 3 Z"/>',

@@ -24,7 +24,76 @@ std::optional<QJsonObject> VELObject::parse(const QString &text)
 void VELObject::setDictionary(const QJsonObject &dictionary)
 {
     m_dictionary = dictionary;
+    for (auto it = m_nested.keyBegin(); it != m_nested.keyEnd(); ++it)
+        forgetNested(*it);
+    m_nested.clear();
     emit changed();
+}
+
+std::shared_ptr<VELObject> VELObject::nested(QStringView key, Maker make) const
+{
+    const QString name = key.toString();
+    const auto found = m_nested.constFind(name);
+    if (found != m_nested.constEnd() && !found->isList && found->record)
+        return found->record;
+    const QJsonValue value = m_dictionary.value(name);
+    if (!value.isObject())
+        return nullptr;
+    std::shared_ptr<VELObject> child = make(value.toObject());
+    m_nested.insert(name, Nested{ child, {}, false });
+    adopt(name, -1, child);
+    return child;
+}
+
+QList<std::shared_ptr<VELObject>> VELObject::nestedRows(QStringView key, Maker make) const
+{
+    const QString name = key.toString();
+    const auto found = m_nested.constFind(name);
+    if (found != m_nested.constEnd() && found->isList)
+        return found->rows;
+    const QJsonArray array = m_dictionary.value(name).toArray();
+    Nested entry{ {}, {}, true };
+    entry.rows.reserve(array.size());
+    for (qsizetype index = 0; index < array.size(); ++index) {
+        const QJsonValue element = array.at(index);
+        if (!element.isObject())
+            continue;
+        std::shared_ptr<VELObject> row = make(element.toObject());
+        adopt(name, index, row);
+        entry.rows.append(std::move(row));
+    }
+    m_nested.insert(name, entry);
+    return entry.rows;
+}
+
+void VELObject::adopt(const QString &key, qsizetype index,
+                      const std::shared_ptr<VELObject> &child) const
+{
+    auto *self = const_cast<VELObject *>(this);
+    const VELObject *raw = child.get();
+    connect(raw, &VELObject::changed, self, [self, raw, key, index] {
+        if (index < 0) {
+            self->m_dictionary.insert(key, raw->dictionary());
+        } else {
+            QJsonArray array = self->m_dictionary.value(key).toArray();
+            if (index >= array.size())
+                return;
+            array.replace(index, raw->dictionary());
+            self->m_dictionary.insert(key, array);
+        }
+        emit self->changed();
+    });
+}
+
+void VELObject::forgetNested(const QString &key)
+{
+    const auto found = m_nested.constFind(key);
+    if (found == m_nested.constEnd())
+        return;
+    if (found->record)
+        disconnect(found->record.get(), &VELObject::changed, this, nullptr);
+    for (const auto &row : found->rows)
+        disconnect(row.get(), &VELObject::changed, this, nullptr);
 }
 
 QString VELObject::string() const
@@ -40,6 +109,8 @@ void VELObject::setString(const QString &text)
 
 void VELObject::setValue(const QString &key, const QJsonValue &value)
 {
+    forgetNested(key);
+    m_nested.remove(key);
     if (value.isUndefined())
         m_dictionary.remove(key);
     else

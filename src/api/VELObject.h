@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
@@ -10,7 +11,9 @@
 
 // A record: a typed view over its own parsed JSON object. Accessors read the object on each call;
 // setters write into it and announce the change, so every holder of the same record sees it.
-// Records are shared: hold them by std::shared_ptr.
+// Records are shared: hold them by std::shared_ptr. A nested record, and each row of a nested
+// list, is one shared object for as long as its parent lives and its parent's dictionary is not
+// replaced; what is set through it is written back into the parent.
 class VELObject : public QObject
 {
     Q_OBJECT
@@ -68,8 +71,24 @@ protected:
     template<typename T>
     std::shared_ptr<T> record(QStringView key) const
     {
-        const QJsonValue value = m_dictionary.value(key);
-        return value.isObject() ? std::make_shared<T>(value.toObject()) : nullptr;
+        return std::dynamic_pointer_cast<T>(
+                nested(key, [](const QJsonObject &object) -> std::shared_ptr<VELObject> {
+                    return std::make_shared<T>(object);
+                }));
+    }
+    // The rows of a nested list; elements that are not objects are skipped.
+    template<typename T>
+    QList<std::shared_ptr<T>> records(QStringView key) const
+    {
+        const QList<std::shared_ptr<VELObject>> rows
+                = nestedRows(key, [](const QJsonObject &object) -> std::shared_ptr<VELObject> {
+                      return std::make_shared<T>(object);
+                  });
+        QList<std::shared_ptr<T>> typed;
+        typed.reserve(rows.size());
+        for (const auto &row : rows)
+            typed.append(std::static_pointer_cast<T>(row));
+        return typed;
     }
     void setValue(const QString &key, const QJsonValue &value);
     // A null text removes the key.
@@ -78,7 +97,21 @@ protected:
     static std::optional<QJsonObject> parse(const QString &text);
 
 private:
+    using Maker = std::shared_ptr<VELObject> (*)(const QJsonObject &);
+    std::shared_ptr<VELObject> nested(QStringView key, Maker make) const;
+    QList<std::shared_ptr<VELObject>> nestedRows(QStringView key, Maker make) const;
+    void adopt(const QString &key, qsizetype index, const std::shared_ptr<VELObject> &child) const;
+    void forgetNested(const QString &key);
+
     QJsonObject m_dictionary;
+    // Made on first read; each child writes its changes back at its key (and row).
+    struct Nested
+    {
+        std::shared_ptr<VELObject> record;
+        QList<std::shared_ptr<VELObject>> rows;
+        bool isList = false;
+    };
+    mutable QHash<QString, Nested> m_nested;
 };
 
 using VELObjectPtr = std::shared_ptr<VELObject>;
@@ -109,16 +142,6 @@ public:
     qint64 count() const { return VELObject::count(u"count"); }
     qint64 total() const { return VELObject::count(u"total"); }
 
-    // New records on every call; elements that are not objects are skipped.
-    QList<ItemPtr> objectArray() const
-    {
-        QList<ItemPtr> items;
-        const QJsonArray array = dictionary().value(objectName()).toArray();
-        items.reserve(array.size());
-        for (const QJsonValue &element : array) {
-            if (element.isObject())
-                items.append(std::make_shared<Item>(element.toObject()));
-        }
-        return items;
-    }
+    // The same records on every call; elements that are not objects are skipped.
+    QList<ItemPtr> objectArray() const { return records<Item>(objectName()); }
 };

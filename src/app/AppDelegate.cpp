@@ -27,7 +27,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -74,10 +73,32 @@ bool AppDelegate::networkAvaliable()
 
 bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &options)
 {
-    // The launch picture stays up a moment.
-    if (m_configuration.launchPauseMs > 0)
-        QThread::msleep(ulong(m_configuration.launchPauseMs));
+    m_skin = std::make_unique<VELDefaultSkin>();
+    if (m_configuration.launchPauseMs <= 0) {
+        finishLaunching(options);
+        return true;
+    }
+    // The launch picture stays up a moment; the event loop keeps turning meanwhile.
+    m_launchWindow = std::make_unique<LaunchWindow>(m_skin->imageWithKey(kImageLaunchKey),
+                                                    QSize(320, 568));
+    m_launchWindow->show();
+    QTimer::singleShot(m_configuration.launchPauseMs, this,
+                       [this, options] { finishLaunching(options); });
+    return true;
+}
 
+bool AppDelegate::isShowingLaunchPicture() const
+{
+    return m_launchWindow && m_launchWindow->isVisible();
+}
+
+void AppDelegate::dismissLaunchPicture()
+{
+    m_launchWindow.reset();
+}
+
+void AppDelegate::finishLaunching(const QVariantMap &options)
+{
     VELService &service = VELService::sharedInstance();
     service.setClientId(m_configuration.clientId);
     service.setClientSecret(m_configuration.clientSecret);
@@ -90,7 +111,6 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &options)
     VELEventLogger::startWithAppKey(m_configuration.clientId, kStatisticsAppName,
                                     m_configuration.analyticsAppKey, QString(), 1);
 
-    m_skin = std::make_unique<VELDefaultSkin>();
     EVBaseViewController::setSkin(m_skin.get());
     registerScreens();
     initTabBarController();
@@ -100,7 +120,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &options)
     VELAdvertiseCenter::sharedCenter().startDataSync();
     observeLifecycle();
     ApplicationLifecycle::finishLaunching(options);
-    return true;
+    emit launchFinished();
 }
 
 void AppDelegate::registerScreens()

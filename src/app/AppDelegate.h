@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class LaunchWindow;
 class TabBarController;
 class VELSkin;
 
@@ -35,8 +36,14 @@ public:
     static AppDelegate *appDelegate();
     static bool networkAvaliable();
 
-    // The launch sequence, in order; always true.
+    // The launch sequence, in order; always true. The launch pause is a wait with the launch
+    // picture on screen: the rest of the sequence runs after it, then `launchFinished` is sent
+    // (at once, before returning, when there is no pause).
     bool didFinishLaunchingWithOptions(const QVariantMap &options);
+    bool isLaunched() const { return m_tabs != nullptr; }
+    bool isShowingLaunchPicture() const;
+    // Called once the application's window has drawn: the launch picture goes.
+    void dismissLaunchPicture();
     TabBarController *tabBarController() const { return m_tabs; }
     VELSkin *skin() const { return m_skin.get(); }
     QString eventId() const { return m_eventId; }
@@ -64,7 +71,11 @@ public:
     // A message from a later start: {"url": ..., "source": ...} or {"push": {...}}.
     void handleForwardedMessage(const QByteArray &message);
 
+signals:
+    void launchFinished();
+
 private:
+    void finishLaunching(const QVariantMap &options);
     void registerScreens();
     void initTabBarController();
     void initLocationUtil();
@@ -72,6 +83,7 @@ private:
 
     Configuration m_configuration;
     std::unique_ptr<VELSkin> m_skin;
+    std::unique_ptr<LaunchWindow> m_launchWindow;
     TabBarController *m_tabs = nullptr;
     QString m_eventId;
     int m_badge = 0;

@@ -58,11 +58,6 @@ int main(int argc, char *argv[])
                            QStringLiteral(VELARI_API_CLIENT_SECRET),
                            QStringLiteral(VELARI_ANALYTICS_APP_KEY), interactive ? 1000 : 0,
                            options.positionTrack() });
-    delegate.didFinishLaunchingWithOptions({});
-    QObject::connect(&instance, &SingleInstance::messageReceived, &delegate,
-                     &AppDelegate::handleForwardedMessage);
-    if (!forwarded.isEmpty())
-        delegate.handleForwardedMessage(forwarded);
 
     QQmlApplicationEngine engine;
     ViewEngine::prepare(engine);
@@ -74,28 +69,47 @@ int main(int argc, char *argv[])
                              qWarning("%s", qPrintable(error.toString()));
                          warnings += int(list.size());
                      });
-    engine.load(QUrl(QStringLiteral("qrc:/Main.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 1;
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-    if (!window)
-        return 1;
-    ApplicationLifecycle::install(window);
 
-    VELLogger::sharedLogger().logWithLevel(6, "Launched %@ %@", QGuiApplication::applicationName(),
-                                           QGuiApplication::applicationVersion());
+    // The window comes up once the launch sequence (and its pause) has run.
+    auto showWindow = [&] {
+        QObject::connect(&instance, &SingleInstance::messageReceived, &delegate,
+                         &AppDelegate::handleForwardedMessage);
+        if (!forwarded.isEmpty())
+            delegate.handleForwardedMessage(forwarded);
 
-    if (options.isScreenshot()) {
-        ScreenTour::takeScreenshots(window, &delegate, options.screenshotDirectory());
-        QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(3); });
-    } else if (options.isSelfTest()) {
-        ScreenTour::showEveryView(&delegate);
+        engine.load(QUrl(QStringLiteral("qrc:/Main.qml")));
+        auto *window = engine.rootObjects().isEmpty()
+                ? nullptr
+                : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        if (!window) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        ApplicationLifecycle::install(window);
         QObject::connect(
-                window, &QQuickWindow::frameSwapped, &app,
-                [&warnings] { QCoreApplication::exit(warnings == 0 ? 0 : 2); },
-                Qt::QueuedConnection);
-        QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(3); });
-    }
+                window, &QQuickWindow::frameSwapped, &delegate,
+                [&delegate] { delegate.dismissLaunchPicture(); }, Qt::SingleShotConnection);
+
+        VELLogger::sharedLogger().logWithLevel(6, "Launched %@ %@",
+                                               QGuiApplication::applicationName(),
+                                               QGuiApplication::applicationVersion());
+
+        if (options.isScreenshot()) {
+            ScreenTour::takeScreenshots(window, &delegate, options.screenshotDirectory());
+            QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(3); });
+        } else if (options.isSelfTest()) {
+            ScreenTour::showEveryView(&delegate);
+            QObject::connect(
+                    window, &QQuickWindow::frameSwapped, &app,
+                    [&warnings] { QCoreApplication::exit(warnings == 0 ? 0 : 2); },
+                    Qt::QueuedConnection);
+            QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(3); });
+        }
+    };
+    QObject::connect(&delegate, &AppDelegate::launchFinished, &app, showWindow,
+                     Qt::QueuedConnection);
+    delegate.didFinishLaunchingWithOptions({});
+
     const int status = app.exec();
     return options.isScreenshot() && warnings > 0 ? 2 : status;
 }

@@ -191,6 +191,7 @@ VELDefaultSkin::VELDefaultSkin()
         { kImageTabbarHotKey, QStringLiteral("icon_tab_hot.png") },
         { kImageTabbarCategoryKey, QStringLiteral("icon_tab_category.png") },
         { kImageTabbarMyEventKey, QStringLiteral("icon_tab_my.png") },
+        { kImageLaunchKey, QStringLiteral("launch.png") },
     };
     m_fontsDic = {
         { QStringLiteral("FontVerySmallKey"), face("Helvetica", 10) },

@@ -195,5 +195,7 @@ inline const QString kImageBGFollowingSelectedButtonKey
 inline const QString kImageTabbarHotKey = QStringLiteral("ImageTabbarHotKey");
 inline const QString kImageTabbarCategoryKey = QStringLiteral("ImageTabbarCategoryKey");
 inline const QString kImageTabbarMyEventKey = QStringLiteral("ImageTabbarMyEventKey");
+// The picture on screen while the application starts.
+inline const QString kImageLaunchKey = QStringLiteral("ImageLaunchKey");
 // Named by the photo picker, but the theme has no picture for it.
 inline const QString kImagePostAlbumActiviatedKey = QStringLiteral("ImagePostAlbumActiviatedKey");

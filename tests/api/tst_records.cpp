@@ -38,6 +38,8 @@ private slots:
     void times();
     void listSkipsNonObjectsAndKeepsOrder();
     void sharedRecordAnnouncesChanges();
+    void nestedRecordsAreSharedAndWriteBack();
+    void listRowsAreSharedAndWriteBack();
     void citiesEqualByIdentifier();
     void photoSizesAndTicketEvent();
     void expiryHelpers();
@@ -251,7 +253,7 @@ void tst_Records::listSkipsNonObjectsAndKeepsOrder()
     QCOMPARE(events.size(), 3);
     QCOMPARE(events.at(0)->identifier(), QStringLiteral("a"));
     QCOMPARE(events.at(2)->identifier(), QStringLiteral("c"));
-    QVERIFY(list->objectArray().first() != events.first()); // a new array on every call
+    QCOMPARE(list->objectArray().first(), events.first()); // the same rows on every call
     QCOMPARE(VELObject::objectWithString<VELLocArray>(R"({"total":0})")->objectArray().size(), 0);
     QCOMPARE(VELTicketArray::objectName(), QStringLiteral("orders"));
     QCOMPARE(VELPhotoArray::objectName(), QStringLiteral("photos"));
@@ -280,6 +282,48 @@ void tst_Records::citiesEqualByIdentifier()
     QVERIFY(first == second);
     QVERIFY(!(first == other));
     QCOMPARE(qHash(first), qHash(second));
+}
+
+void tst_Records::nestedRecordsAreSharedAndWriteBack()
+{
+    auto ticket = VELObject::objectWithString<VELTicket>(
+            R"({"id":"o1","event":{"id":"e1","status":"wish"}})");
+    const VELEventPtr event = ticket->event();
+    QCOMPARE(ticket->event(), event);
+    QSignalSpy parentChanged(ticket.get(), &VELObject::changed);
+    event->setStatus(QStringLiteral("participate"));
+    QCOMPARE(parentChanged.size(), 1);
+    QCOMPARE(ticket->event()->status(), QStringLiteral("participate"));
+    // What is written out (a snapshot) carries the change too.
+    const auto reread = VELTicket::objectWithString(ticket->string());
+    QCOMPARE(reread->event()->status(), QStringLiteral("participate"));
+
+    // A new dictionary starts new nested records; the old one no longer writes into it.
+    ticket->setString(R"({"id":"o1","event":{"id":"e1","status":"wish"}})");
+    QVERIFY(ticket->event() != event);
+    event->setStatus(QStringLiteral("over"));
+    QCOMPARE(ticket->event()->status(), QStringLiteral("wish"));
+
+    // The nested record outlives a parent that is gone, without writing anywhere.
+    VELEventPtr survivor = ticket->event();
+    ticket.reset();
+    survivor->setStatus(QStringLiteral("participate"));
+    QCOMPARE(survivor->status(), QStringLiteral("participate"));
+}
+
+void tst_Records::listRowsAreSharedAndWriteBack()
+{
+    auto list = VELObject::objectWithString<VELEventArray>(
+            R"({"total":3,"events":[{"id":"a"},7,{"id":"b","title":"t"}]})");
+    const QList<VELEventPtr> rows = list->objectArray();
+    QCOMPARE(rows.size(), 2);
+    rows.at(1)->setStatus(QStringLiteral("wish"));
+    // Written at its own place in the array, past the element that is not a record.
+    const QJsonArray array = list->dictionary().value("events").toArray();
+    QCOMPARE(array.at(1), QJsonValue(7));
+    QCOMPARE(array.at(2).toObject().value("status").toString(), QStringLiteral("wish"));
+    QCOMPARE(array.at(2).toObject().value("title").toString(), QStringLiteral("t"));
+    QCOMPARE(list->objectArray().at(1)->status(), QStringLiteral("wish"));
 }
 
 void tst_Records::photoSizesAndTicketEvent()

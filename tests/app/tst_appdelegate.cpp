@@ -20,9 +20,11 @@
 #include "storage/VELSettings.h"
 #include "theme/VELSkin.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +48,7 @@ private slots:
 
     void launchChoosesTheBaseUrl_data();
     void launchChoosesTheBaseUrl();
+    void launchPauseKeepsTheEventLoopTurning();
     void deviceTokenIsTrimmed();
     void postedFlag_data();
     void postedFlag();
@@ -94,6 +97,35 @@ std::unique_ptr<AppDelegate> tst_AppDelegate::launch()
                                         "5f2b8c1d9e7a6b4c3d2e1f00", 0, QString() });
     delegate->didFinishLaunchingWithOptions({});
     return delegate;
+}
+
+void tst_AppDelegate::launchPauseKeepsTheEventLoopTurning()
+{
+    AppDelegate delegate(AppDelegate::Configuration{ "0b5fd1c7a3e94f2d8c6a1e0f7b3d9a42",
+                                                     "6f1c2e9a8b7d3c05", "5f2b8c1d9e7a6b4c3d2e1f00",
+                                                     400, QString() });
+    QSignalSpy finished(&delegate, &AppDelegate::launchFinished);
+    QElapsedTimer clock;
+    clock.start();
+    delegate.didFinishLaunchingWithOptions({});
+    // Back at once, with the launch picture up and the rest of the launch still to come.
+    QVERIFY(clock.elapsed() < 300);
+    QVERIFY(delegate.isShowingLaunchPicture());
+    QVERIFY(!delegate.isLaunched());
+    QCOMPARE(finished.size(), 0);
+
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(20);
+    QVERIFY(finished.wait(5000));
+    QVERIFY(clock.elapsed() >= 400);
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QVERIFY(delegate.isLaunched());
+    // The picture stays until the window has drawn.
+    QVERIFY(delegate.isShowingLaunchPicture());
+    delegate.dismissLaunchPicture();
+    QVERIFY(!delegate.isShowingLaunchPicture());
 }
 
 void tst_AppDelegate::launchChoosesTheBaseUrl_data()

@@ -7,6 +7,8 @@
 #include "discovery/EventsDataSource.h"
 #include "discovery/PagedListLoader.h"
 
+#include "ModelCheck.h"
+
 // Every host of the service at one base URL (a test server).
 inline void pointServiceAt(const QString &base)
 {
@@ -42,6 +44,7 @@ public:
 
     VELTableView table;
     EventsDataSource source{ this };
+    const std::unique_ptr<QAbstractItemModelTester> checker = checkModel(&source);
     std::unique_ptr<PagedListLoader> loader
             = PagedListLoader::make<VELEventArray>(this, &source, [](std::optional<qint64> start) {
                   return VelariQueryEvent::queryForEventsByLocation(QStringLiteral("108288"),

@@ -1,3 +1,4 @@
+#include "ModelCheck.h"
 #include "TestHome.h"
 #include "api/VELEvent.h"
 #include "discovery/EventListCell.h"
@@ -12,7 +13,6 @@
 #include "shell/VELPageControl.h"
 #include "theme/VELSkinKeys.h"
 
-#include <QAbstractItemModelTester>
 #include <QJsonObject>
 #include <QTest>
 #include <QTimeZone>
@@ -176,6 +176,7 @@ void tst_DataSources::pullRelease()
 {
     QFETCH(qreal, release);
     PullRefreshDataSource source(m_owner.get());
+    const auto checker = checkModel(&source);
     m_owner->table.setTableDelegate(&source, &source);
     layOut(m_owner->table, 1560);
 
@@ -210,6 +211,7 @@ void tst_DataSources::pullRelease()
 void tst_DataSources::dragsDuringALoadChangeNothing()
 {
     PullRefreshDataSource source(m_owner.get());
+    const auto checker = checkModel(&source);
     m_owner->table.setTableDelegate(&source, &source);
     layOut(m_owner->table, 1560);
     drag(m_owner->table, { -30, -70 });
@@ -240,6 +242,7 @@ void tst_DataSources::dragsDuringALoadChangeNothing()
 void tst_DataSources::finishLoadDataUnfreezesPaging()
 {
     PullRefreshDataSource source(m_owner.get());
+    const auto checker = checkModel(&source);
     m_owner->table.setTableDelegate(&source, &source);
     layOut(m_owner->table, 1560);
     drag(m_owner->table, { -60 });
@@ -266,6 +269,7 @@ void tst_DataSources::finishLoadDataUnfreezesPaging()
 void tst_DataSources::loadMoreAtTheEnd()
 {
     PullRefreshDataSource source(m_owner.get());
+    const auto checker = checkModel(&source);
     m_owner->table.setTableDelegate(&source, &source);
     layOut(m_owner->table, 1560); // excess 1160
 
@@ -298,6 +302,7 @@ void tst_DataSources::loadMoreAtTheEnd()
 void tst_DataSources::endOfListWithoutNextPage()
 {
     PullRefreshDataSource source(m_owner.get());
+    const auto checker = checkModel(&source);
     source.setHasNextPage(false);
     m_owner->table.setTableDelegate(&source, &source);
     layOut(m_owner->table, 1560);
@@ -330,6 +335,7 @@ void tst_DataSources::endOfListWithoutNextPage()
 void tst_DataSources::shortListNeverLoadsMore()
 {
     PullRefreshDataSource source(m_owner.get());
+    const auto checker = checkModel(&source);
     m_owner->table.setTableDelegate(&source, &source);
     layOut(m_owner->table, 312); // two rows in a 400-point list
 
@@ -342,6 +348,7 @@ void tst_DataSources::shortListNeverLoadsMore()
 void tst_DataSources::bandsMoveWithTheOwner()
 {
     PullRefreshDataSource source(m_owner.get());
+    const auto checker = checkModel(&source);
     m_owner->table.setTableDelegate(&source, &source);
     layOut(m_owner->table, 1560);
     QVERIFY(!source.refreshHeaderView()); // made on the first drag only
@@ -364,6 +371,7 @@ void tst_DataSources::horizontalStrip()
 {
     m_owner->view = &m_owner->strip;
     ScrollRefreshDataSource source(m_owner.get());
+    const auto checker = checkModel(&source);
     m_owner->strip.setDelegate(&source, &source);
     m_owner->strip.resized(320, 60);
     m_owner->strip.contentResized(600, 60); // excess 280
@@ -395,8 +403,7 @@ void tst_DataSources::horizontalStrip()
 void tst_DataSources::pagingBookkeeping()
 {
     EventsDataSource source(m_owner.get());
-    QAbstractItemModelTester tester(&source,
-                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const auto checker = checkModel(&source);
     QVERIFY(source.hasNextPage());
     QVERIFY(!source.nextStart());
 
@@ -420,6 +427,7 @@ void tst_DataSources::pagingBookkeeping()
 void tst_DataSources::eventRows()
 {
     EventsDataSource source(m_owner.get());
+    const auto checker = checkModel(&source);
     source.setHasCategoryLabel(true);
     source.setDataArray(rows(3));
     m_owner->table.setDataSource(&source);
@@ -454,6 +462,7 @@ void tst_DataSources::selectingARow()
     auto *owner = new ListOwner;
     NavigationController navigation(owner);
     EventsDataSource source(owner);
+    const auto checker = checkModel(&source);
     source.setDataArray(rows(3));
     owner->table.setTableDelegate(&source, &source);
 
@@ -477,6 +486,7 @@ void tst_DataSources::searchResultsOpenOnTheHost()
     Overlay overlay;
     overlay.host = host;
     EventSearchDataSource source(host);
+    const auto checker = checkModel(&source);
     source.setDataArray(rows(2));
     source.setController(&overlay);
     overlay.table.setTableDelegate(&source, &source);
@@ -491,8 +501,7 @@ void tst_DataSources::searchResultsOpenOnTheHost()
 void tst_DataSources::participatedSections()
 {
     ParticipatedEventsDataSource source(m_owner.get());
-    QAbstractItemModelTester tester(&source,
-                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const auto checker = checkModel(&source);
     m_owner->table.setDataSource(&source);
     m_owner->table.setTableDelegate(&source, &source);
     source.setDataArray({ sampleEvent(1, "2026-12-01"), sampleEvent(2, "2026-12-15"),
