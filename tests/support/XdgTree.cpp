@@ -41,9 +41,10 @@ XdgTree::XdgTree()
     // to this display.
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("DISPLAY", ":99");
-    for (const char *name :
-         { "BROWSER", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "DESKTOP_SESSION" })
+    for (const char *name : { "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "DESKTOP_SESSION" })
         qunsetenv(name);
+    // Where xdg-open finds no application it tries browsers: none of the machine's own.
+    qputenv("BROWSER", "false");
 }
 
 XdgTree::~XdgTree()
