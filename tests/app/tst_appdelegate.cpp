@@ -1,6 +1,7 @@
 #include "StandIn.h"
 #include "TestHome.h"
 #include "TestServer.h"
+#include "XdgTree.h"
 #include "api/VELHosts.h"
 #include "api/VELOAuthStore.h"
 #include "api/VELService.h"
@@ -8,6 +9,7 @@
 #include "app/AppDelegate.h"
 #include "app/LaunchOptions.h"
 #include "foundation/VELLogger.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/ApplicationLifecycle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
@@ -17,6 +19,7 @@
 #include "stat/VELEventLogger.h"
 #include "stat/VELMobileStatImp.h"
 #include "stat/VELStatConfig.h"
+#include "storage/AppContext.h"
 #include "storage/VELSettings.h"
 #include "theme/VELSkin.h"
 
@@ -27,6 +30,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
 
 // The my-events screen as far as push delivery needs it.
 class NotifiedScreen : public EVBaseViewController
@@ -63,6 +68,10 @@ private slots:
     void laterStartsForwardTheirMessages();
     void screenshotsOfEveryTab();
     void screenshotsOnTheStandIn();
+    void weixinRequestIsAnswered();
+    void weixinUrlsThatAreNotWeChats_data();
+    void weixinUrlsThatAreNotWeChats();
+    void desktopEntryTakesWeChatsUrls();
 
 private:
     std::unique_ptr<AppDelegate> launch();
@@ -406,7 +415,7 @@ void tst_AppDelegate::screenshotsOfEveryTab()
 {
     QTemporaryDir directory;
     QCOMPARE(takeScreenshots(directory, "http://127.0.0.1:1"), 0);
-    for (const char *name : { "splash", "tab-0", "tab-1", "tab-2", "city", "login" }) {
+    for (const char *name : { "splash", "tab-0", "tab-1", "tab-2", "city", "login", "mail", "sms" }) {
         const QString tab = QLatin1String(name);
         const QImage shot(directory.filePath(QStringLiteral("shots/%1.png").arg(tab)));
         QVERIFY2(!shot.isNull(), qPrintable(tab));
@@ -443,6 +452,85 @@ void tst_AppDelegate::screenshotsOnTheStandIn()
     const QColor atLaunch = QImage(directory.filePath("shots/splash.png")).pixelColor(160, 100);
     QVERIFY2(atLaunch == QColor("#c85f4b") || atLaunch == QColor("#2f6f9f"),
              qPrintable(atLaunch.name()));
+}
+
+// WeChat asks for a page through the instance channel: the flag is up while the request is
+// pending, the answer reaches WeChat with the request's transaction, and WeChat's response clears
+// the flag.
+void tst_AppDelegate::weixinRequestIsAnswered()
+{
+    XdgTree desktop;
+    const QString wechat = desktop.addRecordingHandler("weixin");
+    const auto delegate = launch();
+    AppContext &context = AppContext::sharedInstance();
+    QSignalSpy changes(&context, &AppContext::isWeixinReqLaunchChanged);
+    const QString scheme = ApplicationInfo::weixinAppId();
+    QVERIFY(WeixinApi::isValidAppId(scheme));
+
+    delegate->handleForwardedMessage(
+            QJsonDocument(QJsonObject{ { "url", scheme + "://weixin/request?tx=wx-req-1" } })
+                    .toJson(QJsonDocument::Compact));
+    QVERIFY(context.isWeixinReqLaunch());
+    QCOMPARE(changes.size(), 1);
+
+    QVERIFY(WeixinApi::sharedInstance().sendResp({ QStringLiteral("周末音乐节"),
+                                                   QStringLiteral("周六"), QImage(),
+                                                   QUrl("https://m.velari.com/e/1") }));
+    QTRY_VERIFY_WITH_TIMEOUT(!XdgTree::recorded(wechat).isEmpty(), 15000);
+    const QUrl sent = QUrl::fromEncoded(XdgTree::recorded(wechat));
+    QCOMPARE(sent.path(), "/" + scheme + "/sendresp");
+    QCOMPARE(QUrlQuery(sent).queryItemValue("tx"), "wx-req-1");
+    QCOMPARE(QUrlQuery(sent).queryItemValue("title", QUrl::FullyDecoded), "周末音乐节");
+
+    QVERIFY(delegate->openURL(QUrl(scheme + "://weixin/response?tx=wx-req-1&errcode=0"),
+                              "com.tencent.xin"));
+    QVERIFY(!context.isWeixinReqLaunch());
+    QCOMPARE(changes.size(), 2);
+}
+
+void tst_AppDelegate::weixinUrlsThatAreNotWeChats_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("source");
+    const QString scheme = ApplicationInfo::weixinAppId();
+    QTest::newRow("no transaction") << scheme + "://weixin/request"
+                                    << "";
+    QTest::newRow("unknown action") << scheme + "://weixin/pay?tx=1"
+                                    << "";
+    QTest::newRow("activation on the WeChat scheme") << scheme + "://activated?alias=x"
+                                                     << "";
+    QTest::newRow("another application's id") << "wx00000000000000ff://weixin/request?tx=1"
+                                              << "";
+    QTest::newRow("ours, said to come from WeChat") << "velari://weixin/request?tx=1"
+                                                    << "com.tencent.xin";
+    QTest::newRow("oversized") << scheme + "://weixin/request?tx=1&x=" + QString(5000, 'a') << "";
+}
+
+void tst_AppDelegate::weixinUrlsThatAreNotWeChats()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, source);
+    const auto delegate = launch();
+    const int logins = EVControllerFactory::sharedInstance().lastLoginRequest().count;
+    QVERIFY(!delegate->openURL(QUrl(url), source));
+    QVERIFY(!AppContext::sharedInstance().isWeixinReqLaunch());
+    QVERIFY(!WeixinApi::sharedInstance().hasPendingRequest());
+    QCOMPARE(EVControllerFactory::sharedInstance().lastLoginRequest().count, logins);
+}
+
+// WeChat answers on the scheme of our WeChat application id: the desktop must send it to us.
+void tst_AppDelegate::desktopEntryTakesWeChatsUrls()
+{
+    QFile entry(QStringLiteral(VELARI_DESKTOP_ENTRY));
+    QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList types;
+    while (!entry.atEnd()) {
+        const QString line = QString::fromUtf8(entry.readLine()).trimmed();
+        if (line.startsWith("MimeType="))
+            types = line.mid(9).split(';', Qt::SkipEmptyParts);
+    }
+    QVERIFY(types.contains("x-scheme-handler/velari"));
+    QVERIFY(types.contains("x-scheme-handler/" + ApplicationInfo::weixinAppId()));
 }
 
 QTEST_MAIN(tst_AppDelegate)
