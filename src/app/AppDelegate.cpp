@@ -12,11 +12,13 @@
 #include "discovery/VELLocationUtil.h"
 #include "foundation/VELLogger.h"
 #include "foundation/VELRedaction.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/ApplicationLifecycle.h"
 #include "platform/LocalizedStrings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PushNotifications.h"
 #include "platform/Reachability.h"
+#include "platform/WeixinApi.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/Shell.h"
 #include "shell/TabBarController.h"
@@ -35,7 +37,7 @@ AppDelegate *g_delegate = nullptr;
 
 // The schemes the desktop hands to us (see the desktop entry); a URL of any other scheme reaching
 // the channel did not come from the desktop's handler and is not ours to act on.
-const QStringList kHandledSchemes{ QStringLiteral("velari") };
+const QStringList kHandledSchemes{ QStringLiteral("velari"), ApplicationInfo::weixinAppId() };
 
 void trace(const char *function, int line, const QString &text)
 {
@@ -110,6 +112,7 @@ void AppDelegate::finishLaunching(const QVariantMap &options)
     }
     VELEventLogger::startWithAppKey(m_configuration.clientId, kStatisticsAppName,
                                     m_configuration.analyticsAppKey, QString(), 1);
+    WeixinApi::sharedInstance().registerApp(ApplicationInfo::weixinAppId());
 
     EVBaseViewController::setSkin(m_skin.get());
     registerScreens();
@@ -304,18 +307,33 @@ bool AppDelegate::openURL(const QUrl &url, const QString &sourceApplication)
     // Sign-on call-backs and activation links carry codes in their queries: those stay out.
     trace(Q_FUNC_INFO, __LINE__,
           QStringLiteral(":%1, url recieved: %2").arg(sourceApplication, VELRedaction::url(url)));
-    // WeChat and Sina Weibo answer through their own clients, which join with sharing.
-    if (sourceApplication == QLatin1String("com.tencent.xin")
-        || sourceApplication == QLatin1String("com.sina.weibo"))
+    if (sourceApplication == QLatin1String("com.tencent.xin"))
+        return WeixinApi::sharedInstance().handleOpenURL(url, this);
+    // Sina Weibo answers through its own client, which joins with sharing.
+    if (sourceApplication == QLatin1String("com.sina.weibo"))
         return false;
     if (!kHandledSchemes.contains(url.scheme(), Qt::CaseInsensitive))
         return false;
+    // WeChat answers on the scheme of our WeChat application id.
+    if (url.scheme() == ApplicationInfo::weixinAppId())
+        return WeixinApi::sharedInstance().handleOpenURL(url, this);
     if (url.host() == QLatin1String("activated")) {
         const QVariantMap query = parseQueryString(url.query(QUrl::FullyEncoded));
         EVControllerFactory::popLogoutControllerWithParentController(
                 m_tabs, query.value(QStringLiteral("alias")).toString());
     }
     return true;
+}
+
+void AppDelegate::onReq(const WeixinRequest &)
+{
+    // The event screen offers to send its event back to WeChat while this holds.
+    AppContext::sharedInstance().setIsWeixinReqLaunch(true);
+}
+
+void AppDelegate::onResp(const WeixinResponse &)
+{
+    AppContext::sharedInstance().setIsWeixinReqLaunch(false);
 }
 
 void AppDelegate::didReceiveMemoryWarning()

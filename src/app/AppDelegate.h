@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/VELQuery.h"
+#include "platform/WeixinApi.h"
 
 #include <QObject>
 #include <QUrl>
@@ -14,7 +15,7 @@ class VELSkin;
 
 // The root of the running application: the launch sequence, the lifecycle callbacks, the push
 // token and push delivery, and URLs handed over by other applications.
-class AppDelegate : public QObject
+class AppDelegate : public QObject, public WeixinApiDelegate
 {
     Q_OBJECT
 public:
@@ -70,6 +71,10 @@ public:
 
     // A message from a later start: {"url": ..., "source": ...} or {"push": {...}}.
     void handleForwardedMessage(const QByteArray &message);
+
+    // WeChat asks for a page to send back / answers a message sent to it.
+    void onReq(const WeixinRequest &request) override;
+    void onResp(const WeixinResponse &response) override;
 
 signals:
     void launchFinished();

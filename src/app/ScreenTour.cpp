@@ -6,7 +6,10 @@
 #include "advertising/VELSplashProvider.h"
 #include "discovery/HotEventsController.h"
 #include "platform/LocalizedStrings.h"
+#include "shell/MailComposerController.h"
 #include "shell/NoDataTipView.h"
+#include "shell/SMSComposerController.h"
+#include "shell/SystemAppLauncher.h"
 #include "shell/TabBarController.h"
 #include "storage/VELImageLoader.h"
 
@@ -24,6 +27,23 @@ bool settled(TabBarController *tabs)
     const EVBaseViewController *visible = tabs->visibleController();
     return (!visible || visible->overlayState() != EVBaseViewController::OverlayState::Loading)
             && VELImageLoader::sharedInstance().pendingCount() == 0;
+}
+
+// An invitation to an event as the event screen writes it.
+MailComposerController *sampleMail()
+{
+    return SystemAppLauncher::launchMailComposerWithReceiver(
+            QString(), QStringLiteral("活动邀请"),
+            QStringLiteral("Lunaro：“周末音乐节”\n时间：周六 20:00\n地址：中山公园\n\n"
+                           "网址：https://m.velari.com/event/1\n\n一起去吧"),
+            nullptr);
+}
+
+SMSComposerController *sampleTextMessage()
+{
+    return SystemAppLauncher::launchSMSComposerWithBody(
+            QStringLiteral("Lunaro：“周末音乐节”\n时间：周六 20:00\n地址：中山公园\n一起去吧"),
+            nullptr);
 }
 
 } // namespace
@@ -49,6 +69,16 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                         tabs->viewControllers().first()->popToRoot(false);
                         LoginController::showModal(tabs, QString(), false)
                                 ->accountEdited(QStringLiteral("xiaoming@"));
+                    } });
+    // The composers, each alone over the tabs.
+    screens.append({ QStringLiteral("mail"), [tabs] {
+                        while (tabs->modalController())
+                            tabs->dismissModal();
+                        tabs->presentModal(sampleMail());
+                    } });
+    screens.append({ QStringLiteral("sms"), [tabs] {
+                        tabs->dismissModal();
+                        tabs->presentModal(sampleTextMessage());
                     } });
     auto step = std::make_shared<int>(0);
     auto waited = std::make_shared<int>(0);
@@ -105,6 +135,8 @@ void ScreenTour::showEveryView(AppDelegate *delegate)
     screen->showLoadResultCount(3, 0);
     screen->noDataTipView()->setIsErrorMode(true);
     screen->addNoDataTip();
+    tabs->viewControllers().first()->push(sampleTextMessage(), false);
+    tabs->presentModal(sampleMail());
     tabs->presentModal(new EVBaseViewController);
     LoginController::showModal(tabs, QStringLiteral("xiaoming@"), false)
             ->accountEdited(QStringLiteral("xiaoming@"));

@@ -9,12 +9,12 @@ class QQuickWindow;
 namespace ScreenTour {
 
 // Saves one picture per screen into the directory (the splash, each tab, the city chooser, then
-// the login screen with its e-mail suggestions open), each once its screen has settled, then
-// quits.
+// the login screen with its e-mail suggestions open, the mail and text-message composers), each
+// once its screen has settled, then quits.
 void takeScreenshots(QQuickWindow *window, AppDelegate *delegate, const QString &directory);
 
 // Puts every view of the window on screen once: the hot events, the city chooser's list, a pushed
-// screen with its overlay, banner and empty-list tip, the login screen and an alert.
+// screen with its overlay, banner and empty-list tip, the composers, the login screen and an alert.
 void showEveryView(AppDelegate *delegate);
 
 } // namespace ScreenTour

@@ -45,6 +45,11 @@ QString ApplicationInfo::appIdentifierPrefix()
     return infoValue(QStringLiteral("AppIdentifierPrefix")).toString();
 }
 
+QString ApplicationInfo::weixinAppId()
+{
+    return QStringLiteral(VELARI_WEIXIN_APP_ID);
+}
+
 QString ApplicationInfo::executableName()
 {
     if (QCoreApplication::instance())

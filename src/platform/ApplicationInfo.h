@@ -14,6 +14,8 @@ public:
     static QString publishChannel();
     // The signing team prefix that the keychain puts in front of default access groups.
     static QString appIdentifierPrefix();
+    // The application's WeChat application id, which is also the URL scheme WeChat answers on.
+    static QString weixinAppId();
     // File name of the running executable.
     static QString executableName();
 };
