@@ -415,7 +415,8 @@ void tst_AppDelegate::screenshotsOfEveryTab()
 {
     QTemporaryDir directory;
     QCOMPARE(takeScreenshots(directory, "http://127.0.0.1:1"), 0);
-    for (const char *name : { "splash", "tab-0", "tab-1", "tab-2", "city", "login", "mail", "sms" }) {
+    for (const char *name :
+         { "splash", "tab-0", "tab-1", "tab-2", "city", "login", "mail", "sms" }) {
         const QString tab = QLatin1String(name);
         const QImage shot(directory.filePath(QStringLiteral("shots/%1.png").arg(tab)));
         QVERIFY2(!shot.isNull(), qPrintable(tab));
