@@ -3,9 +3,11 @@
 # virtual screen, real clicks and key presses with xdotool, a screenshot after every step.
 # Fails when the application logs a QML error or a step's request never reaches the stand-in.
 #
-#   scripts/walk.sh [OUTPUT-DIR]     (default build/walk; expects a built tree in build/)
+#   scripts/walk.sh [OUTPUT-DIR]     (default build/walk; expects a built tree in build/, or in
+#                                     the directory named by VELARI_BUILD_DIR)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build="${VELARI_BUILD_DIR:-build}"
 
 out="$(realpath -m "${1:-build/walk}")"
 rm -rf "$out"
@@ -36,7 +38,7 @@ export DISPLAY=":$number"
 server_port=0
 tls_port=0
 start_server() {
-  build/bin/velari-server --data-dir "$work/server" --port "$server_port" --tls-port "$tls_port" \
+  "$build"/bin/velari-server --data-dir "$work/server" --port "$server_port" --tls-port "$tls_port" \
     --request-log "$out/requests.jsonl" >"$work/server.out" 2>&1 &
   server=$!
   pids+=("$server")
@@ -53,7 +55,7 @@ start_server() {
 }
 start_server
 
-VELARI_HOME="$work/home" build/bin/velari-events --service "$http" --service-tls "$https" \
+VELARI_HOME="$work/home" "$build"/bin/velari-events --service "$http" --service-tls "$https" \
   --service-ca "$ca" >"$out/application.log" 2>&1 &
 pids+=($!)
 window="$(timeout 20 xdotool search --sync --name '^Velari$' | head -n 1)" || fail "no window"
@@ -116,6 +118,12 @@ shot hot
 account=129 password=169
 click "$guessed" "$bar"
 shot login
+# The registration link brings the service's page down over the form; its back arrow takes it away.
+click 160 209
+shot register 3
+expect_request '/accounts/app/main'
+click 20 "$bar"
+shot register-back
 click 160 "$account"
 press ctrl+a BackSpace
 keys 'xiaoming@velari.com'

@@ -8,13 +8,14 @@
 #include "platform/PushNotifications.h"
 #include "platform/Reachability.h"
 #include "shell/Animator.h"
+#include "shell/EVControllerFactory.h"
+#include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
 #include "stat/VELEventLogger.h"
 #include "storage/VELSettings.h"
 #include "theme/VELSkinKeys.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QLocale>
 #include <QUrl>
 
@@ -312,6 +313,15 @@ void LoginController::dismiss(bool loggedIn)
 
 void LoginController::userRegister()
 {
-    // The in-app web screen takes this over when it lands.
-    QDesktopServices::openUrl(QUrl(registrationUrl()));
+    // A second tap while the page comes in opens nothing more.
+    NavigationController *navigation = navigationController();
+    EVBaseViewController *page = navigation && navigation->topController() == this
+            ? EVControllerFactory::sharedInstance().webViewControllerWithURL(
+                    QUrl(registrationUrl()), true)
+            : nullptr;
+    if (!page)
+        return;
+    page->setTitle(ls("lsRegister"));
+    // The page comes down over the login form and goes back down when closed.
+    navigation->push(page, NavigationController::Transition::MoveInFromTop);
 }

@@ -91,6 +91,7 @@ Item {
         }
     }
     Text {
+        objectName: "registerButton"
         textFormat: Text.PlainText
         x: 60; y: 155 + view.listHeight; width: 200; height: 20
         horizontalAlignment: Text.AlignHCenter

@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "account/LoginController.h"
+#include "account/WebViewController.h"
 #include "advertising/VELAdvertiseCenter.h"
 #include "advertising/VELSplashProvider.h"
 #include "api/VELHosts.h"
@@ -59,6 +60,7 @@ AppDelegate::~AppDelegate()
     VELLocationUtil::sharedInstance().setDelegate(nullptr);
     VELLocationUtil::sharedInstance().stopLocationTimer();
     EVControllerFactory::sharedInstance().setTabBarController(nullptr);
+    WebViewController::setApplicationLinkHandler({});
     Shell::instance().setTabBarController(nullptr);
     EVBaseViewController::setSkin(nullptr);
 }
@@ -133,6 +135,12 @@ void AppDelegate::registerScreens()
                            [] { return new HotEventsController; });
     factory.registerScreen(QStringLiteral("chooseCityController"),
                            [] { return new ChooseCityController; });
+    factory.registerWebViewScreen([](const QUrl &url, bool isPopMoveDownType) {
+        return new WebViewController(url, isPopMoveDownType);
+    });
+    // A page in the web screen hands links of our own scheme (a new account) back here.
+    WebViewController::setApplicationLinkHandler(
+            [this](const QUrl &url) { return openURL(url, QString()); });
 }
 
 void AppDelegate::initLocationUtil()

@@ -70,6 +70,13 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                         LoginController::showModal(tabs, QString(), false)
                                 ->accountEdited(QStringLiteral("xiaoming@"));
                     } });
+    // The registration page from the service, over the login form.
+    screens.append({ QStringLiteral("web"), [tabs] {
+                        if (NavigationController *modal = tabs->modalController())
+                            if (auto *login
+                                = qobject_cast<LoginController *>(modal->rootController()))
+                                login->userRegister();
+                    } });
     // The composers, each alone over the tabs.
     screens.append({ QStringLiteral("mail"), [tabs] {
                         while (tabs->modalController())
@@ -138,8 +145,9 @@ void ScreenTour::showEveryView(AppDelegate *delegate)
     tabs->viewControllers().first()->push(sampleTextMessage(), false);
     tabs->presentModal(sampleMail());
     tabs->presentModal(new EVBaseViewController);
-    LoginController::showModal(tabs, QStringLiteral("xiaoming@"), false)
-            ->accountEdited(QStringLiteral("xiaoming@"));
+    LoginController *login = LoginController::showModal(tabs, QStringLiteral("xiaoming@"), false);
+    login->accountEdited(QStringLiteral("xiaoming@"));
+    login->userRegister();
     tabs->presentAlert(VELAlert::alert(QStringLiteral("self-test"), QString(),
                                        LocalizedStrings::text("lsConfirm"), {}, {}));
 }

@@ -9,6 +9,7 @@
 #include "platform/ApplicationLifecycle.h"
 #include "platform/SingleInstance.h"
 #include "shell/ViewEngine.h"
+#include "shell/WebEngineSetup.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -24,6 +25,7 @@ Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
 
 int main(int argc, char *argv[])
 {
+    WebEngineSetup::initialize();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("velari-events"));
     QGuiApplication::setApplicationVersion(ApplicationInfo::shortVersion());

@@ -213,6 +213,8 @@ const QHash<QByteArray, Texts> &table()
         { "lsUnfollow", { "取消关注", "Unfollow" } },
         { "lsUnknowError", { "未知错误", "Unknown error" } },
         { "lsUnknownParicipateDate", { "日期未定", "Day not set" } },
+        { "lsUnsupportedLinkError",
+          { "这个链接无法在应用中打开", "This link cannot be opened in the app." } },
         { "lsUsername", { "用户名", "User" } },
         { "lsView", { "查看", "View" } },
         { "lsWebExternPage", { "网页", "Web Page" } },

@@ -97,6 +97,12 @@ EVControllerFactory::velUsersListControllerWithUserId(const QString &userId) con
     return make(QStringLiteral("velUsersListController"), context);
 }
 
+EVBaseViewController *EVControllerFactory::webViewControllerWithURL(const QUrl &url,
+                                                                    bool isPopMoveDownType) const
+{
+    return m_webViewBuilder ? m_webViewBuilder(url, isPopMoveDownType) : nullptr;
+}
+
 void EVControllerFactory::requestLogin(TabBarController *parent, bool backToHot,
                                        const QString &loginName)
 {

@@ -17,6 +17,8 @@ class EVControllerFactory
 {
 public:
     using Builder = std::function<EVBaseViewController *()>;
+    using WebViewBuilder
+            = std::function<EVBaseViewController *(const QUrl &url, bool isPopMoveDownType)>;
     // Shows the login screen over the parent (the tab container when none is given).
     using LoginPresenter = std::function<void(TabBarController *parent, bool backToHot,
                                               const QString &loginName)>;
@@ -25,6 +27,8 @@ public:
 
     void registerScreen(const QString &operation, Builder builder);
     EVBaseViewController *make(const QString &operation, const QVariantMap &context = {}) const;
+    // The web screen takes its page and closing style as they are, not in a context.
+    void registerWebViewScreen(WebViewBuilder builder) { m_webViewBuilder = std::move(builder); }
 
     EVBaseViewController *hotEventsController() const;
     EVBaseViewController *eventBrowseController() const;
@@ -38,6 +42,7 @@ public:
     EVBaseViewController *
     eventCalendarControllerWithEvent(const std::shared_ptr<VELEvent> &event) const;
     EVBaseViewController *velUsersListControllerWithUserId(const QString &userId) const;
+    EVBaseViewController *webViewControllerWithURL(const QUrl &url, bool isPopMoveDownType) const;
 
     // The application's tab container, parent of the screens shown modally.
     void setTabBarController(TabBarController *tabs) { m_tabs = tabs; }
@@ -63,6 +68,7 @@ private:
                                      const std::shared_ptr<VELObject> &record) const;
 
     QHash<QString, Builder> m_builders;
+    WebViewBuilder m_webViewBuilder;
     TabBarController *m_tabs = nullptr;
     LoginPresenter m_loginPresenter;
     LoginRequest m_lastLogin;

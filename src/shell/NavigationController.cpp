@@ -7,20 +7,40 @@ NavigationController::NavigationController(EVBaseViewController *root, QObject *
     m_screens.append(root);
 }
 
+namespace {
+
+NavigationController::Transition slideOr(bool animated)
+{
+    return animated ? NavigationController::Transition::Standard
+                    : NavigationController::Transition::Immediate;
+}
+
+} // namespace
+
 void NavigationController::push(EVBaseViewController *screen, bool animated)
+{
+    push(screen, slideOr(animated));
+}
+
+void NavigationController::push(EVBaseViewController *screen, Transition transition)
 {
     screen->setParent(this);
     m_screens.append(screen);
-    emit pushed(screen, animated);
+    emit pushed(screen, transition);
     emit depthChanged();
 }
 
 void NavigationController::pop(bool animated)
 {
+    pop(slideOr(animated));
+}
+
+void NavigationController::pop(Transition transition)
+{
     if (m_screens.size() <= 1)
         return;
     m_popped.append(m_screens.takeLast());
-    emit poppedTo(depth(), animated);
+    emit poppedTo(depth(), transition);
     emit depthChanged();
 }
 
@@ -30,7 +50,7 @@ void NavigationController::popToRoot(bool animated)
         return;
     while (m_screens.size() > 1)
         m_popped.append(m_screens.takeLast());
-    emit poppedTo(1, animated);
+    emit poppedTo(1, slideOr(animated));
     emit depthChanged();
 }
 

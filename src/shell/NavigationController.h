@@ -16,8 +16,16 @@ class NavigationController : public QObject
     QML_UNCREATABLE("Made by the tab container")
     Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
     Q_PROPERTY(EVBaseViewController *topController READ topController NOTIFY depthChanged)
+    Q_PROPERTY(int transitionMilliseconds READ transitionMilliseconds CONSTANT)
 
 public:
+    // How the stack's view goes to its new top: at once, with the standard slide, or with one of
+    // the vertical moves some screens ask for (the whole view moves, its navigation bar with it).
+    enum class Transition { Immediate, Standard, MoveInFromTop, RevealFromBottom };
+    Q_ENUM(Transition)
+    // How long the vertical moves take.
+    static constexpr int kTransitionMilliseconds = 500;
+
     explicit NavigationController(EVBaseViewController *root, QObject *parent = nullptr);
 
     int depth() const { return int(m_screens.size()); }
@@ -29,15 +37,18 @@ public:
     QList<EVBaseViewController *> screens() const { return m_screens; }
 
     void push(EVBaseViewController *screen, bool animated = true);
+    void push(EVBaseViewController *screen, Transition transition);
     // The root stays.
     Q_INVOKABLE void pop(bool animated = true);
+    void pop(Transition transition);
     void popToRoot(bool animated = true);
     // The view of a popped screen has gone.
     Q_INVOKABLE void releaseScreen(EVBaseViewController *screen);
+    int transitionMilliseconds() const { return kTransitionMilliseconds; }
 
 signals:
-    void pushed(EVBaseViewController *screen, bool animated);
-    void poppedTo(int depth, bool animated);
+    void pushed(EVBaseViewController *screen, NavigationController::Transition transition);
+    void poppedTo(int depth, NavigationController::Transition transition);
     void depthChanged();
 
 private:

@@ -2,6 +2,7 @@
 #include "TestHome.h"
 #include "TestServer.h"
 #include "account/LoginController.h"
+#include "account/WebViewController.h"
 #include "api/VELHosts.h"
 #include "api/VELOAuthStore.h"
 #include "api/VELService.h"
@@ -11,6 +12,7 @@
 #include "platform/Reachability.h"
 #include "shell/Animator.h"
 #include "shell/EVControllerFactory.h"
+#include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
 #include "stat/VELMobileStatImp.h"
 #include "storage/VELSettings.h"
@@ -303,20 +305,45 @@ void tst_Login::loginNameFillsTheAccount()
     EVControllerFactory::sharedInstance().setLoginPresenter({});
 }
 
+// The registration page opens in the application, in the login screen's own stack, never in the
+// system's browser.
 void tst_Login::registrationPage()
 {
+    EVControllerFactory::sharedInstance().registerWebViewScreen(
+            [](const QUrl &url, bool moveDown) { return new WebViewController(url, moveDown); });
     Browser browser;
     QDesktopServices::setUrlHandler("http", &browser, "open");
     QDesktopServices::setUrlHandler("https", &browser, "open");
-    show()->userRegister();
+    LoginController *login = show();
+    NavigationController *stack = m_tabs->modalController();
+    QSignalSpy pushed(stack, &NavigationController::pushed);
+    login->userRegister();
     QDesktopServices::unsetUrlHandler("http");
     QDesktopServices::unsetUrlHandler("https");
-    QCOMPARE(browser.opened.size(), 1);
-    const QUrl page = browser.opened.first();
+    QCOMPARE(browser.opened.size(), 0);
+
+    QCOMPARE(stack->depth(), 2);
+    auto *web = qobject_cast<WebViewController *>(stack->topController());
+    QVERIFY(web);
+    QCOMPARE(web->title(), LocalizedStrings::text("lsRegister"));
+    QVERIFY(web->isPopMoveDownType());
+    QCOMPARE(pushed.count(), 1);
+    QCOMPARE(pushed.first().at(1).value<NavigationController::Transition>(),
+             NavigationController::Transition::MoveInFromTop);
+    const QUrl page = web->requestURL();
     QCOMPARE(page.path(), "/accounts/app/main");
     QCOMPARE(page.query(), "schema=velarilocation&app_name=Lunaro");
     QCOMPARE(page.toString().left(VELHosts::webBaseUrlString().size()),
              VELHosts::webBaseUrlString());
+
+    // Its back arrow goes down to the login form.
+    QSignalSpy popped(stack, &NavigationController::poppedTo);
+    web->navigatationDidBack();
+    QCOMPARE(popped.count(), 1);
+    QCOMPARE(popped.first().at(1).value<NavigationController::Transition>(),
+             NavigationController::Transition::RevealFromBottom);
+    QCOMPARE(stack->topController(), login);
+    QCOMPARE(m_tabs->modalController(), stack);
 }
 
 // The user gives up while the password is being checked: the reply that comes anyway must not log

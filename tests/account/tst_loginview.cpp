@@ -1,6 +1,10 @@
+#include "../discovery/ViewTestSupport.h"
+#include "QuickItems.h"
 #include "TestHome.h"
 #include "TestServer.h"
+#include "WebEngineTest.h"
 #include "account/LoginController.h"
+#include "account/WebViewController.h"
 #include "api/VELHosts.h"
 #include "api/VELService.h"
 #include "platform/LocalizedStrings.h"
@@ -13,6 +17,7 @@
 #include "theme/VELSkin.h"
 #include "theme/VELSkinKeys.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -39,6 +44,7 @@ private slots:
     void suggestionsGetOutOfTheWay_data();
     void suggestionsGetOutOfTheWay();
     void quickTapsSendOneGrant();
+    void registrationPageOverTheForm();
 
 private:
     // The login screen with its navigation bar in a window of 320 x 480.
@@ -271,5 +277,68 @@ void tst_LoginView::quickTapsSendOneGrant()
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
 }
 
-QTEST_MAIN(tst_LoginView)
+// The registration link brings the service's page down over the login form, in the form's own
+// stack; the page's back arrow takes it down again.
+void tst_LoginView::registrationPageOverTheForm()
+{
+    TestServer web;
+    QVERIFY(web.listen());
+    TestResponse form;
+    form.headers = { { "Content-Type", "text/html; charset=utf-8" } };
+    form.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>注册 Velari</title>"
+                "</head><body><form><input name=\"email\"></form></body></html>";
+    web.route("GET", "/accounts/app/main", form);
+    VELHosts::setOverride(web.url(QString()).toString(), web.url(QString()).toString());
+    EVControllerFactory::sharedInstance().registerWebViewScreen(
+            [](const QUrl &url, bool moveDown) { return new WebViewController(url, moveDown); });
+
+    LoginController *login = LoginController::showModal(m_tabs.get(), QString(), false);
+    NavigationController *stack = m_tabs->modalController();
+    QVERIFY(stack);
+    m_view = std::make_unique<QQuickView>();
+    QQuickItem *root = showView(
+            *m_view, QUrl(QStringLiteral("qrc:/Velari/Shell/NavigationStack.qml")),
+            { { QStringLiteral("navigation"), QVariant::fromValue(stack) } }, m_warnings);
+    QVERIFY(root);
+    QQuickItem *link = findItemNamed(root, QStringLiteral("registerButton"));
+    QVERIFY(link);
+    QTRY_VERIFY(link->isVisible());
+
+    tap(link);
+    QPointer<WebViewController> page = qobject_cast<WebViewController *>(stack->topController());
+    QVERIFY(page);
+    QCOMPARE(stack->depth(), 2);
+    QCOMPARE(page->title(), LocalizedStrings::text("lsRegister"));
+    QVERIFY(page->isPopMoveDownType());
+    // It comes down from above the window.
+    QQuickItem *webView = findItemNamed(root, QStringLiteral("webView"));
+    QVERIFY(webView);
+    QQuickItem *frame = findItem(root, [page = page.data()](QQuickItem *item) {
+        return item->property("controller").value<EVBaseViewController *>() == page;
+    });
+    QVERIFY(frame);
+    QVERIFY2(frame->y() < 0, qPrintable(QString::number(frame->y())));
+    QTRY_COMPARE(frame->y(), 0.0);
+
+    QTRY_COMPARE(page->pageTitle(), QStringLiteral("注册 Velari"));
+    QTRY_COMPARE(page->overlayState(), EVBaseViewController::OverlayState::Hidden);
+    QList<QByteArray> asked;
+    for (const TestRequest &request : web.requests()) {
+        if (request.path() == "/accounts/app/main")
+            asked << request.query();
+    }
+    QCOMPARE(asked, QList<QByteArray>{ "schema=velarilocation&app_name=Lunaro" });
+    // A second tap on the link, under the page now, opens nothing more.
+    login->userRegister();
+    QCOMPARE(stack->depth(), 2);
+
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(20, 22));
+    QCOMPARE(stack->topController(), login);
+    QTRY_VERIFY(!page);
+    QCOMPARE(m_tabs->modalController(), stack);
+    QVERIFY(link->isVisible());
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+}
+
+VELARI_WEBENGINE_TEST_MAIN(tst_LoginView)
 #include "tst_loginview.moc"

@@ -240,7 +240,8 @@ void tst_Shell::navigationStack()
     first->push(new EVBaseViewController, false);
     QCOMPARE(first->depth(), 3);
     QCOMPARE(pushed.count(), 2);
-    QCOMPARE(pushed.last().at(1).toBool(), false);
+    QCOMPARE(pushed.last().at(1).value<NavigationController::Transition>(),
+             NavigationController::Transition::Immediate);
     first->pop();
     QCOMPARE(first->depth(), 2);
     first->push(new EVBaseViewController);

@@ -1,0 +1,137 @@
+#include "WebViewController.h"
+
+#include "platform/LocalizedStrings.h"
+#include "platform/Reachability.h"
+#include "shell/NavigationController.h"
+#include "theme/VELSkinKeys.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcWebView, "velari.webview")
+
+namespace {
+
+WebViewController::ApplicationLinkHandler g_applicationLinks;
+
+QString ls(const char *key)
+{
+    return LocalizedStrings::text(key);
+}
+
+} // namespace
+
+WebViewController::WebViewController(const QUrl &requestURL, bool isPopMoveDownType,
+                                     QObject *parent)
+    : EVBaseViewController(QUrl(QStringLiteral("qrc:/Velari/Account/WebView.qml")), parent),
+      m_requestURL(requestURL), m_popMoveDown(isPopMoveDownType)
+{
+    // Whoever opens the page may name it better before it is shown.
+    setTitle(ls("lsWebExternPage"));
+    addRightButtonWithImage(kImageNavbarRefreshButtonKey, [this] { loadData(); });
+    // The standard back arrow, with this screen's own way back.
+    addLeftButtonWithImage(kImageNavbarBackButtonKey, [this] { navigatationDidBack(); });
+}
+
+bool WebViewController::isWebURL(const QUrl &url)
+{
+    return url.isValid() && !url.host().isEmpty()
+            && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+void WebViewController::setApplicationLinkHandler(ApplicationLinkHandler handler)
+{
+    g_applicationLinks = std::move(handler);
+}
+
+void WebViewController::viewDidLoad()
+{
+    loadData();
+}
+
+void WebViewController::loadData()
+{
+    if (!Reachability::sharedInstance().isReachable()) {
+        showErrorWithStatus(ls("lsConnectionFailureError"));
+        return;
+    }
+    if (!isWebURL(m_requestURL)) {
+        qCWarning(lcWebView) << "Refused to open a page of scheme" << m_requestURL.scheme();
+        showErrorWithStatus(ls("lsUnsupportedLinkError"));
+        return;
+    }
+    m_pageURL = m_requestURL;
+    // Shown from the request on: the engine reports its start a moment later.
+    startLoading();
+    emit loadRequested(m_pageURL);
+}
+
+void WebViewController::navigatationDidBack()
+{
+    NavigationController *navigation = navigationController();
+    if (!navigation || navigation->topController() != this)
+        return;
+    navigation->pop(m_popMoveDown ? NavigationController::Transition::RevealFromBottom
+                                  : NavigationController::Transition::Standard);
+}
+
+bool WebViewController::shouldStartLoadWithRequest(const QUrl &url, bool isMainFrame)
+{
+    if (isWebURL(url))
+        return true;
+    if (!isMainFrame) {
+        qCWarning(lcWebView) << "Refused a frame of scheme" << url.scheme();
+        return false;
+    }
+    // The page hands something back to the application (a new account to log in with): the
+    // application takes it, and this screen makes way.
+    if (g_applicationLinks && g_applicationLinks(url)) {
+        navigatationDidBack();
+        return false;
+    }
+    qCWarning(lcWebView) << "Refused a page of scheme" << url.scheme();
+    showErrorWithStatus(ls("lsUnsupportedLinkError"));
+    return false;
+}
+
+void WebViewController::webViewDidStartLoad()
+{
+    // Each page is measured afresh at its own size.
+    setZoomFactor(1);
+    startLoading();
+}
+
+void WebViewController::webViewDidFinishLoad()
+{
+    stopLoading();
+}
+
+void WebViewController::webViewDidFailLoad()
+{
+    stopLoading();
+}
+
+void WebViewController::webViewTitleChanged(const QString &title)
+{
+    if (title == m_pageTitle)
+        return;
+    m_pageTitle = title;
+    emit pageTitleChanged();
+}
+
+void WebViewController::webViewMeasuredPage(qreal pageWidth, qreal viewWidth)
+{
+    if (!std::isfinite(pageWidth) || !std::isfinite(viewWidth) || pageWidth <= 0 || viewWidth <= 0)
+        return;
+    setZoomFactor(std::clamp(viewWidth / pageWidth, kMinimumZoomFactor, qreal(1)));
+}
+
+void WebViewController::setZoomFactor(qreal factor)
+{
+    if (qFuzzyCompare(factor, m_zoomFactor))
+        return;
+    m_zoomFactor = factor;
+    emit zoomFactorChanged();
+}

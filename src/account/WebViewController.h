@@ -1,0 +1,75 @@
+#pragma once
+
+#include "shell/EVBaseViewController.h"
+
+#include <QUrl>
+
+#include <functional>
+
+// Any web page inside the application (the registration page, help pages). Only http and https
+// pages are ever loaded; a link of the application's own scheme goes to the application, every
+// other scheme is refused. The view asks this screen before it follows anything.
+class WebViewController : public EVBaseViewController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Screens are made by the screen factory")
+    Q_PROPERTY(QUrl requestURL READ requestURL CONSTANT)
+    Q_PROPERTY(bool isPopMoveDownType READ isPopMoveDownType CONSTANT)
+    // The page the view was last asked to load (empty until loading is allowed).
+    Q_PROPERTY(QUrl pageURL READ pageURL NOTIFY loadRequested)
+    Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageTitleChanged)
+    Q_PROPERTY(qreal zoomFactor READ zoomFactor NOTIFY zoomFactorChanged)
+
+public:
+    // Takes a link of the application's own scheme; false when it is not one.
+    using ApplicationLinkHandler = std::function<bool(const QUrl &url)>;
+
+    static constexpr qreal kMinimumZoomFactor = 0.25;
+
+    WebViewController(const QUrl &requestURL, bool isPopMoveDownType, QObject *parent = nullptr);
+
+    static bool isWebURL(const QUrl &url);
+    // Set once by the application.
+    static void setApplicationLinkHandler(ApplicationLinkHandler handler);
+
+    QUrl requestURL() const { return m_requestURL; }
+    bool isPopMoveDownType() const { return m_popMoveDown; }
+    QUrl pageURL() const { return m_pageURL; }
+    QString pageTitle() const { return m_pageTitle; }
+    qreal zoomFactor() const { return m_zoomFactor; }
+
+    // Loads requestURL when there is a network and it is a web page; otherwise says why not.
+    void loadData() override;
+    // The back arrow.
+    Q_INVOKABLE void navigatationDidBack();
+
+    // The view asks before it loads anything: what the user typed, links, forms, redirects and
+    // the frames inside a page.
+    Q_INVOKABLE bool shouldStartLoadWithRequest(const QUrl &url, bool isMainFrame);
+    Q_INVOKABLE void webViewDidStartLoad();
+    Q_INVOKABLE void webViewDidFinishLoad();
+    Q_INVOKABLE void webViewDidFailLoad();
+    Q_INVOKABLE void webViewTitleChanged(const QString &title);
+    // The page's own width at the original size, measured once it has loaded: a wider page is
+    // scaled down to fit the view.
+    Q_INVOKABLE void webViewMeasuredPage(qreal pageWidth, qreal viewWidth);
+
+signals:
+    // The view loads this URL now (again, when it is the same).
+    void loadRequested(const QUrl &url);
+    void pageTitleChanged();
+    void zoomFactorChanged();
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    void setZoomFactor(qreal factor);
+
+    QUrl m_requestURL;
+    bool m_popMoveDown = false;
+    QUrl m_pageURL;
+    QString m_pageTitle;
+    qreal m_zoomFactor = 1;
+};

@@ -1,0 +1,432 @@
+#include "../discovery/ViewTestSupport.h"
+#include "QuickItems.h"
+#include "TestHome.h"
+#include "TestServer.h"
+#include "WebEngineTest.h"
+#include "account/WebViewController.h"
+#include "platform/LocalizedStrings.h"
+#include "platform/Reachability.h"
+#include "shell/Animator.h"
+#include "shell/EVControllerFactory.h"
+#include "shell/NavigationController.h"
+#include "shell/TabBarController.h"
+#include "theme/VELSkin.h"
+#include "theme/VELSkinKeys.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(Velari_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
+
+namespace {
+
+using Overlay = EVBaseViewController::OverlayState;
+
+TestResponse html(const QByteArray &title, const QByteArray &body = QByteArray())
+{
+    TestResponse response;
+    response.headers = { { "Content-Type", "text/html; charset=utf-8" } };
+    response.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title
+            + "</title></head><body style=\"margin:0\">" + body + "</body></html>";
+    return response;
+}
+
+// A link over the whole page: a tap anywhere follows it, and the page's title says it was pressed.
+TestResponse linkPage(const QByteArray &href)
+{
+    return html("Link",
+                "<a href=\"" + href
+                        + "\" onmousedown=\"document.title = 'Pressed'\""
+                          " style=\"display:block;width:100vw;height:100vh\">follow</a>");
+}
+
+QString ls(const char *key)
+{
+    return LocalizedStrings::text(key);
+}
+
+// Every file under a directory, by path.
+QStringList filesUnder(const QString &directory)
+{
+    QStringList files;
+    QDirIterator it(directory, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+} // namespace
+
+// The web screen in a navigation stack in a real window, against pages from a loopback server.
+class tst_WebView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void showsThePageAndKeepsNothing();
+    void refreshLoadsAgain();
+    void noNetworkShowsTheFailure();
+    void refusedSchemes_data();
+    void refusedSchemes();
+    void linksToOtherSchemesAreRefused_data();
+    void linksToOtherSchemesAreRefused();
+    void applicationLinkGoesToTheApplication();
+    void widePageIsScaledToFit();
+    void backArrow_data();
+    void backArrow();
+
+private:
+    // The web screen on the server's path (or the URL as it is) pushed over a root screen.
+    WebViewController *open(const QString &pathOrUrl, bool moveDown = false);
+    // The frame (navigation bar and view) that draws the screen.
+    QQuickItem *frameOf(const EVBaseViewController *screen) const;
+    QQuickItem *webView() const;
+    NavigationController *navigation() const { return m_tabs->viewControllers().at(0); }
+    int requestsFor(const QByteArray &path) const;
+    void tap(QPoint point) { QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, point); }
+    QPoint backButton() const { return QPoint(20, 22); }
+    QPoint refreshButton() const { return QPoint(m_view->width() - 24, 22); }
+    // Taps the link page until the page has the tap (a page that has just loaded may not take
+    // input yet).
+    bool followTheLink(const WebViewController *screen);
+    void runInThePage(const QString &script)
+    {
+        QMetaObject::invokeMethod(webView(), "runJavaScript", Q_ARG(QString, script));
+    }
+
+    QTemporaryDir m_storage; // where a profile on disk would write
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<TabBarController> m_tabs;
+    std::unique_ptr<QQuickView> m_view;
+    QList<QQmlError> m_warnings;
+    QList<Overlay> m_overlays; // every state the overlay of the last screen opened went through
+};
+
+void tst_WebView::initTestCase()
+{
+    QVERIFY(m_storage.isValid());
+    qputenv("XDG_DATA_HOME", m_storage.filePath("data").toUtf8());
+    qputenv("XDG_CACHE_HOME", m_storage.filePath("cache").toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_storage.filePath("config").toUtf8());
+}
+
+void tst_WebView::init()
+{
+    m_home = std::make_unique<TestHome>();
+    static VELDefaultSkin skin;
+    EVBaseViewController::setSkin(&skin);
+    Reachability::sharedInstance().setOverride(Reachability::Status::ViaWiFi);
+    Animator::setManual(true);
+    EVControllerFactory::sharedInstance().registerWebViewScreen(
+            [](const QUrl &url, bool moveDown) { return new WebViewController(url, moveDown); });
+
+    m_server = std::make_unique<TestServer>();
+    QVERIFY(m_server->listen());
+    m_server->route("GET", "/page", html("Velari test page", "<p>Hello</p>"));
+    m_server->route("GET", "/other", html("Other page"));
+    // Wider than the window at its own size.
+    m_server->route("GET", "/wide", html("Wide", "<div style=\"width:960px;height:40px\"></div>"));
+    // Asks to keep a cookie and local data.
+    TestResponse keeps = html("Keeps", "<script>localStorage.setItem('k', 'v')</script>");
+    keeps.headers.append(
+            qMakePair(QByteArray("Set-Cookie"), QByteArray("session=1; Max-Age=86400; Path=/")));
+    m_server->route("GET", "/keeps", keeps);
+    m_server->route("GET", "/file-link", linkPage("file:///etc/hostname"));
+    m_server->route("GET", "/data-link", linkPage("data:text/html,<title>data</title>"));
+    m_server->route("GET", "/other-scheme-link", linkPage("ftp://127.0.0.1/"));
+    m_server->route("GET", "/app-link", linkPage("velari://activated?alias=li%40velari.com"));
+
+    m_tabs = std::make_unique<TabBarController>(
+            QList<TabBarController::Tab>{ { new EVBaseViewController, "A", kImageTabbarHotKey } });
+    m_view = std::make_unique<QQuickView>();
+    m_warnings.clear();
+    m_overlays.clear();
+    QVERIFY(showView(*m_view, QUrl(QStringLiteral("qrc:/Velari/Shell/NavigationStack.qml")),
+                     { { QStringLiteral("navigation"), QVariant::fromValue(navigation()) } },
+                     m_warnings));
+}
+
+void tst_WebView::cleanup()
+{
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+    WebViewController::setApplicationLinkHandler({});
+    m_view.reset();
+    m_tabs.reset();
+    Animator::runAll();
+    Animator::setManual(false);
+    m_server.reset();
+    m_home.reset();
+}
+
+WebViewController *tst_WebView::open(const QString &pathOrUrl, bool moveDown)
+{
+    const QUrl url = pathOrUrl.startsWith(u'/') ? m_server->url(pathOrUrl) : QUrl(pathOrUrl);
+    auto *screen = qobject_cast<WebViewController *>(
+            EVControllerFactory::sharedInstance().webViewControllerWithURL(url, moveDown));
+    if (!screen)
+        return nullptr;
+    connect(screen, &EVBaseViewController::overlayChanged, this,
+            [this, screen] { m_overlays << screen->overlayState(); });
+    navigation()->push(screen, false);
+    return screen;
+}
+
+QQuickItem *tst_WebView::frameOf(const EVBaseViewController *screen) const
+{
+    return findItem(m_view->contentItem(), [screen](QQuickItem *item) {
+        return item->property("canGoBack").isValid()
+                && item->property("controller").value<EVBaseViewController *>() == screen;
+    });
+}
+
+QQuickItem *tst_WebView::webView() const
+{
+    return findItemNamed(m_view->contentItem(), QStringLiteral("webView"));
+}
+
+bool tst_WebView::followTheLink(const WebViewController *page)
+{
+    const QPointer<const WebViewController> screen(page); // it may go with the tap
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(160, 200));
+        if (QTest::qWaitFor([screen] { return !screen || screen->pageTitle() == u"Pressed"; },
+                            1000))
+            return true;
+    }
+    return false;
+}
+
+int tst_WebView::requestsFor(const QByteArray &path) const
+{
+    int count = 0;
+    for (const TestRequest &request : m_server->requests())
+        count += request.path() == path ? 1 : 0;
+    return count;
+}
+
+// The page comes from the server, its title reaches the screen, the loading overlay shows while
+// it loads and goes once it has; nothing of the page is kept on disk.
+void tst_WebView::showsThePageAndKeepsNothing()
+{
+    WebViewController *screen = open("/page");
+    QVERIFY(screen);
+    QCOMPARE(screen->title(), ls("lsWebExternPage"));
+    QCOMPARE(screen->rightButtonImage(), kImageNavbarRefreshButtonKey);
+    QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Velari test page"));
+    QTRY_COMPARE(screen->overlayState(), Overlay::Hidden);
+    QVERIFY(m_overlays.contains(Overlay::Loading));
+    QCOMPARE(requestsFor("/page"), 1);
+    QCOMPARE(screen->zoomFactor(), 1.0);
+    QVERIFY(webView());
+    QCOMPARE(webView()->property("url").toUrl().path(), QStringLiteral("/page"));
+
+    // A page that asks to keep a cookie and local data, in the same view.
+    m_server->clear();
+    runInThePage(QStringLiteral("location.href = '/keeps'"));
+    QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Keeps"));
+    QCOMPARE(requestsFor("/keeps"), 1);
+    QTest::qWait(500); // a profile on disk writes its cookies within moments
+    QCOMPARE(filesUnder(m_storage.path()), QStringList());
+}
+
+void tst_WebView::refreshLoadsAgain()
+{
+    WebViewController *screen = open("/page");
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Velari test page"));
+    QTRY_COMPARE(screen->overlayState(), Overlay::Hidden);
+    m_overlays.clear();
+
+    tap(refreshButton());
+    QTRY_COMPARE(requestsFor("/page"), 2);
+    QTRY_COMPARE(screen->overlayState(), Overlay::Hidden);
+    QCOMPARE(m_overlays.first(), Overlay::Loading);
+}
+
+// Without a network nothing is asked for and the failure shows; once the network is back the
+// refresh button loads the page.
+void tst_WebView::noNetworkShowsTheFailure()
+{
+    Reachability::sharedInstance().setOverride(Reachability::Status::NotReachable);
+    WebViewController *screen = open("/page");
+    QVERIFY(screen);
+    QCOMPARE(screen->overlayState(), Overlay::Error);
+    QCOMPARE(screen->overlayText(), ls("lsConnectionFailureError"));
+    QTest::qWait(300);
+    QCOMPARE(m_server->requestCount(), 0);
+    QVERIFY(screen->pageURL().isEmpty());
+
+    tap(refreshButton());
+    QCOMPARE(screen->overlayText(), ls("lsConnectionFailureError"));
+    QCOMPARE(m_server->requestCount(), 0);
+
+    Reachability::sharedInstance().setOverride(Reachability::Status::ViaWWAN);
+    tap(refreshButton());
+    QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Velari test page"));
+    QCOMPARE(requestsFor("/page"), 1);
+}
+
+void tst_WebView::refusedSchemes_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("javascript") << "javascript:document.title='run'";
+    QTest::newRow("file") << "file:///etc/hostname";
+    QTest::newRow("data") << "data:text/html,<title>data</title>";
+    QTest::newRow("ftp") << "ftp://127.0.0.1/";
+    QTest::newRow("own scheme") << "velari://activated?alias=li";
+    QTest::newRow("no host") << "http:/page";
+    QTest::newRow("empty") << "";
+}
+
+// A page of any scheme but http and https is never loaded, and the screen says so.
+void tst_WebView::refusedSchemes()
+{
+    QFETCH(QString, url);
+    QStringList handed;
+    WebViewController::setApplicationLinkHandler([&handed](const QUrl &link) {
+        handed << link.toString();
+        return true;
+    });
+    WebViewController *screen = open(url);
+    QVERIFY(screen);
+    QCOMPARE(screen->overlayState(), Overlay::Error);
+    QCOMPARE(screen->overlayText(), ls("lsUnsupportedLinkError"));
+    QVERIFY(screen->pageURL().isEmpty());
+    QTest::qWait(300);
+    QCOMPARE(webView()->property("url").toUrl(), QUrl());
+    QCOMPARE(screen->pageTitle(), QString());
+    QCOMPARE(handed, QStringList());
+    QCOMPARE(m_server->requestCount(), 0);
+    QCOMPARE(navigation()->topController(), screen);
+}
+
+void tst_WebView::linksToOtherSchemesAreRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("said"); // whether the screen says why (the engine refuses some itself)
+    QTest::newRow("file") << "/file-link" << false;
+    QTest::newRow("data") << "/data-link" << false;
+    QTest::newRow("ftp") << "/other-scheme-link" << true;
+    // The application takes none of them.
+    QTest::newRow("own scheme, not taken") << "/app-link" << true;
+}
+
+// A tapped link to another scheme goes nowhere: the page stays.
+void tst_WebView::linksToOtherSchemesAreRefused()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, said);
+    QStringList handed;
+    WebViewController::setApplicationLinkHandler([&handed](const QUrl &link) {
+        handed << link.scheme();
+        return false;
+    });
+    WebViewController *screen = open(path);
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Link"));
+    QTRY_COMPARE(screen->overlayState(), Overlay::Hidden);
+    m_server->clear();
+
+    QVERIFY(followTheLink(screen));
+    if (said) {
+        QTRY_COMPARE(screen->overlayState(), Overlay::Error);
+        QCOMPARE(screen->overlayText(), ls("lsUnsupportedLinkError"));
+    }
+    QTest::qWait(500);
+    QCOMPARE(screen->pageTitle(), QStringLiteral("Pressed"));
+    QCOMPARE(webView()->property("url").toUrl().path(), path);
+    QCOMPARE(m_server->requestCount(), requestsFor("/favicon.ico"));
+    QCOMPARE(navigation()->topController(), screen);
+    // The application was asked about its own scheme, and said no.
+    QCOMPARE(handed.contains(QStringLiteral("velari")), path == u"/app-link");
+}
+
+// The registration page hands the new account back with a link of the application's own scheme:
+// the application takes it and the screen makes way for the login form.
+void tst_WebView::applicationLinkGoesToTheApplication()
+{
+    QList<QUrl> handed;
+    WebViewController::setApplicationLinkHandler([&handed](const QUrl &link) {
+        if (link.scheme() != u"velari")
+            return false;
+        handed << link;
+        return true;
+    });
+    QPointer<WebViewController> screen = open("/app-link");
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Link"));
+
+    QVERIFY(followTheLink(screen));
+    QTRY_COMPARE(handed.size(), 1);
+    QCOMPARE(handed.first(), QUrl("velari://activated?alias=li%40velari.com"));
+    QCOMPARE(navigation()->depth(), 1);
+    QVERIFY(!screen || screen->overlayState() != Overlay::Error);
+    QTRY_VERIFY(!screen);
+}
+
+void tst_WebView::widePageIsScaledToFit()
+{
+    WebViewController *screen = open("/wide");
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Wide"));
+    const qreal fit = m_view->width() / 960.0;
+    QTRY_VERIFY(qAbs(screen->zoomFactor() - fit) < 0.01);
+    QTRY_VERIFY(qAbs(webView()->property("zoomFactor").toReal() - fit) < 0.01);
+
+    // The next page is measured at its own size.
+    runInThePage(QStringLiteral("location.href = '/page'"));
+    QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Velari test page"));
+    QTRY_COMPARE(screen->zoomFactor(), 1.0);
+}
+
+void tst_WebView::backArrow_data()
+{
+    QTest::addColumn<bool>("moveDown");
+    QTest::newRow("standard") << false;
+    QTest::newRow("move down") << true;
+}
+
+// The back arrow pops the screen; with the move-down type its whole frame goes down and off over
+// half a second, otherwise it slides away sideways as every screen does.
+void tst_WebView::backArrow()
+{
+    QFETCH(bool, moveDown);
+    QPointer<WebViewController> screen = open("/page", moveDown);
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Velari test page"));
+    QPointer<QQuickItem> frame = frameOf(screen);
+    QVERIFY(frame);
+    qreal lowest = 0;
+    connect(frame, &QQuickItem::yChanged, this,
+            [&lowest, &frame] { lowest = std::max(lowest, frame->y()); });
+
+    QElapsedTimer clock;
+    clock.start();
+    tap(backButton());
+    QCOMPARE(navigation()->depth(), 1);
+    QTRY_VERIFY(!frame);
+    const qint64 took = clock.elapsed();
+    QTRY_VERIFY(!screen); // released with its view
+    if (moveDown) {
+        QVERIFY2(lowest > m_view->height() * 0.9, qPrintable(QString::number(lowest)));
+        QVERIFY2(took >= NavigationController::kTransitionMilliseconds - 50,
+                 qPrintable(QString::number(took)));
+    } else {
+        QCOMPARE(lowest, 0.0);
+    }
+}
+
+VELARI_WEBENGINE_TEST_MAIN(tst_WebView)
+#include "tst_webview.moc"
