@@ -52,21 +52,22 @@ ComposerDelegate *ComposerController::delegate() const
 
 void ComposerController::send()
 {
-    if (m_finished)
+    if (m_sent || m_cancelled)
         return;
     finish(SystemHandoff::openUrl(messageUrl()) ? ComposeResult::Sent : ComposeResult::Failed);
 }
 
 void ComposerController::cancel()
 {
-    if (m_finished)
+    if (m_cancelled)
         return;
     finish(ComposeResult::Cancelled);
 }
 
 void ComposerController::finish(ComposeResult result)
 {
-    m_finished = result != ComposeResult::Failed;
+    m_sent = m_sent || result == ComposeResult::Sent;
+    m_cancelled = result == ComposeResult::Cancelled;
     if (ComposerDelegate *presenter = delegate()) {
         presenter->composerDidFinish(this, result);
         return;

@@ -33,8 +33,9 @@ public:
 
     Q_INVOKABLE void send();
     Q_INVOKABLE void cancel();
-    // Once sent or cancelled, the composer takes no more presses.
-    bool isFinished() const { return m_finished; }
+    // A sent message is not sent again (a second tap on Send does nothing); the composer can
+    // still be cancelled until it has been.
+    bool isSent() const { return m_sent; }
 
 signals:
     void recipientChanged();
@@ -53,5 +54,6 @@ private:
     ComposerDelegate *m_delegate = nullptr;
     QPointer<QObject> m_delegateObject;
     bool m_delegateIsObject = false;
-    bool m_finished = false;
+    bool m_sent = false;
+    bool m_cancelled = false;
 };

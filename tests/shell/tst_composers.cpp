@@ -126,7 +126,7 @@ void tst_Composers::mailSentReachesTheMailApplication()
     QCOMPARE(presenter.results.size(), 1);
     QCOMPARE(presenter.results.first().first, mail.get());
     QCOMPARE(presenter.results.first().second, ComposeResult::Sent);
-    QVERIFY(mail->isFinished());
+    QVERIFY(mail->isSent());
 
     QTRY_VERIFY_WITH_TIMEOUT(!XdgTree::recorded(output).isEmpty(), 15000);
     const QUrl received = QUrl::fromEncoded(XdgTree::recorded(output), QUrl::StrictMode);
@@ -137,10 +137,14 @@ void tst_Composers::mailSentReachesTheMailApplication()
     QCOMPARE(decoded(query, "subject"), subject);
     QCOMPARE(decoded(query, "body"), body);
 
-    // A sent composer takes no more presses.
+    // A sent message is not sent twice; the composer can still be closed, once.
     mail->send();
-    mail->cancel();
     QCOMPARE(presenter.results.size(), 1);
+    mail->cancel();
+    mail->cancel();
+    mail->send();
+    QCOMPARE(presenter.results.size(), 2);
+    QCOMPARE(presenter.results.last().second, ComposeResult::Cancelled);
 }
 
 // No mail application: the message fails, stays as it was, and can be sent once there is one.
@@ -152,7 +156,7 @@ void tst_Composers::withoutAnApplicationSendingFails()
     mail->send();
     QCOMPARE(presenter.results.size(), 1);
     QCOMPARE(presenter.results.first().second, ComposeResult::Failed);
-    QVERIFY(!mail->isFinished());
+    QVERIFY(!mail->isSent());
     QCOMPARE(mail->subject(), "s");
     QCOMPARE(mail->body(), "b");
 
