@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "LaunchWindow.h"
 
 #include "account/LoginController.h"
 #include "account/WebViewController.h"
@@ -11,6 +12,7 @@
 #include "discovery/ChooseCityController.h"
 #include "discovery/HotEventsController.h"
 #include "discovery/VELLocationUtil.h"
+#include "event/EventController.h"
 #include "foundation/VELLogger.h"
 #include "foundation/VELRedaction.h"
 #include "platform/ApplicationInfo.h"
@@ -135,6 +137,7 @@ void AppDelegate::registerScreens()
                            [] { return new HotEventsController; });
     factory.registerScreen(QStringLiteral("chooseCityController"),
                            [] { return new ChooseCityController; });
+    factory.registerScreen(QStringLiteral("eventController"), [] { return new EventController; });
     factory.registerWebViewScreen([](const QUrl &url, bool isPopMoveDownType) {
         return new WebViewController(url, isPopMoveDownType);
     });

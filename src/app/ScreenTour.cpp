@@ -4,8 +4,10 @@
 #include "account/LoginController.h"
 #include "advertising/VELAdvertiseCenter.h"
 #include "advertising/VELSplashProvider.h"
+#include "api/VELEvent.h"
 #include "discovery/HotEventsController.h"
 #include "platform/LocalizedStrings.h"
+#include "shell/EVControllerFactory.h"
 #include "shell/MailComposerController.h"
 #include "shell/NoDataTipView.h"
 #include "shell/SMSComposerController.h"
@@ -46,6 +48,16 @@ SMSComposerController *sampleTextMessage()
             nullptr);
 }
 
+// An event with everything the event screen shows, as the service sends one.
+VELEventPtr sampleEvent()
+{
+    return VELEvent::objectWithString(QStringLiteral(
+            R"({"id":"self-test","title":"周末音乐节","begin_time":"2026-12-19 20:00:00",)"
+            R"("end_time":"2026-12-19 22:00:00","address":"中山公园音乐广场","lat":"31.22",)"
+            R"("lng":"121.42","owner":{"name":"Velari"},"category":"music",)"
+            R"("content":"第一行\n第二行 <a href=\"https://example.com/\">链接</a>"})"));
+}
+
 } // namespace
 
 void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
@@ -64,6 +76,13 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                         if (auto *hot = qobject_cast<HotEventsController *>(
                                     tabs->viewControllers().first()->rootController()))
                             hot->gotoChooseCityController();
+                    } });
+    // The first card's event, as a tap on it opens it.
+    screens.append({ QStringLiteral("detail"), [tabs] {
+                        tabs->viewControllers().first()->popToRoot(false);
+                        if (auto *hot = qobject_cast<HotEventsController *>(
+                                    tabs->viewControllers().first()->rootController()))
+                            hot->dataSource()->viewDidTouch(nullptr);
                     } });
     screens.append({ QStringLiteral("login"), [tabs] {
                         tabs->viewControllers().first()->popToRoot(false);
@@ -142,6 +161,8 @@ void ScreenTour::showEveryView(AppDelegate *delegate)
     screen->showLoadResultCount(3, 0);
     screen->noDataTipView()->setIsErrorMode(true);
     screen->addNoDataTip();
+    tabs->viewControllers().first()->push(
+            EVControllerFactory::sharedInstance().eventControllerWithEvent(sampleEvent()), false);
     tabs->viewControllers().first()->push(sampleTextMessage(), false);
     tabs->presentModal(sampleMail());
     tabs->presentModal(new EVBaseViewController);

@@ -20,6 +20,7 @@
 Q_IMPORT_QML_PLUGIN(Velari_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_AdvertisingPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_DiscoveryPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_EventPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
 
@@ -113,5 +114,6 @@ int main(int argc, char *argv[])
     delegate.didFinishLaunchingWithOptions({});
 
     const int status = app.exec();
+    ViewEngine::settleWebViews(engine);
     return options.isScreenshot() && warnings > 0 ? 2 : status;
 }

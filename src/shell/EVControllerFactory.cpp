@@ -89,6 +89,25 @@ EVControllerFactory::eventCalendarControllerWithEvent(const std::shared_ptr<VELE
 }
 
 EVBaseViewController *
+EVControllerFactory::sharePostControllerWithEvent(const std::shared_ptr<VELEvent> &event) const
+{
+    return withRecord(QStringLiteral("sharePostController"), EVBaseViewController::kContextEventKey,
+                      event);
+}
+
+EVBaseViewController *
+EVControllerFactory::sinaSharePostControllerWithEvent(const std::shared_ptr<VELEvent> &event) const
+{
+    return withRecord(QStringLiteral("sinaSharePostController"),
+                      EVBaseViewController::kContextEventKey, event);
+}
+
+EVBaseViewController *EVControllerFactory::authenController() const
+{
+    return make(QStringLiteral("authenController"));
+}
+
+EVBaseViewController *
 EVControllerFactory::velUsersListControllerWithUserId(const QString &userId) const
 {
     QVariantMap context;

@@ -42,6 +42,11 @@ public:
     EVBaseViewController *
     eventCalendarControllerWithEvent(const std::shared_ptr<VELEvent> &event) const;
     EVBaseViewController *velUsersListControllerWithUserId(const QString &userId) const;
+    EVBaseViewController *
+    sharePostControllerWithEvent(const std::shared_ptr<VELEvent> &event) const;
+    EVBaseViewController *
+    sinaSharePostControllerWithEvent(const std::shared_ptr<VELEvent> &event) const;
+    EVBaseViewController *authenController() const;
     EVBaseViewController *webViewControllerWithURL(const QUrl &url, bool isPopMoveDownType) const;
 
     // The application's tab container, parent of the screens shown modally.

@@ -3,7 +3,13 @@
 #include "LocalOnlyNetworkAccess.h"
 #include "SkinImageProvider.h"
 
-#include <QQmlEngine>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
 
 void ViewEngine::prepare(QQmlEngine &engine)
 {
@@ -11,4 +17,48 @@ void ViewEngine::prepare(QQmlEngine &engine)
     engine.setNetworkAccessManagerFactory(&localOnly);
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QStringLiteral("skin"), new SkinImageProvider);
+}
+
+namespace {
+
+void stopWebViews(QQuickItem *item)
+{
+    if (item->inherits("QQuickWebEngineView"))
+        QMetaObject::invokeMethod(item, "stop");
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        stopWebViews(child);
+}
+
+bool anyWebViewLoading(const QQuickItem *item)
+{
+    if (item->inherits("QQuickWebEngineView") && item->property("loading").toBool())
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [](const QQuickItem *child) { return anyWebViewLoading(child); });
+}
+
+bool anyWebViewLoading(const QQmlApplicationEngine &engine)
+{
+    const QList<QObject *> roots = engine.rootObjects();
+    return std::any_of(roots.begin(), roots.end(), [](QObject *root) {
+        auto *window = qobject_cast<QQuickWindow *>(root);
+        return window && anyWebViewLoading(window->contentItem());
+    });
+}
+
+} // namespace
+
+void ViewEngine::settleWebViews(QQmlApplicationEngine &engine)
+{
+    // Pages that have not started yet are called off; those under way may finish.
+    for (QObject *root : engine.rootObjects())
+        if (auto *window = qobject_cast<QQuickWindow *>(root))
+            stopWebViews(window->contentItem());
+    const QDeadlineTimer deadline(2000);
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (anyWebViewLoading(engine) && !deadline.hasExpired());
+    qDeleteAll(engine.rootObjects());
 }

@@ -1,0 +1,452 @@
+#include "EventController.h"
+
+#include "api/VELPhotoArray.h"
+#include "api/VELService.h"
+#include "api/VelariQueryPhoto.h"
+#include "discovery/VELDateUtils.h"
+#include "platform/LocalizedStrings.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Reachability.h"
+#include "shell/EVControllerFactory.h"
+#include "shell/MailComposerController.h"
+#include "shell/NavigationController.h"
+#include "shell/NotificationNames.h"
+#include "shell/SMSComposerController.h"
+#include "shell/SystemAppLauncher.h"
+#include "shell/TabBarController.h"
+#include "stat/VELEventLogger.h"
+#include "storage/AppContext.h"
+#include "theme/VELSkinKeys.h"
+
+#include <QTimer>
+
+namespace {
+
+const QString kDetailPage = QStringLiteral("EventDetailPage");
+const QString kSharePage = QStringLiteral("EventSharePage");
+
+QString localized(const char *key)
+{
+    return LocalizedStrings::text(key);
+}
+
+} // namespace
+
+EventController::EventController(QObject *parent)
+    : EVBaseViewController(QUrl(QStringLiteral("qrc:/Velari/Event/EventView.qml")), parent)
+{
+    m_eventHeaderView.setDelegate(this);
+    m_scrollView.setDelegate(this, this);
+    m_photoGallery.setDataSource(&m_dataSource);
+    m_photoGallery.setTableDelegate(&m_dataSource, &m_dataSource);
+    m_photoGallery.setFrame(QRectF(0, 0, EventHeaderView::kWidth, 64));
+}
+
+EventController::~EventController()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+    if (m_photoRequest)
+        m_photoRequest->cancel();
+}
+
+VELEventPtr EventController::event() const
+{
+    return contextRecord<VELEvent>(kContextEventKey);
+}
+
+void EventController::viewDidLoad()
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, kNotificationPostPhotoKey, [this](const Notification &) {
+        showSuccessWithStatus(localized("lsPostPhotoSuccess"));
+        loadData();
+    });
+    center.addObserver(this, kNotificationPostShareKey, [this](const Notification &) {
+        showSuccessWithStatus(localized("lsPostShareSuccess"));
+    });
+    connect(&AppContext::sharedInstance(), &AppContext::isWeixinReqLaunchChanged, this,
+            &EventController::updateButtonBarView);
+
+    setTitle(localized("lsEventDetailTitle"));
+    addRightButtonWithImage(kImageNavbarShareButtonKey, [this] { showShareMenu(); });
+
+    const VELEventPtr shown = event();
+    m_eventHeaderView.setEvent(shown);
+    m_dataSource.setEvent(shown);
+    m_dataSource.setPicURL(shown ? shown->imageLarge() : QString());
+
+    loadData();
+    updateButtonBarView();
+}
+
+// Description
+
+QStringList EventController::texts()
+{
+    return { localized("lsEventPhoto"), localized("lsPhotoAbsenceTip"), localized("lsEventContent"),
+             localized("lsShareToWeixin") };
+}
+
+QString EventController::htmlOfContent(const QString &content)
+{
+    QString body = content;
+    body.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    return QStringLiteral(
+                   "<html> \n<head> \n<style type=\"text/css\"> \nbody {font-family: \"%1\"; "
+                   "font-size: %2; line-height: 180%;}\n</style> \n</head> \n<body>%3</body> "
+                   "\n</html>")
+            .arg(QStringLiteral("helvetica"), QStringLiteral("38"), body);
+}
+
+QString EventController::contentHtml() const
+{
+    const VELEventPtr shown = event();
+    return htmlOfContent(shown ? shown->content() : QString());
+}
+
+void EventController::setContentHeight(qreal height)
+{
+    if (height < 0 || qFuzzyCompare(height, m_contentHeight))
+        return;
+    m_contentHeight = height;
+    m_scrollView.setContentSize(QSizeF(EventHeaderView::kWidth, pageHeight()));
+    emit contentHeightChanged();
+}
+
+bool EventController::shouldStartLoad(const QUrl &url, bool linkClicked, bool mainFrame)
+{
+    if (url == QUrl(QStringLiteral("about:blank")))
+        return true;
+    // The page itself (loaded from a string) is the only thing that loads without a click.
+    if (!linkClicked)
+        return mainFrame && url.scheme() == QLatin1String("data");
+    // Only what the web screen can show leaves the page.
+    if (mainFrame
+        && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))) {
+        if (EVBaseViewController *web
+            = EVControllerFactory::sharedInstance().webViewControllerWithURL(url, false)) {
+            pushWithoutTabBar(web);
+            VELEventLogger::event(kDetailPage, QStringLiteral("OpenWebLink"));
+        }
+    }
+    return false;
+}
+
+// Bottom bar
+
+bool EventController::isWeixinShareVisible() const
+{
+    return AppContext::sharedInstance().isWeixinReqLaunch();
+}
+
+void EventController::updateButtonBarView()
+{
+    emit buttonBarChanged();
+}
+
+void EventController::viewResized(qreal width, qreal height)
+{
+    m_scrollView.resized(width, height);
+    if (qFuzzyCompare(height, m_viewHeight))
+        return;
+    m_viewHeight = height;
+    emit buttonBarChanged();
+}
+
+void EventController::scrollViewDidScroll(VELScrollView *view)
+{
+    if (view != &m_scrollView)
+        return;
+    const qreal y = view->contentOffset().y();
+    // Bouncing past either end says nothing about the direction.
+    if (y < 0 || y > view->contentSize().height() - view->frame().height())
+        return;
+    const qreal moved = y - m_lastPosition;
+    bool hidden;
+    if (moved < -kBarToggleDistance)
+        hidden = false;
+    else if (moved > kBarToggleDistance)
+        hidden = true;
+    else
+        return;
+    m_lastPosition = y;
+    m_barHidden = hidden;
+    emit buttonBarChanged();
+}
+
+// Photos
+
+void EventController::loadData()
+{
+    loadDataWithStartIndex(std::nullopt);
+}
+
+void EventController::loadMorePage()
+{
+    loadDataWithStartIndex(m_dataSource.nextStart());
+}
+
+void EventController::loadDataWithStartIndex(std::optional<qint64> start)
+{
+    const VELEventPtr shown = event();
+    if (!shown || shown->albumId().isEmpty())
+        return;
+    if (m_photoRequest)
+        m_photoRequest->cancel();
+    m_photoRequest = VELService::sharedInstance().get(
+            VelariQueryPhoto::queryForPhotosByEventId(shown->identifier(), start),
+            [this, start](VELHttpRequest &request) { photosReplied(request, start); });
+}
+
+void EventController::photosReplied(VELHttpRequest &request, std::optional<qint64> start)
+{
+    m_photoRequest.reset();
+    if (const std::optional<VELError> error = request.velariError()) {
+        handleError(error);
+    } else if (const auto page
+               = DataSource::PagedRecord::read<VELPhotoArray>(request.responseString())) {
+        m_dataSource.applyPage(*page, start.has_value());
+        m_photoCountText = QStringLiteral("(%1)").arg(page->total);
+        m_noPhotoTipHidden = page->total != 0;
+        m_dataSource.setTotalIndex(page->total);
+    }
+    updateUI();
+    EVBaseViewController::stopLoading();
+    m_dataSource.stopLoadMoreLoading();
+}
+
+void EventController::updateUI()
+{
+    updateButtonBarView();
+    emit photosChanged();
+}
+
+// Touches
+
+void EventController::viewDidTouch(VELView *view)
+{
+    if (view == m_eventHeaderView.addressButton()) {
+        if (EVBaseViewController *map
+            = EVControllerFactory::sharedInstance().mapControllerWithEvent(event()))
+            pushWithoutTabBar(map);
+    } else if (view == m_eventHeaderView.posterView()) {
+        // The poster's own gallery joins with the photo galleries; offline it would stay blank.
+        if (!Reachability::sharedInstance().isReachable())
+            return;
+    }
+}
+
+void EventController::pushWithoutTabBar(EVBaseViewController *screen)
+{
+    NavigationController *navigation = navigationController();
+    if (!navigation) {
+        delete screen;
+        return;
+    }
+    screen->setHidesBottomBarWhenPushed(true);
+    navigation->push(screen, true);
+}
+
+// Sharing
+
+QList<std::pair<const char *, EventController::Action>> EventController::shareMenu() const
+{
+    QList<std::pair<const char *, Action>> items{
+        { "lsShareByVelari", &EventController::shareByVelari },
+        { "lsShareBySina", &EventController::shareBySinaWeibo },
+    };
+    if (WeixinApi::isWXAppInstalled())
+        items.append({ "lsShareByWeixin", &EventController::shareByWeixin });
+    items.append({ "lsShareByMail", &EventController::shareByMail });
+    if (SystemAppLauncher::canSendText())
+        items.append({ "lsShareBySMS", &EventController::shareBySMS });
+    return items;
+}
+
+QStringList EventController::shareMenuItems() const
+{
+    QStringList keys;
+    for (const auto &item : shareMenu())
+        keys << QString::fromLatin1(item.first);
+    return keys;
+}
+
+void EventController::showShareMenu()
+{
+    TabBarController *tabs = EVControllerFactory::sharedInstance().tabBarController();
+    if (!tabs || m_shareActionSheet)
+        return;
+    // The items as they were when the menu opened, so a press maps to what was shown.
+    const auto items = shareMenu();
+    QStringList titles;
+    for (const auto &item : items)
+        titles << localized(item.first);
+    QPointer<EventController> self(this);
+    m_shareActionSheet = VELAlert::actionSheet(localized("lsSharingTitle"), localized("lsCancel"),
+                                               QString(), titles, [self, items](int index) {
+                                                   if (!self)
+                                                       return;
+                                                   self->m_shareActionSheet.clear();
+                                                   // The cancel button comes after the items.
+                                                   if (index >= 0 && index < items.size())
+                                                       (self->*(items.at(index).second))();
+                                               });
+    tabs->presentAlert(m_shareActionSheet);
+}
+
+void EventController::openComposer(EVBaseViewController *composer)
+{
+    NavigationController *navigation = navigationController();
+    if (!composer || !navigation) {
+        delete composer;
+        return;
+    }
+    composer->setHidesBottomBarWhenPushed(true);
+    navigation->push(composer, NavigationController::Transition::MoveInFromTop);
+}
+
+void EventController::shareByVelari()
+{
+    EVControllerFactory &factory = EVControllerFactory::sharedInstance();
+    if (VELService::sharedInstance().isValid()) {
+        openComposer(factory.sharePostControllerWithEvent(event()));
+        return;
+    }
+    NotificationCenter::defaultCenter().addObserver(
+            this, kNotificationLoginFinishedKey, [this](const Notification &) {
+                NotificationCenter::defaultCenter().removeObserver(this,
+                                                                   kNotificationLoginFinishedKey);
+                openComposer(EVControllerFactory::sharedInstance().sharePostControllerWithEvent(
+                        event()));
+            });
+    showLoginControllerBackToHotWhenDismiss(false);
+}
+
+void EventController::shareBySinaWeibo()
+{
+    EVControllerFactory &factory = EVControllerFactory::sharedInstance();
+    if (EVBaseViewController *composer = factory.sinaSharePostControllerWithEvent(event())) {
+        openComposer(composer);
+        return;
+    }
+    // Without a bound account the user authorises first, then the composer opens.
+    EVBaseViewController *authorization = factory.authenController();
+    if (!authorization) {
+        showErrorWithStatus(localized("lsUnauthentified"));
+        return;
+    }
+    NotificationCenter::defaultCenter().addObserver(
+            this, kNotificationAuthenSuccessKey, [this](const Notification &) {
+                NotificationCenter::defaultCenter().removeObserver(this,
+                                                                   kNotificationAuthenSuccessKey);
+                QTimer::singleShot(kSinaComposerDelayMilliseconds, this, [this] {
+                    openComposer(
+                            EVControllerFactory::sharedInstance().sinaSharePostControllerWithEvent(
+                                    event()));
+                });
+            });
+    pushWithoutTabBar(authorization);
+}
+
+WeixinMediaMessage EventController::weixinMessage() const
+{
+    const VELEventPtr shown = event();
+    WeixinMediaMessage message;
+    if (!shown)
+        return message;
+    message.title = shown->title();
+    message.description
+            = QStringLiteral("%1：%2 / %3：%4 / %5：%6")
+                      .arg(localized("lsStartTime"), shown->beginTimeStr(), localized("lsAddress"),
+                           shown->address(), localized("lsParticipatedNumber"))
+                      .arg(shown->participantCount());
+    message.thumbnail = m_eventHeaderView.eventPic();
+    message.webpageUrl = QUrl(shown->adaptUrl());
+    return message;
+}
+
+void EventController::shareByWeixin()
+{
+    WeixinApi &weixin = WeixinApi::sharedInstance();
+    if (AppContext::sharedInstance().isWeixinReqLaunch()) {
+        weixin.sendResp(weixinMessage());
+        VELEventLogger::event(kSharePage, QStringLiteral("WeixinResp"));
+    } else {
+        weixin.sendReq(weixinMessage(), WeixinApi::SceneSession);
+        VELEventLogger::event(kSharePage, QStringLiteral("WeixinReq"));
+    }
+}
+
+QString EventController::mailSubject()
+{
+    return QStringLiteral("活动邀请");
+}
+
+QString EventController::mailBody() const
+{
+    const VELEventPtr shown = event();
+    if (!shown)
+        return QString();
+    return QStringLiteral("Lunaro：“%1”\n时间：%2\n地址：%3\n\n网址：%4\n\n一起去吧")
+            .arg(shown->title(),
+                 VELDateUtils::timeDisplayStringWithBeginTime(shown->beginTime(), shown->endTime()),
+                 shown->address(), shown->adaptUrl());
+}
+
+QString EventController::smsBody() const
+{
+    const VELEventPtr shown = event();
+    if (!shown)
+        return QString();
+    return QStringLiteral("Lunaro：“%1”\n时间：%2\n地址：%3\n一起去吧")
+            .arg(shown->title(),
+                 VELDateUtils::timeDisplayStringWithBeginTime(shown->beginTime(), shown->endTime()),
+                 shown->address());
+}
+
+void EventController::presentComposer(EVBaseViewController *composer)
+{
+    TabBarController *tabs = EVControllerFactory::sharedInstance().tabBarController();
+    if (!tabs) {
+        delete composer;
+        return;
+    }
+    tabs->presentModal(composer);
+}
+
+void EventController::shareByMail()
+{
+    if (SystemAppLauncher::canSendMail())
+        presentComposer(SystemAppLauncher::launchMailComposerWithReceiver(QString(), mailSubject(),
+                                                                          mailBody(), this));
+    else
+        SystemAppLauncher::launchMailAppWithReceiver(QString(), mailSubject(), mailBody());
+}
+
+void EventController::shareBySMS()
+{
+    if (SystemAppLauncher::canSendText())
+        presentComposer(SystemAppLauncher::launchSMSComposerWithBody(smsBody(), this));
+}
+
+void EventController::composerDidFinish(ComposerController *composer, ComposeResult result)
+{
+    const bool mail = qobject_cast<MailComposerController *>(composer) != nullptr;
+    switch (result) {
+    case ComposeResult::Sent:
+        showSuccessWithStatus(localized("lsSentSuccess"));
+        VELEventLogger::event(kSharePage,
+                              mail ? QStringLiteral("MailSuccess") : QStringLiteral("SMSSuccess"));
+        break;
+    case ComposeResult::Failed:
+        // The composer stays, with the text, for another try.
+        showErrorWithStatus(localized("lsSentFail"));
+        VELEventLogger::event(kSharePage,
+                              mail ? QStringLiteral("MailFail") : QStringLiteral("SMSFail"));
+        return;
+    case ComposeResult::Cancelled: break;
+    }
+    TabBarController *tabs = EVControllerFactory::sharedInstance().tabBarController();
+    if (tabs && tabs->modalController() && tabs->modalController()->rootController() == composer)
+        tabs->dismissModal();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The names the screens tell each other things by; the screens never include each other.
+inline const QString kNotificationLoginFinishedKey = QStringLiteral("NotificationLoginFinishedKey");
+inline const QString kNotificationLogoutFinishedKey
+        = QStringLiteral("NotificationLogoutFinishedKey");
+inline const QString kNotificationAuthenSuccessKey
+        = QStringLiteral("kNotificationAuthenSuccessKey");
+inline const QString kNotificationPostPhotoKey = QStringLiteral("kNotificationPostPhotoKey");
+inline const QString kNotificationPostShareKey = QStringLiteral("kNotificationPostShareKey");
+inline const QString kNotificationChangeEventStatusKey
+        = QStringLiteral("NotificationChangeEventStatusKey");
+inline const QString kNotificationChangeEventParticipateDateKey
+        = QStringLiteral("NotificationChangeEventParticipateDateKey");
+inline const QString kOldEventStatusKey = QStringLiteral("OldEventStatusKey");
+inline const QString kNewEventStatusKey = QStringLiteral("NewEventStatusKey");
