@@ -53,8 +53,8 @@ VELEventPtr sampleEvent()
 {
     return VELEvent::objectWithString(QStringLiteral(
             R"({"id":"self-test","title":"周末音乐节","begin_time":"2026-12-19 20:00:00",)"
-            R"("end_time":"2026-12-19 22:00:00","address":"中山公园音乐广场","lat":"31.22",)"
-            R"("lng":"121.42","owner":{"name":"Velari"},"category":"music",)"
+            R"("end_time":"2026-12-19 22:00:00","address":"中山公园音乐广场","geo":"31.22 121.42",)"
+            R"("owner":{"name":"Velari"},"category":"music",)"
             R"("content":"第一行\n第二行 <a href=\"https://example.com/\">链接</a>"})"));
 }
 

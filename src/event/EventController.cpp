@@ -439,8 +439,8 @@ void EventController::composerDidFinish(ComposerController *composer, ComposeRes
                               mail ? QStringLiteral("MailSuccess") : QStringLiteral("SMSSuccess"));
         break;
     case ComposeResult::Failed:
-        // The composer stays, with the text, for another try.
-        showErrorWithStatus(localized("lsSentFail"));
+        // The composer stays, with the text, for another try; the message shows over it.
+        composer->showErrorWithStatus(localized("lsSentFail"));
         VELEventLogger::event(kSharePage,
                               mail ? QStringLiteral("MailFail") : QStringLiteral("SMSFail"));
         return;

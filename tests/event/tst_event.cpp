@@ -1,0 +1,672 @@
+#include "ModelCheck.h"
+#include "StandIn.h"
+#include "TestHome.h"
+#include "TestServer.h"
+#include "XdgTree.h"
+#include "api/VELEventArray.h"
+#include "api/VELHosts.h"
+#include "api/VELService.h"
+#include "event/EventController.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Reachability.h"
+#include "platform/WeixinApi.h"
+#include "shell/Animator.h"
+#include "shell/EVControllerFactory.h"
+#include "shell/MailComposerController.h"
+#include "shell/NavigationController.h"
+#include "shell/NotificationNames.h"
+#include "shell/SMSComposerController.h"
+#include "shell/SystemAppLauncher.h"
+#include "shell/TabBarController.h"
+#include "stat/VELAnalyticsSDK.h"
+#include "storage/AppContext.h"
+#include "theme/VELSkin.h"
+#include "theme/VELSkinKeys.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+// An event as the lists carry it; `extra` adds or replaces fields.
+VELEventPtr eventWith(const QJsonObject &extra = {})
+{
+    QJsonObject fields{ { "id", "e7" },
+                        { "title", "话剧《茶馆》" },
+                        { "album", "a7" },
+                        { "begin_time", "2026-12-20 19:30:00" },
+                        { "end_time", "2026-12-20 21:30:00" },
+                        { "address", "首都剧场" },
+                        { "adapt_url", "https://m.velari.com/event/e7" },
+                        { "participant_count", 12 },
+                        { "content", "第一幕\n第二幕" } };
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        fields.insert(it.key(), it.value());
+    return VELEvent::objectWithDictionary(fields);
+}
+
+QByteArray photoPage(int start, int count, int total)
+{
+    QJsonArray photos;
+    for (int i = 0; i < count; ++i)
+        photos.append(QJsonObject{ { "id", QString::number(start + i) },
+                                   { "icon", QStringLiteral("/p/%1.jpg").arg(start + i) } });
+    return QJsonDocument(QJsonObject{ { "start", start },
+                                      { "count", count },
+                                      { "total", total },
+                                      { "photos", photos } })
+            .toJson(QJsonDocument::Compact);
+}
+
+// A screen that records the context it was made with.
+class RecordingScreen : public EVBaseViewController
+{
+public:
+    explicit RecordingScreen(QStringList *log, QString name) : m_log(log), m_name(std::move(name))
+    { }
+    void viewDidLoad() override { *m_log << m_name; }
+
+private:
+    QStringList *m_log;
+    QString m_name;
+};
+
+// The application's side of WeChat's requests, as far as the flag goes.
+class FlagSetter : public WeixinApiDelegate
+{
+public:
+    void onReq(const WeixinRequest &) override
+    {
+        AppContext::sharedInstance().setIsWeixinReqLaunch(true);
+    }
+    void onResp(const WeixinResponse &) override
+    {
+        AppContext::sharedInstance().setIsWeixinReqLaunch(false);
+    }
+};
+
+QString lastLabel(const QString &page)
+{
+    const auto calls = VELAnalyticsSDK::sharedInstance().calls();
+    for (auto it = calls.crbegin(); it != calls.crend(); ++it)
+        if (it->name == page)
+            return it->label.value_or(QString());
+    return QString();
+}
+
+} // namespace
+
+class tst_Event : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void noAlbumSendsNoPhotoRequest();
+    void firstPhotoPage_data();
+    void firstPhotoPage();
+    void photoFailuresKeepThePhotoState_data();
+    void photoFailuresKeepThePhotoState();
+    void photosOfARealEventOnTheStandIn();
+    void addressButton_data();
+    void addressButton();
+    void endedStamp_data();
+    void endedStamp();
+    void barHidesWhileScrolling_data();
+    void barHidesWhileScrolling();
+    void descriptionPage();
+    void descriptionNavigation_data();
+    void descriptionNavigation();
+    void shareMenu_data();
+    void shareMenu();
+    void mailAndMessageTexts();
+    void composerResults_data();
+    void composerResults();
+    void weixinRequestAndResponse();
+    void velariShareWaitsForLogin();
+    void notificationsShowTheirOverlays();
+
+private:
+    EventController *open(const VELEventPtr &event);
+    int photoRequests() const;
+
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<XdgTree> m_desktop;
+    std::unique_ptr<TabBarController> m_tabs;
+    VELDefaultSkin m_skin;
+    QByteArray m_photoReply;
+    int m_photoStatus = 200;
+    QStringList m_opened;
+    QList<QUrl> m_webUrls;
+};
+
+void tst_Event::init()
+{
+    m_home = std::make_unique<TestHome>();
+    m_desktop = std::make_unique<XdgTree>();
+    EVBaseViewController::setSkin(&m_skin);
+    Animator::setManual(true);
+    Reachability::sharedInstance().setOverride(Reachability::Status::ViaWiFi);
+    AppContext::sharedInstance().setIsWeixinReqLaunch(false);
+    m_server = std::make_unique<TestServer>();
+    QVERIFY(m_server->listen());
+    const QString base = m_server->url(QString()).toString();
+    VELHosts::setOverride(base, base);
+    VELService::sharedInstance().setApiBaseUrlString(base);
+    m_photoReply = photoPage(0, 5, 12);
+    m_photoStatus = 200;
+    m_server->setHandler([this](const TestRequest &) {
+        TestResponse response = TestResponse::json(m_photoReply);
+        response.status = m_photoStatus;
+        return response;
+    });
+    m_opened.clear();
+    m_webUrls.clear();
+    EVControllerFactory &factory = EVControllerFactory::sharedInstance();
+    for (const char *name : { "mapController", "sharePostController", "authenController" })
+        factory.registerScreen(QString::fromLatin1(name), [this, name] {
+            return new RecordingScreen(&m_opened, QString::fromLatin1(name));
+        });
+    factory.registerWebViewScreen([this](const QUrl &url, bool) {
+        m_webUrls << url;
+        return new EVBaseViewController;
+    });
+    m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
+            { new EVBaseViewController, "A", kImageTabbarHotKey },
+            { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
+    factory.setTabBarController(m_tabs.get());
+}
+
+void tst_Event::cleanup()
+{
+    EVControllerFactory::sharedInstance().setTabBarController(nullptr);
+    m_tabs.reset();
+    Animator::runAll();
+    Animator::setManual(false);
+    m_server.reset();
+    m_desktop.reset();
+    m_home.reset();
+    EVBaseViewController::setSkin(nullptr);
+}
+
+EventController *tst_Event::open(const VELEventPtr &event)
+{
+    auto *screen = qobject_cast<EventController *>(
+            EVControllerFactory::sharedInstance().eventControllerWithEvent(event));
+    if (!screen) {
+        EVControllerFactory::sharedInstance().registerScreen(QStringLiteral("eventController"),
+                                                             [] { return new EventController; });
+        screen = qobject_cast<EventController *>(
+                EVControllerFactory::sharedInstance().eventControllerWithEvent(event));
+    }
+    m_tabs->viewControllers().first()->push(screen, false);
+    screen->loadViewIfNeeded();
+    return screen;
+}
+
+int tst_Event::photoRequests() const
+{
+    return m_server->requestCount();
+}
+
+void tst_Event::noAlbumSendsNoPhotoRequest()
+{
+    EventController *screen = open(eventWith({ { "album", QJsonValue() } }));
+    QTest::qWait(100);
+    QCOMPARE(photoRequests(), 0);
+    QVERIFY(screen->isPhotoCountHidden());
+    QVERIFY(screen->isNoPhotoTipHidden());
+    // Only the add-photo item.
+    QCOMPARE(screen->dataSource()->rowCount(), 1);
+}
+
+void tst_Event::firstPhotoPage_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("countText");
+    QTest::addColumn<bool>("tipShown");
+    QTest::addColumn<bool>("hasNextPage");
+    QTest::newRow("no photos") << 0 << 0 << "(0)" << true << false;
+    QTest::newRow("one page") << 3 << 3 << "(3)" << false << false;
+    QTest::newRow("more pages") << 5 << 12 << "(12)" << false << true;
+}
+
+void tst_Event::firstPhotoPage()
+{
+    QFETCH(int, count);
+    QFETCH(int, total);
+    m_photoReply = photoPage(0, count, total);
+    EventController *screen = open(eventWith());
+    const auto checker = checkModel(screen->dataSource());
+    QTRY_VERIFY(!screen->isPhotoCountHidden());
+    const TestRequest request = m_server->requests().constFirst();
+    QCOMPARE(request.path(), QByteArray("/v2/event/e7/photos"));
+    const QUrlQuery query(QString::fromLatin1(request.query()));
+    QVERIFY(!query.hasQueryItem("start"));
+    QCOMPARE(query.queryItemValue("count"), QStringLiteral("5"));
+
+    QTEST(screen->photoCountText(), "countText");
+    QTEST(!screen->isNoPhotoTipHidden(), "tipShown");
+    QTEST(screen->dataSource()->hasNextPage(), "hasNextPage");
+    QCOMPARE(screen->dataSource()->rowCount(), count + 1);
+    QCOMPARE(screen->dataSource()->totalIndex(), total);
+    QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Hidden);
+    if (count > 0) {
+        const QModelIndex first = screen->dataSource()->index(1);
+        QCOMPARE(first.data(EventPhotosDataSource::IconUrlRole).toString(),
+                 QStringLiteral("/p/0.jpg"));
+        QVERIFY(screen->dataSource()->index(0).data(EventPhotosDataSource::AddPhotoRole).toBool());
+    }
+
+    if (screen->dataSource()->hasNextPage()) {
+        // The next page starts where this one ended, and is appended after it.
+        m_photoReply = photoPage(5, 5, 12);
+        screen->loadMorePage();
+        QTRY_COMPARE(screen->dataSource()->rowCount(), 11);
+        const QUrlQuery next(QString::fromLatin1(m_server->requests().constLast().query()));
+        QCOMPARE(next.queryItemValue("start"), QStringLiteral("5"));
+        QCOMPARE(screen->dataSource()->index(6).data(EventPhotosDataSource::IconUrlRole),
+                 QVariant(QStringLiteral("/p/5.jpg")));
+    }
+}
+
+void tst_Event::photoFailuresKeepThePhotoState_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("errorShown");
+    QTest::newRow("server error") << 500 << QByteArray(R"({"code":1000,"msg":"boom"})") << true;
+    QTest::newRow("not a photo list") << 200 << QByteArray("[1,2,3]") << false;
+    QTest::newRow("cut short") << 200 << QByteArray(R"({"start":0,"count":2,"tot)") << false;
+}
+
+void tst_Event::photoFailuresKeepThePhotoState()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, errorShown);
+    EventController *screen = open(eventWith());
+    QTRY_COMPARE(screen->photoCountText(), QStringLiteral("(12)"));
+    m_photoStatus = status;
+    m_photoReply = body;
+    QSignalSpy updated(screen, &EventController::photosChanged);
+    screen->loadData();
+    QTRY_COMPARE(updated.size(), 1);
+    // The strip keeps what it had; the error, if any, is the base screen's to show.
+    QCOMPARE(screen->photoCountText(), QStringLiteral("(12)"));
+    QCOMPARE(screen->dataSource()->rowCount(), 6);
+    QCOMPARE(screen->overlayState() == EVBaseViewController::OverlayState::Error, errorShown);
+}
+
+void tst_Event::photosOfARealEventOnTheStandIn()
+{
+    StandIn service;
+    QVERIFY2(service.start(), qPrintable(service.errorOutput()));
+    service.configureClient();
+    VELEventArrayPtr list;
+    VELService::sharedInstance().get(
+            VELQuery(QStringLiteral("/v2/event/list"),
+                     { { QStringLiteral("loc"), QStringLiteral("108288") },
+                       { QStringLiteral("count"), QStringLiteral("30") } }),
+            [&list](VELHttpRequest &request) {
+                list = VELEventArray::objectWithString(request.responseString());
+            });
+    QTRY_VERIFY_WITH_TIMEOUT(list, 10000);
+    VELEventPtr withPhotos;
+    for (const VELEventPtr &event : list->objectArray())
+        if (!event->albumId().isEmpty() && !withPhotos)
+            withPhotos = event;
+    QVERIFY(withPhotos);
+
+    EventController *screen = open(withPhotos);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->isPhotoCountHidden(), 10000);
+    const qint64 total = screen->dataSource()->totalIndex();
+    QCOMPARE(screen->photoCountText(), QStringLiteral("(%1)").arg(total));
+    QCOMPARE(screen->isNoPhotoTipHidden(), total != 0);
+    QCOMPARE(screen->dataSource()->rowCount(), std::min<qint64>(total, 5) + 1);
+    QCOMPARE(screen->eventHeaderView()->titleText(), withPhotos->title());
+}
+
+void tst_Event::addressButton_data()
+{
+    QTest::addColumn<QString>("lat");
+    QTest::addColumn<QString>("lng");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("no place") << "0"
+                              << "0" << false;
+    QTest::newRow("at the threshold") << "0.00001"
+                                      << "0.00001" << false;
+    QTest::newRow("one coordinate missing") << "39.9"
+                                            << "0" << false;
+    QTest::newRow("a real place") << "39.92"
+                                  << "116.41" << true;
+}
+
+void tst_Event::addressButton()
+{
+    QFETCH(QString, lat);
+    QFETCH(QString, lng);
+    QFETCH(bool, enabled);
+    EventController *screen = open(eventWith({ { "geo", lat + ' ' + lng } }));
+    EventHeaderView *header = screen->eventHeaderView();
+    QCOMPARE(header->isAddressEnabled(), enabled);
+    // The button grows with the address, at least 20 points of text.
+    QVERIFY(header->addressButtonHeight() >= 26);
+    QCOMPARE(header->addressButton()->frame().height(), header->addressButtonHeight());
+
+    header->clickAddressButton();
+    QCOMPARE(m_opened, enabled ? QStringList{ "mapController" } : QStringList());
+    NavigationController *navigation = m_tabs->viewControllers().first();
+    QCOMPARE(navigation->topController() != screen, enabled);
+    if (enabled)
+        QVERIFY(navigation->topController()->hidesBottomBarWhenPushed());
+}
+
+void tst_Event::endedStamp_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("ended");
+    const QDateTime now = Clock::now();
+    QTest::newRow("ended an hour ago")
+            << now.addSecs(-3600).toString("yyyy-MM-dd HH:mm:ss") << true;
+    QTest::newRow("ends in an hour") << now.addSecs(3600).toString("yyyy-MM-dd HH:mm:ss") << false;
+    QTest::newRow("no end time") << QString() << false;
+}
+
+void tst_Event::endedStamp()
+{
+    QFETCH(QString, end);
+    EventController *screen = open(eventWith({ { "end_time", end } }));
+    QTEST(screen->eventHeaderView()->isEnded(), "ended");
+}
+
+void tst_Event::barHidesWhileScrolling_data()
+{
+    // Offsets the page is scrolled to, one after the other, and whether the bar is hidden after.
+    QTest::addColumn<QList<qreal>>("offsets");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<qreal>("lastPosition");
+    QTest::newRow("81 down hides") << QList<qreal>{ 81 } << true << qreal(81);
+    QTest::newRow("80 down stays") << QList<qreal>{ 80 } << false << qreal(0);
+    QTest::newRow("81 down, 81 up shows") << QList<qreal>{ 81, 0 } << false << qreal(0);
+    QTest::newRow("81 down, 80 up stays") << QList<qreal>{ 81, 1 } << true << qreal(81);
+    QTest::newRow("small steps add up") << QList<qreal>{ 40, 80, 120 } << true << qreal(120);
+    QTest::newRow("bounce past the top") << QList<qreal>{ 200, -100 } << true << qreal(200);
+    // The page is 2000 high in a 400-high view: 1600 is the bottom.
+    QTest::newRow("bounce past the bottom") << QList<qreal>{ 1690 } << false << qreal(0);
+}
+
+void tst_Event::barHidesWhileScrolling()
+{
+    QFETCH(QList<qreal>, offsets);
+    EventController *screen = open(eventWith());
+    screen->viewResized(320, 400);
+    screen->setContentHeight(2000 - EventController::kContentTop - 20);
+    QCOMPARE(screen->scrollView()->contentSize().height(), 2000);
+    QCOMPARE(screen->buttonBarY(), 400 - 46);
+    for (const qreal y : offsets)
+        screen->scrollView()->scrolled(0, y);
+    QTEST(screen->isBarHidden(), "hidden");
+    QTEST(screen->lastPosition(), "lastPosition");
+    QCOMPARE(screen->buttonBarY(), screen->isBarHidden() ? 400 : 400 - 46);
+}
+
+void tst_Event::descriptionPage()
+{
+    EventController *screen = open(eventWith({ { "content", "a\n<b>b</b>\n" } }));
+    QCOMPARE(screen->contentHtml(),
+             QStringLiteral("<html> \n<head> \n<style type=\"text/css\"> \nbody {font-family: "
+                            "\"helvetica\"; font-size: 38; line-height: 180%;}\n</style> \n"
+                            "</head> \n<body>a<br/><b>b</b><br/></body> \n</html>"));
+    // The page grows with the description.
+    screen->setContentHeight(300);
+    QCOMPARE(screen->pageHeight(), EventController::kContentTop + 300 + 20);
+}
+
+void tst_Event::descriptionNavigation_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("linkClicked");
+    QTest::addColumn<bool>("mainFrame");
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<bool>("webScreen");
+    QTest::newRow("blank page") << "about:blank" << false << true << true << false;
+    QTest::newRow("the description itself")
+            << "data:text/html;charset=UTF-8,%3Chtml%3E" << false << true << true << false;
+    QTest::newRow("a link") << "https://example.com/a?b=1" << true << true << false << true;
+    QTest::newRow("a plain http link") << "http://example.com/" << true << true << false << true;
+    QTest::newRow("a refresh the page asks for")
+            << "https://example.com/" << false << true << false << false;
+    QTest::newRow("a frame") << "https://example.com/" << false << false << false << false;
+    QTest::newRow("a script link") << "javascript:alert(1)" << true << true << false << false;
+    QTest::newRow("a local file") << "file:///etc/passwd" << true << true << false << false;
+    QTest::newRow("a data link") << "data:text/html,x" << true << true << false << false;
+}
+
+void tst_Event::descriptionNavigation()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, linkClicked);
+    QFETCH(bool, mainFrame);
+    QFETCH(bool, webScreen);
+    EventController *screen = open(eventWith());
+    const int logged = int(VELAnalyticsSDK::sharedInstance().calls().size());
+    QTEST(screen->shouldStartLoad(QUrl(url), linkClicked, mainFrame), "allowed");
+    NavigationController *navigation = m_tabs->viewControllers().first();
+    if (webScreen) {
+        QCOMPARE(m_webUrls, QList<QUrl>{ QUrl(url) });
+        QVERIFY(navigation->topController() != screen);
+        QVERIFY(navigation->topController()->hidesBottomBarWhenPushed());
+        QCOMPARE(lastLabel("EventDetailPage"), QStringLiteral("OpenWebLink"));
+    } else {
+        QVERIFY(m_webUrls.isEmpty());
+        QCOMPARE(navigation->topController(), screen);
+        QCOMPARE(VELAnalyticsSDK::sharedInstance().calls().size(), logged);
+    }
+}
+
+void tst_Event::shareMenu_data()
+{
+    QTest::addColumn<bool>("weixin");
+    QTest::addColumn<bool>("sms");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("neither") << false << false
+                             << QStringList{ "lsShareByVelari", "lsShareBySina", "lsShareByMail" };
+    QTest::newRow("WeChat") << true << false
+                            << QStringList{ "lsShareByVelari", "lsShareBySina", "lsShareByWeixin",
+                                            "lsShareByMail" };
+    QTest::newRow("messages") << false << true
+                              << QStringList{ "lsShareByVelari", "lsShareBySina", "lsShareByMail",
+                                              "lsShareBySMS" };
+    QTest::newRow("both") << true << true
+                          << QStringList{ "lsShareByVelari", "lsShareBySina", "lsShareByWeixin",
+                                          "lsShareByMail", "lsShareBySMS" };
+}
+
+void tst_Event::shareMenu()
+{
+    QFETCH(bool, weixin);
+    QFETCH(bool, sms);
+    QFETCH(QStringList, items);
+    if (weixin)
+        m_desktop->addRecordingHandler(QStringLiteral("weixin"));
+    if (sms)
+        m_desktop->addRecordingHandler(QStringLiteral("sms"));
+    m_desktop->addRecordingHandler(QStringLiteral("mailto"));
+    EventController *screen = open(eventWith());
+    QCOMPARE(screen->shareMenuItems(), items);
+
+    // Each button does what its item says: the mail and message items present their composers.
+    for (const QString &item :
+         { QStringLiteral("lsShareByMail"), QStringLiteral("lsShareBySMS") }) {
+        const int index = int(items.indexOf(item));
+        if (index < 0)
+            continue;
+        screen->showShareMenu();
+        VELAlert *sheet = m_tabs->currentAlert();
+        QVERIFY(sheet);
+        QVERIFY(sheet->isActionSheet());
+        QCOMPARE(sheet->buttons().size(), items.size() + 1);
+        QCOMPARE(sheet->cancelButtonIndex(), items.size());
+        sheet->press(index);
+        QVERIFY(m_tabs->modalController());
+        EVBaseViewController *composer = m_tabs->modalController()->rootController();
+        if (item == QLatin1String("lsShareByMail"))
+            QVERIFY(qobject_cast<MailComposerController *>(composer));
+        else
+            QVERIFY(qobject_cast<SMSComposerController *>(composer));
+        m_tabs->dismissModal();
+    }
+    // Cancel does nothing.
+    screen->showShareMenu();
+    m_tabs->currentAlert()->press(int(items.size()));
+    QVERIFY(!m_tabs->modalController());
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(m_tabs->viewControllers().first()->topController(), screen);
+}
+
+void tst_Event::mailAndMessageTexts()
+{
+    EventController *screen = open(eventWith());
+    QCOMPARE(EventController::mailSubject(), QStringLiteral("活动邀请"));
+    const QString time = screen->eventHeaderView()->timeText();
+    QVERIFY(!time.isEmpty());
+    QCOMPARE(screen->mailBody(),
+             QStringLiteral("Lunaro：“话剧《茶馆》”\n时间：") + time
+                     + QStringLiteral("\n地址：首都剧场\n\n网址：https://m.velari.com/event/e7\n\n"
+                                      "一起去吧"));
+    QCOMPARE(screen->smsBody(),
+             QStringLiteral("Lunaro：“话剧《茶馆》”\n时间：") + time
+                     + QStringLiteral("\n地址：首都剧场\n一起去吧"));
+}
+
+void tst_Event::composerResults_data()
+{
+    QTest::addColumn<bool>("mail");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("overlay");
+    QTest::addColumn<bool>("composerStays");
+    // Where the overlay shows: over the composer while it stays, else on the event screen.
+    QTest::addColumn<QString>("label");
+    using R = ComposeResult;
+    using O = EVBaseViewController::OverlayState;
+    QTest::newRow("SMS sent") << false << int(R::Sent) << int(O::Success) << false << "SMSSuccess";
+    QTest::newRow("SMS failed") << false << int(R::Failed) << int(O::Error) << true << "SMSFail";
+    QTest::newRow("SMS cancelled")
+            << false << int(R::Cancelled) << int(O::Hidden) << false << QString();
+    QTest::newRow("mail sent") << true << int(R::Sent) << int(O::Success) << false << "MailSuccess";
+    QTest::newRow("mail failed") << true << int(R::Failed) << int(O::Error) << true << "MailFail";
+    QTest::newRow("mail cancelled")
+            << true << int(R::Cancelled) << int(O::Hidden) << false << QString();
+}
+
+void tst_Event::composerResults()
+{
+    QFETCH(bool, mail);
+    QFETCH(int, result);
+    QFETCH(int, overlay);
+    QFETCH(bool, composerStays);
+    QFETCH(QString, label);
+    m_desktop->addRecordingHandler(QStringLiteral("mailto"));
+    m_desktop->addRecordingHandler(QStringLiteral("sms"));
+    EventController *screen = open(eventWith({ { "album", QJsonValue() } }));
+    const int logged = int(VELAnalyticsSDK::sharedInstance().calls().size());
+    if (mail)
+        screen->shareByMail();
+    else
+        screen->shareBySMS();
+    QVERIFY(m_tabs->modalController());
+    auto *composer
+            = qobject_cast<ComposerController *>(m_tabs->modalController()->rootController());
+    QVERIFY(composer);
+    QCOMPARE(composer->body(), mail ? screen->mailBody() : screen->smsBody());
+
+    screen->composerDidFinish(composer, ComposeResult(result));
+    QCOMPARE(m_tabs->modalController() != nullptr, composerStays);
+    QCOMPARE(int(composerStays ? composer->overlayState() : screen->overlayState()), overlay);
+    if (composerStays)
+        QCOMPARE(composer->body(), mail ? screen->mailBody() : screen->smsBody());
+    if (label.isEmpty())
+        QCOMPARE(VELAnalyticsSDK::sharedInstance().calls().size(), logged);
+    else
+        QCOMPARE(lastLabel("EventSharePage"), label);
+}
+
+void tst_Event::weixinRequestAndResponse()
+{
+    const QString handler = m_desktop->addRecordingHandler(QStringLiteral("weixin"));
+    QVERIFY(WeixinApi::sharedInstance().registerApp(QStringLiteral("wx0123456789abcdef")));
+    EventController *screen = open(eventWith());
+    QVERIFY(!screen->isWeixinShareVisible());
+    const WeixinMediaMessage message = screen->weixinMessage();
+    QCOMPARE(message.title, QStringLiteral("话剧《茶馆》"));
+    QCOMPARE(message.description,
+             QStringLiteral("开始时间：2026-12-20 19:30:00 / 地点：首都剧场 / 参加人数：12"));
+    QCOMPARE(message.webpageUrl, QUrl("https://m.velari.com/event/e7"));
+    QVERIFY(!message.thumbnail.isNull());
+
+    // Not asked: a new message to the chats.
+    screen->shareByWeixin();
+    QTRY_VERIFY(!XdgTree::recorded(handler).isEmpty());
+    QVERIFY(XdgTree::recorded(handler).contains("/sendreq"));
+    QCOMPARE(lastLabel("EventSharePage"), QStringLiteral("WeixinReq"));
+
+    // WeChat asks for content: the bar turns into the WeChat bar at once, and the share answers.
+    QSignalSpy barChanged(screen, &EventController::buttonBarChanged);
+    FlagSetter application;
+    QVERIFY(WeixinApi::sharedInstance().handleOpenURL(
+            QUrl(QStringLiteral("wx0123456789abcdef://weixin/request?tx=t1")), &application));
+    QCOMPARE(barChanged.size(), 1);
+    QVERIFY(screen->isWeixinShareVisible());
+    screen->shareByWeixin();
+    QTRY_VERIFY(XdgTree::recorded(handler).contains("/sendresp"));
+    QVERIFY(XdgTree::recorded(handler).contains("tx=t1"));
+    QCOMPARE(lastLabel("EventSharePage"), QStringLiteral("WeixinResp"));
+
+    // Going to the background clears the flag and the bar is back.
+    AppContext::sharedInstance().setIsWeixinReqLaunch(false);
+    QCOMPARE(barChanged.size(), 2);
+    QVERIFY(!screen->isWeixinShareVisible());
+}
+
+void tst_Event::velariShareWaitsForLogin()
+{
+    EventController *screen = open(eventWith());
+    const int asked = EVControllerFactory::sharedInstance().lastLoginRequest().count;
+    screen->shareByVelari();
+    const auto login = EVControllerFactory::sharedInstance().lastLoginRequest();
+    QCOMPARE(login.count, asked + 1);
+    QVERIFY(!login.backToHot);
+    QVERIFY(m_opened.isEmpty());
+    NotificationCenter::defaultCenter().postNotification(kNotificationLoginFinishedKey);
+    QCOMPARE(m_opened, QStringList{ "sharePostController" });
+    // The login observer went with it: another login opens nothing more.
+    NotificationCenter::defaultCenter().postNotification(kNotificationLoginFinishedKey);
+    QCOMPARE(m_opened.size(), 1);
+}
+
+void tst_Event::notificationsShowTheirOverlays()
+{
+    EventController *screen = open(eventWith());
+    QTRY_COMPARE(photoRequests(), 1);
+    QTRY_VERIFY(!screen->isPhotoCountHidden());
+    NotificationCenter::defaultCenter().postNotification(kNotificationPostShareKey);
+    QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Success);
+    QCOMPARE(screen->overlayText(), QStringLiteral("分享成功"));
+    NotificationCenter::defaultCenter().postNotification(kNotificationPostPhotoKey);
+    QCOMPARE(screen->overlayText(), QStringLiteral("照片已上传"));
+    // A new photo: the first page again.
+    QTRY_COMPARE(photoRequests(), 2);
+}
+
+QTEST_MAIN(tst_Event)
+#include "tst_event.moc"
