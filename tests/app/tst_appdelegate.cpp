@@ -2,6 +2,8 @@
 #include "TestHome.h"
 #include "TestServer.h"
 #include "XdgTree.h"
+#include "account/LoginController.h"
+#include "account/WebViewController.h"
 #include "api/VELHosts.h"
 #include "api/VELOAuthStore.h"
 #include "api/VELService.h"
@@ -59,6 +61,7 @@ private slots:
     void postedFlag();
     void handedInUrls_data();
     void handedInUrls();
+    void registrationPageHandsTheAccountToTheLogin();
     void desktopEntryHandsOverUrlsAsArguments_data();
     void desktopEntryHandsOverUrlsAsArguments();
     void logsCarryNoCredentials();
@@ -259,6 +262,33 @@ void tst_AppDelegate::handedInUrls()
         QCOMPARE(request.loginName, loginName);
 }
 
+// The registration page, opened from the login form, ends with a link of our own scheme that
+// carries the new account: the application takes it, and the form comes back with the account.
+void tst_AppDelegate::registrationPageHandsTheAccountToTheLogin()
+{
+    const auto delegate = launch();
+    LoginController *login = LoginController::showModal(delegate->tabBarController(), false);
+    login->userRegister();
+    NavigationController *stack = delegate->tabBarController()->modalController();
+    auto *page = qobject_cast<WebViewController *>(stack->topController());
+    QVERIFY(page);
+
+    QVERIFY(!page->shouldStartLoadWithRequest(QUrl("velari://activated?alias=li%40velari.com"),
+                                              true));
+    QCOMPARE(stack->topController(), login);
+    QCOMPARE(delegate->tabBarController()->modalController(), stack);
+    QCOMPARE(login->account(), QStringLiteral("li@velari.com"));
+
+    // Anything else on a scheme that is not the web's stays refused.
+    login->userRegister();
+    page = qobject_cast<WebViewController *>(stack->topController());
+    QVERIFY(page);
+    QVERIFY(!page->shouldStartLoadWithRequest(QUrl("evil://activated?alias=x"), true));
+    QCOMPARE(stack->topController(), page);
+    QCOMPARE(page->overlayState(), EVBaseViewController::OverlayState::Error);
+    QCOMPARE(login->account(), QStringLiteral("li@velari.com"));
+}
+
 void tst_AppDelegate::desktopEntryHandsOverUrlsAsArguments_data()
 {
     QTest::addColumn<QString>("url");
@@ -446,6 +476,17 @@ void tst_AppDelegate::screenshotsOnTheStandIn()
     const QImage hot(directory.filePath("shots/tab-0.png"));
     QVERIFY(!hot.isNull());
     QVERIFY(hot.pixelColor(160, 300) != hot.pixelColor(2, 300));
+
+    // The registration page from the stand-in, its heading in dark text on the page's white.
+    const QImage web(directory.filePath("shots/web.png"));
+    QVERIFY(!web.isNull());
+    int dark = 0;
+    for (int y = 50; y < 110; ++y) {
+        for (int x = 0; x < web.width(); ++x)
+            dark += qGray(web.pixel(x, y)) < 80 ? 1 : 0;
+    }
+    QVERIFY2(dark > 100, qPrintable(QString::number(dark)));
+    QCOMPARE(web.pixelColor(300, 500), QColor(Qt::white));
 
     // The next start finds the stored advertisements and shows one before its window appears.
     QVERIFY(QFile::remove(directory.filePath("shots/splash.png")));
