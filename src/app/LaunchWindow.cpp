@@ -4,7 +4,8 @@
 
 LaunchWindow::LaunchWindow(const QImage &artwork, const QSize &size) : m_artwork(artwork)
 {
-    setTitle(QStringLiteral("Velari"));
+    // Not the main window's title: whoever looks for that window must not find this one.
+    setTitle(QStringLiteral("Velari — starting"));
     resize(size);
 }
 

@@ -32,6 +32,8 @@ WebEngineView {
                                         request.isMainFrame))
             request.reject()
     }
+    // Links that ask for a window of their own open in the web screen like any other.
+    onNewWindowRequested: request => controller.shouldStartLoad(request.requestedUrl, request.userInitiated, true)
     onContentsSizeChanged: controller.setContentHeight(contentsSize.height)
     onLoadingChanged: info => {
         if (info.status === WebEngineView.LoadSucceededStatus)

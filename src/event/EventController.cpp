@@ -75,6 +75,7 @@ void EventController::viewDidLoad()
     m_dataSource.setEvent(shown);
     m_dataSource.setPicURL(shown ? shown->imageLarge() : QString());
 
+    m_scrollView.setContentSize(QSizeF(EventHeaderView::kWidth, pageHeight()));
     loadData();
     updateButtonBarView();
 }
@@ -117,9 +118,13 @@ bool EventController::shouldStartLoad(const QUrl &url, bool linkClicked, bool ma
 {
     if (url == QUrl(QStringLiteral("about:blank")))
         return true;
-    // The page itself (loaded from a string) is the only thing that loads without a click.
-    if (!linkClicked)
-        return mainFrame && url.scheme() == QLatin1String("data");
+    // The page itself (loaded from a string, once) is the only thing that loads without a click.
+    if (!linkClicked) {
+        const bool page
+                = mainFrame && !m_descriptionStarted && url.scheme() == QLatin1String("data");
+        m_descriptionStarted = m_descriptionStarted || page;
+        return page;
+    }
     // Only what the web screen can show leaves the page.
     if (mainFrame
         && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))) {
@@ -324,13 +329,9 @@ void EventController::shareByVelari()
 
 void EventController::shareBySinaWeibo()
 {
-    EVControllerFactory &factory = EVControllerFactory::sharedInstance();
-    if (EVBaseViewController *composer = factory.sinaSharePostControllerWithEvent(event())) {
-        openComposer(composer);
-        return;
-    }
-    // Without a bound account the user authorises first, then the composer opens.
-    EVBaseViewController *authorization = factory.authenController();
+    // No Sina account is bound on this device yet: the user authorises first, then the composer
+    // opens.
+    EVBaseViewController *authorization = EVControllerFactory::sharedInstance().authenController();
     if (!authorization) {
         showErrorWithStatus(localized("lsUnauthentified"));
         return;
@@ -358,8 +359,8 @@ WeixinMediaMessage EventController::weixinMessage() const
     message.description
             = QStringLiteral("%1：%2 / %3：%4 / %5：%6")
                       .arg(localized("lsStartTime"), shown->beginTimeStr(), localized("lsAddress"),
-                           shown->address(), localized("lsParticipatedNumber"))
-                      .arg(shown->participantCount());
+                           shown->address(), localized("lsParticipatedNumber"),
+                           QString::number(shown->participantCount()));
     message.thumbnail = m_eventHeaderView.eventPic();
     message.webpageUrl = QUrl(shown->adaptUrl());
     return message;

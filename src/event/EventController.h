@@ -138,6 +138,7 @@ private:
     bool m_noPhotoTipHidden = true;
     VELHttpRequest::Ptr m_photoRequest;
     qreal m_contentHeight = 0;
+    bool m_descriptionStarted = false;
     qreal m_viewHeight = 0;
     qreal m_lastPosition = 0;
     bool m_barHidden = false;

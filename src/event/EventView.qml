@@ -32,6 +32,7 @@ Rectangle {
         contentHeight: view.controller.pageHeight
         boundsBehavior: Flickable.DragAndOvershootBounds
         onContentYChanged: view.scroll.scrolled(contentX, contentY)
+        onContentHeightChanged: view.scroll.contentResized(width, contentHeight)
         onDraggingChanged: dragging ? view.scroll.beginDragging() : view.scroll.endDragging(flicking)
         ScrollIndicator.vertical: ScrollIndicator { }
 
@@ -102,7 +103,11 @@ Rectangle {
         objectName: "buttonBar"
         width: parent.width; height: 46
         y: view.controller.buttonBarY
-        Behavior on y { NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
+        // It slides only as the page scrolls; otherwise it is placed.
+        Behavior on y {
+            enabled: page.moving
+            NumberAnimation { duration: 500; easing.type: Easing.InOutQuad }
+        }
         color: Theme.color("ColorGray_51_Key")
         BorderImage {
             objectName: "weixinShareButton"
@@ -115,7 +120,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: view.controller.texts[3]
-                color: "white"
+                color: Theme.color("ColorWhiteKey")
                 font: Theme.font("FontSmallBoldKey")
             }
             MouseArea { anchors.fill: parent; onClicked: view.controller.shareByWeixin() }

@@ -131,6 +131,7 @@ private slots:
     void composerResults();
     void weixinRequestAndResponse();
     void velariShareWaitsForLogin();
+    void sinaShareWaitsForAuthorization();
     void notificationsShowTheirOverlays();
 
 private:
@@ -427,6 +428,12 @@ void tst_Event::descriptionPage()
              QStringLiteral("<html> \n<head> \n<style type=\"text/css\"> \nbody {font-family: "
                             "\"helvetica\"; font-size: 38; line-height: 180%;}\n</style> \n"
                             "</head> \n<body>a<br/><b>b</b><br/></body> \n</html>"));
+    // The page loads once; a later page of its own (a refresh, a form) does not replace it.
+    const QUrl page(QStringLiteral("data:text/html;charset=UTF-8,%3Chtml%3E"));
+    QVERIFY(screen->shouldStartLoad(page, false, true));
+    QVERIFY(!screen->shouldStartLoad(page, false, true));
+    QVERIFY(m_webUrls.isEmpty());
+
     // The page grows with the description.
     screen->setContentHeight(300);
     QCOMPARE(screen->pageHeight(), EventController::kContentTop + 300 + 20);
@@ -618,6 +625,7 @@ void tst_Event::weixinRequestAndResponse()
     screen->shareByWeixin();
     QTRY_VERIFY(!XdgTree::recorded(handler).isEmpty());
     QVERIFY(XdgTree::recorded(handler).contains("/sendreq"));
+    QVERIFY(XdgTree::recorded(handler).contains("scene=0"));
     QCOMPARE(lastLabel("EventSharePage"), QStringLiteral("WeixinReq"));
 
     // WeChat asks for content: the bar turns into the WeChat bar at once, and the share answers.
@@ -654,6 +662,35 @@ void tst_Event::velariShareWaitsForLogin()
     QCOMPARE(m_opened.size(), 1);
 }
 
+void tst_Event::sinaShareWaitsForAuthorization()
+{
+    EventController *screen = open(eventWith({ { "album", QJsonValue() } }));
+    EVControllerFactory &factory = EVControllerFactory::sharedInstance();
+    factory.registerScreen(QStringLiteral("sinaSharePostController"), [this] {
+        return new RecordingScreen(&m_opened, QStringLiteral("sinaSharePostController"));
+    });
+    screen->shareBySinaWeibo();
+    // The authorization screen comes first, over the whole window.
+    QCOMPARE(m_opened, QStringList{ "authenController" });
+    NavigationController *navigation = m_tabs->viewControllers().first();
+    QVERIFY(navigation->topController() != screen);
+    QVERIFY(navigation->topController()->hidesBottomBarWhenPushed());
+    QCOMPARE(NotificationCenter::defaultCenter().observerCount(kNotificationAuthenSuccessKey), 1);
+
+    NotificationCenter::defaultCenter().postNotification(kNotificationAuthenSuccessKey);
+    QCOMPARE(NotificationCenter::defaultCenter().observerCount(kNotificationAuthenSuccessKey), 0);
+    QCOMPARE(m_opened.size(), 1); // the composer comes a moment later
+    QTRY_COMPARE(m_opened, (QStringList{ "authenController", "sinaSharePostController" }));
+
+    // With no authorization screen at all, the user is told the account is not linked.
+    factory.registerScreen(QStringLiteral("authenController"),
+                           []() -> EVBaseViewController * { return nullptr; });
+    EventController *other = open(eventWith({ { "album", QJsonValue() } }));
+    other->shareBySinaWeibo();
+    QCOMPARE(other->overlayState(), EVBaseViewController::OverlayState::Error);
+    QCOMPARE(other->overlayText(), QStringLiteral("未绑定"));
+}
+
 void tst_Event::notificationsShowTheirOverlays()
 {
     EventController *screen = open(eventWith());
@@ -666,6 +703,8 @@ void tst_Event::notificationsShowTheirOverlays()
     QCOMPARE(screen->overlayText(), QStringLiteral("照片已上传"));
     // A new photo: the first page again.
     QTRY_COMPARE(photoRequests(), 2);
+    const QUrlQuery reload(QString::fromLatin1(m_server->requests().constLast().query()));
+    QVERIFY(!reload.hasQueryItem("start"));
 }
 
 QTEST_MAIN(tst_Event)
