@@ -75,7 +75,8 @@ void tst_Skin::everyPictureIsDrawn()
     VELDefaultSkin skin;
     skin.setDevicePixelRatio(2);
     const QStringList keys = skin.imageKeys();
-    QCOMPARE(keys.size(), 80);
+    // The theme's 80 pictures and the launch picture.
+    QCOMPARE(keys.size(), 81);
     for (const QString &key : keys) {
         const QImage image = skin.imageWithKey(key);
         QVERIFY2(!image.isNull(), qPrintable(key));
