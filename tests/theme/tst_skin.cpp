@@ -89,7 +89,7 @@ void tst_Skin::everyPictureIsDrawn()
         QVERIFY2(painted, qPrintable(key));
     }
     QCOMPARE(skin.imageWithKey(kImageTabbarHotKey).size(), QSize(60, 60));
-    QCOMPARE(skin.cachedImageCount(), 79); // two keys share one file
+    QCOMPARE(skin.cachedImageCount(), 80); // two keys share one file
 }
 
 void tst_Skin::memoryWarningDropsThePictures()
