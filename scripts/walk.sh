@@ -58,7 +58,14 @@ start_server
 VELARI_HOME="$work/home" "$build"/bin/velari-events --service "$http" --service-tls "$https" \
   --service-ca "$ca" >"$out/application.log" 2>&1 &
 pids+=($!)
-window="$(timeout 20 xdotool search --sync --name '^Velari$' | head -n 1)" || fail "no window"
+# A search fails when a window it looks at goes meanwhile (the launch picture's): ask again.
+window=""
+for _ in $(seq 100); do
+  window="$(xdotool search --name '^Velari$' 2>/dev/null | head -n 1 || true)"
+  [ -n "$window" ] && break
+  sleep 0.2
+done
+[ -n "$window" ] || fail "no window"
 sleep 2 # the launch pause and the first page
 eval "$(xdotool getwindowgeometry --shell "$window")"
 area="$X,$Y,$WIDTH,$HEIGHT"
@@ -93,6 +100,14 @@ expect_request() {
 expect_query() {
   grep -E "\"path\":\"$1\"" "$out/requests.jsonl" | grep -qE "$2" || fail "expected $1 with $2"
 }
+# The colour ("R G B") of one pixel of the window as it is now.
+pixel() {
+  scrot -o -a "$area" "$work/now.ppm"
+  local size header
+  size="$(stat -c %s "$work/now.ppm")"
+  header=$((size - WIDTH * HEIGHT * 3))
+  od -An -tu1 -j $((header + ($2 * WIDTH + $1) * 3)) -N3 "$work/now.ppm" | xargs
+}
 
 # The hot tab: the segment buttons sit in the navigation bar, the city button at its right.
 hot=45 weekend=116 guessed=187 bar=22 city=270
@@ -111,6 +126,18 @@ expect_query '/v2/event/list' 'day_type'
 
 click "$hot" "$bar"
 shot hot
+
+# The first card opens its event (white page, its photos asked for); the back arrow brings the
+# cards back on their grey.
+ground="$(pixel 2 250)"
+[ "$ground" != "255 255 255" ] || fail "the cards' ground is white"
+click 160 250
+shot detail 2
+expect_request '/v2/event/[0-9]+/photos'
+[ "$(pixel 2 250)" = "255 255 255" ] || fail "no event screen over the cards"
+click 20 "$bar"
+shot detail-back
+[ "$(pixel 2 250)" = "$ground" ] || fail "the cards are not back"
 
 # Logged out, the guessed segment asks for a login; a wrong password is refused, cancelling
 # leaves the hot events with the hot segment selected.

@@ -1,0 +1,252 @@
+// A tapped hot card on a warm start (the stand-in running, the hot events loaded, the poster in
+// the cache, the web engine up): the time from the tap to the first frame that shows the event
+// screen's header with its title and poster, beside the time from pushing an empty screen to its
+// first frame, on the same window and stack. Prints the medians and their ratio; the goal is 2 or
+// less. The description's web view must not hold the header back.
+#include "QuickItems.h"
+#include "StandIn.h"
+#include "TestHome.h"
+#include "account/WebViewController.h"
+#include "discovery/HotEventsController.h"
+#include "event/EventController.h"
+#include "platform/Reachability.h"
+#include "shell/EVControllerFactory.h"
+#include "shell/NavigationController.h"
+#include "shell/TabBarController.h"
+#include "shell/ViewEngine.h"
+#include "shell/WebEngineSetup.h"
+#include "storage/VELImageView.h"
+#include "theme/VELSkin.h"
+#include "theme/VELSkinKeys.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QTextStream>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(Velari_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_DiscoveryPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_EventPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
+
+namespace {
+
+constexpr int kRounds = 15;
+
+// The frame (navigation bar and view) that draws the screen.
+QQuickItem *frameOf(QQuickWindow &window, const EVBaseViewController *screen)
+{
+    return findItem(window.contentItem(), [screen](QQuickItem *item) {
+        return item->property("canGoBack").isValid()
+                && item->property("controller").value<EVBaseViewController *>() == screen;
+    });
+}
+
+// Runs `start`, then times until the first frame swapped after a synchronisation at which
+// `drawn` held (evaluated while the scene is synchronised, whatever thread renders it).
+double timeToFrame(QQuickWindow &window, const std::function<void()> &start,
+                   const std::function<bool()> &drawn)
+{
+    std::atomic<bool> inFrame{ false };
+    std::atomic<qint64> swappedAt{ -1 };
+    QElapsedTimer clock;
+    const auto synced = QObject::connect(
+            &window, &QQuickWindow::afterSynchronizing, &window,
+            [&] {
+                if (!inFrame && drawn())
+                    inFrame = true;
+            },
+            Qt::DirectConnection);
+    const auto swapped = QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window,
+            [&] {
+                if (inFrame && swappedAt < 0)
+                    swappedAt = clock.nsecsElapsed();
+            },
+            Qt::DirectConnection);
+    clock.start();
+    start();
+    const bool done = QTest::qWaitFor([&] { return swappedAt >= 0; }, 20000);
+    QObject::disconnect(synced);
+    QObject::disconnect(swapped);
+    if (!done)
+        qFatal("no frame showed the screen");
+    return swappedAt / 1e6;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+class Bench
+{
+public:
+    bool launch(const StandIn &service);
+    // Tap on the first card: to the first frame with the event screen's header drawn.
+    double openEvent();
+    // An empty screen pushed: to its first frame.
+    double pushEmpty();
+
+private:
+    NavigationController *navigation() const { return m_tabs->viewControllers().at(0); }
+    // Back to the cards once the screen on top is quiet, and its view gone.
+    void back();
+
+    std::unique_ptr<TabBarController> m_tabs;
+    std::unique_ptr<QQuickView> m_view;
+    QPointer<EventController> m_event;
+};
+
+bool Bench::launch(const StandIn &service)
+{
+    service.configureClient();
+    static VELDefaultSkin skin;
+    EVBaseViewController::setSkin(&skin);
+    Reachability::sharedInstance().setOverride(Reachability::Status::ViaWiFi);
+    EVControllerFactory &factory = EVControllerFactory::sharedInstance();
+    factory.registerScreen(QStringLiteral("eventController"), [] { return new EventController; });
+    factory.registerWebViewScreen(
+            [](const QUrl &url, bool moveDown) { return new WebViewController(url, moveDown); });
+    auto *hot = new HotEventsController;
+    m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
+            { hot, "A", kImageTabbarHotKey },
+            { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
+    factory.setTabBarController(m_tabs.get());
+
+    m_view = std::make_unique<QQuickView>();
+    ViewEngine::prepare(*m_view->engine());
+    m_view->resize(320, 568);
+    QQmlComponent component(m_view->engine(),
+                            QUrl(QStringLiteral("qrc:/Velari/Shell/NavigationStack.qml")));
+    auto *stack = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            { { QStringLiteral("navigation"), QVariant::fromValue(navigation()) } }));
+    if (!stack) {
+        qWarning("%s", qPrintable(component.errorString()));
+        return false;
+    }
+    stack->setParent(m_view.get());
+    stack->setParentItem(m_view->contentItem());
+    stack->setSize(QSizeF(320, 568));
+    m_view->show();
+    if (!QTest::qWaitForWindowExposed(m_view.get())
+        || !QTest::qWaitFor([hot] { return !hot->dataSource()->dataArray().isEmpty(); }))
+        return false;
+
+    // Warm: the first opening starts the web engine's renderer and caches the poster.
+    for (int i = 0; i < 2; ++i)
+        openEvent();
+    return true;
+}
+
+double Bench::openEvent()
+{
+    QQuickItem *title = nullptr;
+    VELImageView *poster = nullptr;
+    const double took = timeToFrame(
+            *m_view,
+            [this, &title, &poster] {
+                // The middle of the first card, under the navigation bar.
+                QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(160, 250));
+                m_event = qobject_cast<EventController *>(navigation()->topController());
+                QQuickItem *frame = m_event ? frameOf(*m_view, m_event) : nullptr;
+                if (!frame)
+                    qFatal("the tap opened no event screen");
+                const QString text = m_event->event()->title();
+                title = findItem(frame, [&text](QQuickItem *item) {
+                    return item->inherits("QQuickText")
+                            && item->property("text").toString() == text;
+                });
+                QQuickItem *box = findItemNamed(frame, QStringLiteral("poster"));
+                poster = box ? box->findChild<VELImageView *>() : nullptr;
+                if (!title || !poster)
+                    qFatal("the event screen has no title or poster");
+            },
+            [&title, &poster] {
+                return title && poster && title->isVisible() && poster->isLoaded();
+            });
+    back();
+    return took;
+}
+
+double Bench::pushEmpty()
+{
+    QQuickItem *frame = nullptr;
+    const double took = timeToFrame(
+            *m_view,
+            [this, &frame] {
+                auto *screen = new EVBaseViewController;
+                screen->setHidesBottomBarWhenPushed(true);
+                navigation()->push(screen, true);
+                frame = frameOf(*m_view, screen);
+                if (!frame)
+                    qFatal("the empty screen has no frame");
+            },
+            [&frame] { return frame && frame->isVisible(); });
+    back();
+    return took;
+}
+
+void Bench::back()
+{
+    // Popping a page that is still loading would cost the next round its start.
+    if (m_event && navigation()->topController() == m_event && !QTest::qWaitFor([this] {
+            QQuickItem *page = findItemNamed(m_view->contentItem(), QStringLiteral("description"));
+            return page && !page->property("loading").toBool() && m_event->contentHeight() > 0;
+        }))
+        qFatal("the description did not load");
+    const QPointer<EVBaseViewController> top = navigation()->topController();
+    navigation()->pop(false);
+    if (!QTest::qWaitFor([&top] { return !top; }))
+        qFatal("a popped screen stayed");
+    // The cards are on screen again.
+    QTest::qWait(50);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    WebEngineSetup::initialize();
+    QGuiApplication app(argc, argv);
+    TestHome home;
+    StandIn service;
+    if (!service.start()) {
+        qWarning("the stand-in did not start: %s", qPrintable(service.errorOutput()));
+        return 1;
+    }
+    Bench bench;
+    if (!bench.launch(service))
+        return 1;
+
+    QList<double> ours;
+    QList<double> reference;
+    for (int round = 0; round < kRounds; ++round) {
+        ours << bench.openEvent();
+        reference << bench.pushEmpty();
+    }
+    const double ratio = median(ours) / median(reference);
+    QTextStream(stdout) << "tap on a hot card to the first frame with the event's header: "
+                        << QString::number(median(ours), 'f', 1) << " ms (median of " << kRounds
+                        << ")\n"
+                        << "empty screen pushed to its first frame: "
+                        << QString::number(median(reference), 'f', 1) << " ms\n"
+                        << "ours / reference / ratio: " << QString::number(median(ours), 'f', 1)
+                        << " / " << QString::number(median(reference), 'f', 1) << " / "
+                        << QString::number(ratio, 'f', 2) << " (goal <= 2)\n";
+    return ratio <= 2 ? 0 : 1;
+}
