@@ -13,6 +13,10 @@ public:
     using VELObject::VELObject;
     VEL_RECORD_FACTORIES(VELEvent)
 
+    // The user's relation to the event, as `status` holds it.
+    static inline const QString kWishedStatus = QStringLiteral("wish");
+    static inline const QString kParticipatedStatus = QStringLiteral("participate");
+
     QString identifier() const { return text(u"id"); }
     QString alt() const { return text(u"alt"); }
     QString title() const { return text(u"title"); }

@@ -6,6 +6,7 @@
 #include "advertising/VELSplashProvider.h"
 #include "api/VELEvent.h"
 #include "discovery/HotEventsController.h"
+#include "event/EventController.h"
 #include "platform/LocalizedStrings.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/MailComposerController.h"
@@ -84,6 +85,12 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                                     tabs->viewControllers().first()->rootController()))
                             hot->dataSource()->viewDidTouch(nullptr);
                     } });
+    // Its day calendar, as the participate button of an event over several days opens it.
+    screens.append({ QStringLiteral("calendar"), [tabs] {
+                        if (auto *event = qobject_cast<EventController *>(
+                                    tabs->viewControllers().first()->topController()))
+                            event->buttonBarView()->calendarView()->display();
+                    } });
     screens.append({ QStringLiteral("login"), [tabs] {
                         tabs->viewControllers().first()->popToRoot(false);
                         LoginController::showModal(tabs, QString(), false)
@@ -110,7 +117,7 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
     auto waited = std::make_shared<int>(0);
     auto next = std::make_shared<std::function<void()>>();
     *next = [window, tabs, directory, screens, step, waited, next] {
-        // At least half a second per screen (animations), at most ten seconds of waiting.
+        // At least a second per screen (the longest move is 0.8 s), at most ten seconds of waiting.
         *waited += 100;
         const bool splashStep = screens.at(*step).first == u"splash";
         if (splashStep && !VELSplashProvider::current()) {
@@ -120,7 +127,7 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
         const bool ready = splashStep
                 ? VELSplashProvider::current() || !VELAdvertiseCenter::sharedCenter().isSyncing()
                 : settled(tabs);
-        if (*waited < 500 || (!ready && *waited < 10000)) {
+        if (*waited < 1000 || (!ready && *waited < 10000)) {
             QTimer::singleShot(100, window, *next);
             return;
         }
@@ -161,8 +168,11 @@ void ScreenTour::showEveryView(AppDelegate *delegate)
     screen->showLoadResultCount(3, 0);
     screen->noDataTipView()->setIsErrorMode(true);
     screen->addNoDataTip();
-    tabs->viewControllers().first()->push(
-            EVControllerFactory::sharedInstance().eventControllerWithEvent(sampleEvent()), false);
+    auto *event = qobject_cast<EventController *>(
+            EVControllerFactory::sharedInstance().eventControllerWithEvent(sampleEvent()));
+    tabs->viewControllers().first()->push(event, false);
+    if (event)
+        event->buttonBarView()->calendarView()->display();
     tabs->viewControllers().first()->push(sampleTextMessage(), false);
     tabs->presentModal(sampleMail());
     tabs->presentModal(new EVBaseViewController);

@@ -7,7 +7,7 @@
 inline QString eventStatusStampKey(const VELEvent &event)
 {
     const QString status = event.status();
-    return status == u"wish"           ? kImageEventWishedStampKey
-            : status == u"participate" ? kImageEventParticipatedStampKey
-                                       : QString();
+    return status == VELEvent::kWishedStatus          ? kImageEventWishedStampKey
+            : status == VELEvent::kParticipatedStatus ? kImageEventParticipatedStampKey
+                                                      : QString();
 }

@@ -35,6 +35,7 @@ QString localized(const char *key)
 EventController::EventController(QObject *parent)
     : EVBaseViewController(QUrl(QStringLiteral("qrc:/Velari/Event/EventView.qml")), parent)
 {
+    setCoverViewSource(QUrl(QStringLiteral("qrc:/Velari/Event/CalendarOverlay.qml")));
     m_eventHeaderView.setDelegate(this);
     m_scrollView.setDelegate(this, this);
     m_photoGallery.setDataSource(&m_dataSource);
@@ -72,6 +73,9 @@ void EventController::viewDidLoad()
 
     const VELEventPtr shown = event();
     m_eventHeaderView.setEvent(shown);
+    m_buttonBarView.setController(this);
+    m_buttonBarView.setHasArrow(true);
+    m_buttonBarView.setEvent(shown);
     m_dataSource.setEvent(shown);
     m_dataSource.setPicURL(shown ? shown->imageLarge() : QString());
 
@@ -146,12 +150,15 @@ bool EventController::isWeixinShareVisible() const
 
 void EventController::updateButtonBarView()
 {
+    m_buttonBarView.update();
     emit buttonBarChanged();
 }
 
 void EventController::viewResized(qreal width, qreal height)
 {
     m_scrollView.resized(width, height);
+    // Its size only: the screen places it (buttonBarY), as it slides.
+    m_buttonBarView.setFrame(QRectF(0, 0, width, kBarHeight));
     if (qFuzzyCompare(height, m_viewHeight))
         return;
     m_viewHeight = height;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventButtonBarView.h"
 #include "EventHeaderView.h"
 #include "EventPhotosDataSource.h"
 
@@ -29,6 +30,7 @@ class EventController : public EVBaseViewController,
     QML_ELEMENT
     QML_UNCREATABLE("Screens are made by the screen factory")
     Q_PROPERTY(EventHeaderView *eventHeaderView READ eventHeaderView CONSTANT)
+    Q_PROPERTY(EventButtonBarView *buttonBarView READ buttonBarView CONSTANT)
     Q_PROPERTY(VELScrollView *scrollView READ scrollView CONSTANT)
     Q_PROPERTY(VELTableView *photoGallery READ photoGallery CONSTANT)
     Q_PROPERTY(QString photoCountText READ photoCountText NOTIFY photosChanged)
@@ -55,6 +57,7 @@ public:
 
     VELEventPtr event() const;
     EventHeaderView *eventHeaderView() { return &m_eventHeaderView; }
+    EventButtonBarView *buttonBarView() { return &m_buttonBarView; }
     VELScrollView *scrollView() { return &m_scrollView; }
     VELTableView *photoGallery() { return &m_photoGallery; }
     EventPhotosDataSource *dataSource() { return &m_dataSource; }
@@ -131,6 +134,7 @@ private:
     void pushWithoutTabBar(EVBaseViewController *screen);
 
     EventHeaderView m_eventHeaderView;
+    EventButtonBarView m_buttonBarView;
     VELScrollView m_scrollView;
     VELTableView m_photoGallery;
     EventPhotosDataSource m_dataSource{ this };

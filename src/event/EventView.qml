@@ -97,7 +97,7 @@ Rectangle {
         }
     }
 
-    // The wish and participate bar's place, or the WeChat bar while WeChat waits for a page.
+    // The wish and participate bar, or the WeChat bar while WeChat waits for a page.
     Rectangle {
         id: bar
         objectName: "buttonBar"
@@ -109,6 +109,11 @@ Rectangle {
             NumberAnimation { duration: 500; easing.type: Easing.InOutQuad }
         }
         color: Theme.color("ColorGray_51_Key")
+        EventButtonBar {
+            anchors.fill: parent
+            visible: !view.controller.weixinShareVisible
+            barView: view.controller.buttonBarView
+        }
         BorderImage {
             objectName: "weixinShareButton"
             visible: view.controller.weixinShareVisible

@@ -29,6 +29,7 @@ class EVBaseViewController : public QObject
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
     Q_PROPERTY(QUrl viewSource READ viewSource CONSTANT)
     Q_PROPERTY(QUrl titleViewSource READ titleViewSource CONSTANT)
+    Q_PROPERTY(QUrl coverViewSource READ coverViewSource CONSTANT)
     Q_PROPERTY(OverlayState overlayState READ overlayState NOTIFY overlayChanged)
     Q_PROPERTY(QString overlayText READ overlayText NOTIFY overlayChanged)
     Q_PROPERTY(bool bannerVisible READ bannerVisible NOTIFY bannerChanged)
@@ -147,6 +148,10 @@ public:
     // A view of the screen's own in the navigation bar in place of the title (none by default).
     QUrl titleViewSource() const { return m_titleViewSource; }
     void setTitleViewSource(const QUrl &source) { m_titleViewSource = source; }
+    // A view of the screen's own over all of it, navigation bar included, under the loading
+    // overlay (none by default); it decides itself when it shows.
+    QUrl coverViewSource() const { return m_coverViewSource; }
+    void setCoverViewSource(const QUrl &source) { m_coverViewSource = source; }
 
 protected:
     virtual void viewDidLoad() { }
@@ -169,6 +174,7 @@ private:
     QString m_title;
     QUrl m_viewSource;
     QUrl m_titleViewSource;
+    QUrl m_coverViewSource;
     bool m_viewLoaded = false;
     bool m_viewVisible = false;
     OverlayState m_overlayState = OverlayState::Hidden;

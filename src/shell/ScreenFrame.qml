@@ -62,5 +62,10 @@ Item {
     }
     NoDataTip { controller: frame.controller }
     CountBanner { controller: frame.controller }
+    Loader {
+        anchors.fill: parent
+        active: frame.controller.coverViewSource.toString() !== ""
+        Component.onCompleted: if (active) setSource(frame.controller.coverViewSource, { controller: frame.controller })
+    }
     LoadingOverlay { controller: frame.controller; anchors.fill: parent }
 }

@@ -14,3 +14,10 @@ QFont Theme::font(const QString &key) const
     VELSkin *skin = EVBaseViewController::skin();
     return skin ? skin->fontWithKey(key).value_or(QFont()) : QFont();
 }
+
+QSizeF Theme::imageSize(const QString &key) const
+{
+    VELSkin *skin = EVBaseViewController::skin();
+    const QImage image = skin ? skin->imageWithKey(key) : QImage();
+    return image.deviceIndependentSize();
+}

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QObject>
 #include <QQmlEngine>
+#include <QSizeF>
 
 // The theme's colours and fonts for the QML views, by skin key (pictures go through
 // "image://skin/<key>"). A key without an entry gives black or the default font.
@@ -18,4 +19,6 @@ public:
 
     Q_INVOKABLE QColor color(const QString &key) const;
     Q_INVOKABLE QFont font(const QString &key) const;
+    // A picture's size in points (its pixels are the screen's).
+    Q_INVOKABLE QSizeF imageSize(const QString &key) const;
 };

@@ -33,6 +33,12 @@ QString VELButton::backgroundKey() const
     return (m_selected || m_highlighted) && !m_pressedKey.isEmpty() ? m_pressedKey : m_normalKey;
 }
 
+void VELButton::setImageKey(const QString &key)
+{
+    m_imageKey = key;
+    emit changed();
+}
+
 void VELButton::setSelected(bool selected)
 {
     if (m_selected == selected)

@@ -5,8 +5,9 @@
 #include <QColor>
 #include <QString>
 
-// A button's state: title, its colour and opacity, the background picture of each state (skin
-// keys), and whether it is selected, highlighted and enabled. QML draws it and reports touches.
+// A button's state: title, its colour and opacity, the background picture of each state and a
+// picture on it (skin keys), and whether it is selected, highlighted and enabled. QML draws it and
+// reports touches.
 class VELButton : public VELView
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ class VELButton : public VELView
     Q_PROPERTY(qreal titleOpacity READ titleOpacity NOTIFY changed)
     Q_PROPERTY(QString fontKey READ fontKey NOTIFY changed)
     Q_PROPERTY(QString backgroundKey READ backgroundKey NOTIFY changed)
+    Q_PROPERTY(QString imageKey READ imageKey NOTIFY changed)
     Q_PROPERTY(bool selected READ isSelected NOTIFY changed)
     Q_PROPERTY(bool highlighted READ isHighlighted NOTIFY changed)
     Q_PROPERTY(bool enabled READ isEnabled NOTIFY changed)
@@ -36,6 +38,10 @@ public:
     // The picture for the current state.
     QString backgroundKey() const;
 
+    // The picture drawn on the background (a skin key), or none.
+    QString imageKey() const { return m_imageKey; }
+    void setImageKey(const QString &key);
+
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
     bool isHighlighted() const { return m_highlighted; }
@@ -53,6 +59,7 @@ private:
     QString m_fontKey;
     QString m_normalKey;
     QString m_pressedKey;
+    QString m_imageKey;
     bool m_selected = false;
     bool m_highlighted = false;
     bool m_enabled = true;
