@@ -179,6 +179,25 @@ click "$guessed" "$bar"
 shot guessed 2
 expect_request '/v2/event/user_guessed'
 
+# Logged in, the first hot card's event: wish it, then participate (a day on the calendar when
+# it lasts several days: the page is dimmed under it, and confirm takes the day selected).
+click "$hot" "$bar"
+click 160 250
+shot detail-logged-in 2
+buttons=$((HEIGHT - 23))
+click 80 "$buttons"
+shot wished 2
+expect_request '/v2/event/[0-9]+/wishers'
+click 240 "$buttons"
+shot participate 2
+if [ "$(pixel 2 250)" != "255 255 255" ]; then
+  click 227 365
+  shot calendar-confirmed 2
+fi
+expect_request '/v2/event/[0-9]+/participants'
+click 20 "$bar"
+shot participated-back
+
 # The city chooser: search, clear, choose; open again and go back.
 click "$hot" "$bar"
 click "$city" "$bar"

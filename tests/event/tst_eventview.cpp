@@ -5,15 +5,18 @@
 #include "WebEngineTest.h"
 #include "account/WebViewController.h"
 #include "api/VELEvent.h"
+#include "api/VELOAuthService.h"
 #include "discovery/HotEventsController.h"
 #include "event/EventController.h"
 #include "platform/Reachability.h"
 #include "shell/EVControllerFactory.h"
+#include "shell/MonthCalendarView.h"
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
 #include "theme/VELSkin.h"
 #include "theme/VELSkinKeys.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -67,6 +70,7 @@ private slots:
     void tappedLinkOpensTheWebScreen();
     void poppedBeforeItsPageLoaded_data();
     void poppedBeforeItsPageLoaded();
+    void participateThroughTheCalendar();
 
 private:
     NavigationController *navigation() const { return m_tabs->viewControllers().at(0); }
@@ -93,6 +97,12 @@ private:
     }
     void tap(QPoint point) { QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, point); }
 
+    // Clicks the middle of the item.
+    void tapItem(const QQuickItem *item)
+    {
+        tap(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+
     QTemporaryDir m_storage; // where a web profile on disk would write
     StandIn m_service;
     std::unique_ptr<TestHome> m_home;
@@ -107,7 +117,9 @@ void tst_EventView::initTestCase()
     qputenv("XDG_DATA_HOME", m_storage.filePath("data").toUtf8());
     qputenv("XDG_CACHE_HOME", m_storage.filePath("cache").toUtf8());
     qputenv("XDG_CONFIG_HOME", m_storage.filePath("config").toUtf8());
-    QVERIFY2(m_service.start(), qPrintable(m_service.errorOutput()));
+    QVERIFY2(m_service.start({ QStringLiteral("--request-log"),
+                               m_storage.filePath(QStringLiteral("requests.jsonl")) }),
+             qPrintable(m_service.errorOutput()));
 }
 
 void tst_EventView::init()
@@ -324,6 +336,75 @@ void tst_EventView::poppedBeforeItsPageLoaded()
     screen = open(eventWithContent(QStringLiteral("c")));
     QVERIFY(screen);
     QVERIFY(waitForTheDescription(screen));
+}
+
+// Logged in, on an event over several days: participate, a marked day, confirm. The service gets
+// that day and the button shows it.
+void tst_EventView::participateThroughTheCalendar()
+{
+    QVERIFY(m_service.logIn(QStringLiteral("lily@velari.com"), QStringLiteral("lily2026")));
+    const QDate today = QDate::currentDate();
+    const VELEventPtr event
+            = m_service.findEvent(QStringLiteral("108288"), [today](const VELEvent &candidate) {
+                  return candidate.status().isEmpty()
+                          && candidate.endTime().addSecs(-1).date() >= today.addDays(2)
+                          && candidate.beginTime().date() < candidate.endTime().addSecs(-1).date();
+              });
+    QVERIFY(event);
+    QPointer<EventController> screen = open(event);
+    QVERIFY(screen);
+    QVERIFY(waitForTheStack());
+    QQuickItem *frame = frameOf(screen);
+    QQuickItem *participate = findItemNamed(frame, QStringLiteral("participateButton"));
+    QVERIFY(participate);
+    tapItem(participate);
+
+    QQuickItem *overlay = findItemNamed(frame, QStringLiteral("calendarOverlay"));
+    QVERIFY(overlay);
+    QTRY_COMPARE(overlay->opacity(), 1.0);
+    MonthCalendarView *month
+            = screen->buttonBarView()->calendarView()->calendarController()->calendar();
+    // A marked day of the month shown, other than the one selected.
+    int cell = -1;
+    for (int i = 0; i < month->rowCount() && cell < 0; ++i) {
+        const QModelIndex index = month->index(i);
+        if (month->data(index, MonthCalendarView::MarkedRole).toBool()
+            && month->data(index, MonthCalendarView::InMonthRole).toBool()
+            && !month->data(index, MonthCalendarView::SelectedRole).toBool())
+            cell = i;
+    }
+    QVERIFY(cell >= 0);
+    const QDate day = month->firstShownDate().addDays(cell);
+    QQuickItem *days = findItemNamed(overlay, QStringLiteral("days"));
+    QVERIFY(days);
+    const QQuickItem *dayItem = days->childItems().at(cell);
+    tapItem(dayItem);
+    QCOMPARE(month->selectedDate(), day);
+    tapItem(findItemNamed(overlay, QStringLiteral("confirmButton")));
+
+    const QString text = day.toString(QStringLiteral("yyyy-MM-dd"));
+    QTRY_COMPARE(event->status(), QStringLiteral("participate"));
+    QTRY_COMPARE(overlay->opacity(), 0.0);
+    QFile log(m_storage.filePath(QStringLiteral("requests.jsonl")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    bool sent = false;
+    while (!log.atEnd()) {
+        const QJsonObject line = QJsonDocument::fromJson(log.readLine()).object();
+        sent = sent
+                || (line.value("method").toString() == u"POST"
+                    && line.value("path").toString()
+                            == QStringLiteral("/v2/event/%1/participants").arg(event->identifier())
+                    && line.value("query").toString()
+                            == QStringLiteral("participate_date=") + text);
+    }
+    QVERIFY(sent);
+    const QQuickItem *shown = findItem(participate, [&text](QQuickItem *item) {
+        return item->inherits("QQuickText") && item->property("text").toString() == text;
+    });
+    QVERIFY(shown);
+    QVERIFY(shown->isVisible());
+    VELOAuthService::sharedInstance().logout();
+    m_service.configureClient();
 }
 
 VELARI_WEBENGINE_TEST_MAIN(tst_EventView)

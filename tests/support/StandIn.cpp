@@ -1,8 +1,12 @@
 #include "StandIn.h"
 
+#include "api/VELEventArray.h"
 #include "api/VELHosts.h"
+#include "api/VELOAuthService.h"
 #include "api/VELService.h"
+#include "api/VelariQueryEvent.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
@@ -64,6 +68,53 @@ void StandIn::configureClient() const
     service.setClientSecret(clientSecret());
     // As at a launch: HTTPS while a valid login is stored.
     service.setApiBaseUrlString(VELHosts::apiBaseUrlString(service.isValid()));
+}
+
+namespace {
+
+// One exchange through the client, waited for (15 s at most).
+VELHttpRequest::Ptr
+exchange(const std::function<VELHttpRequest::Ptr(VELHttpRequest::Callback)> &send)
+{
+    bool done = false;
+    VELHttpRequest::Ptr request = send([&done](VELHttpRequest &) { done = true; });
+    const QDeadlineTimer deadline(15000);
+    while (!done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return request;
+}
+
+} // namespace
+
+bool StandIn::logIn(const QString &username, const QString &password) const
+{
+    VELOAuthService &oauth = VELOAuthService::sharedInstance();
+    oauth.setClientId(clientId());
+    oauth.setClientSecret(clientSecret());
+    oauth.setAuthorizationURL(VELHosts::tokenURL());
+    oauth.setCallbackURL(VELHosts::callbackURL());
+    exchange([&](auto callback) { return oauth.validateUsername(username, password, callback); });
+    VELService &service = VELService::sharedInstance();
+    service.setApiBaseUrlString(VELHosts::apiBaseUrlString(service.isValid()));
+    return service.isValid();
+}
+
+VELEventPtr StandIn::findEvent(const QString &locId,
+                               const std::function<bool(const VELEvent &)> &matches) const
+{
+    for (int start = 0; start < 600; start += 20) {
+        const auto request = exchange([&](auto callback) {
+            return VELService::sharedInstance().get(
+                    VelariQueryEvent::queryForEventsByLocation(locId, QString(), start), callback);
+        });
+        const auto page = VELObject::objectWithString<VELEventArray>(request->responseString());
+        if (!page || page->objectArray().isEmpty())
+            return nullptr;
+        for (const VELEventPtr &event : page->objectArray())
+            if (matches(*event))
+                return event;
+    }
+    return nullptr;
 }
 
 QString StandIn::clientId()

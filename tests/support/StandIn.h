@@ -1,8 +1,12 @@
 #pragma once
 
+#include "api/VELEvent.h"
+
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <functional>
 
 // The service stand-in (velari-server) run as its own process on free ports, with its own data
 // directory (fresh unless one is given), for tests that talk to the whole service.
@@ -26,6 +30,14 @@ public:
     // Points the client's hosts (API, account and web) at this stand-in and configures the
     // API service with the application's registration.
     void configureClient() const;
+
+    // Logs the client in with one of the stand-in's accounts, as the login screen does; the API
+    // service then talks HTTPS. False when the service did not take it.
+    bool logIn(const QString &username, const QString &password) const;
+    // The first event of the city's list, as the client reads it, that matches; none if no event
+    // of the first pages does.
+    VELEventPtr findEvent(const QString &locId,
+                          const std::function<bool(const VELEvent &)> &matches) const;
 
     static QString clientId();
     static QString clientSecret();
