@@ -187,14 +187,14 @@ shot detail-logged-in 2
 buttons=$((HEIGHT - 23))
 click 80 "$buttons"
 shot wished 2
-expect_request '/v2/event/[0-9]+/wishers'
+expect_query '/v2/event/[0-9]+/wishers' '"method":"POST"'
 click 240 "$buttons"
 shot participate 2
 if [ "$(pixel 2 250)" != "255 255 255" ]; then
   click 227 365
   shot calendar-confirmed 2
 fi
-expect_request '/v2/event/[0-9]+/participants'
+expect_query '/v2/event/[0-9]+/participants' '"method":"POST".*"query":"participate_date=20[0-9]{2}-[0-9]{2}-[0-9]{2}"'
 click 20 "$bar"
 shot participated-back
 

@@ -1,5 +1,7 @@
 #include "VELEvent.h"
 
+#include "platform/Clock.h"
+
 #include <QHash>
 
 QString VELEvent::categoryName(const QString &category)
@@ -26,7 +28,9 @@ QString VELEvent::categoryName() const
 
 QDateTime VELEvent::participateDate() const
 {
-    return dateOfString(participateDateStr(), QStringLiteral("yyyy-MM-dd"));
+    // The start of the day, which is not midnight where the clocks skip midnight.
+    const QDate day = QDate::fromString(participateDateStr(), QStringLiteral("yyyy-MM-dd"));
+    return day.isValid() ? day.startOfDay(Clock::timeZone()) : QDateTime();
 }
 
 namespace {

@@ -45,7 +45,7 @@ public:
     {
         setText(QStringLiteral("participate_date"), day);
     }
-    // Local midnight of the day the user goes.
+    // The start of the day the user goes, in the device's zone.
     QDateTime participateDate() const;
     VELUserPtr owner() const { return record<VELUser>(u"owner"); }
     // "geo" holds latitude, a blank and longitude; anything else reads 0.

@@ -10,6 +10,7 @@
 #include "api/VELService.h"
 #include "api/VelariQueryPeople.h"
 #include "discovery/ChooseCityController.h"
+#include "discovery/EventBrowseController.h"
 #include "discovery/HotEventsController.h"
 #include "discovery/VELLocationUtil.h"
 #include "event/EventController.h"
@@ -137,6 +138,8 @@ void AppDelegate::registerScreens()
                            [] { return new HotEventsController; });
     factory.registerScreen(QStringLiteral("chooseCityController"),
                            [] { return new ChooseCityController; });
+    factory.registerScreen(QStringLiteral("eventBrowseController"),
+                           [] { return new EventBrowseController; });
     factory.registerScreen(QStringLiteral("eventController"), [] { return new EventController; });
     factory.registerWebViewScreen([](const QUrl &url, bool isPopMoveDownType) {
         return new WebViewController(url, isPopMoveDownType);

@@ -6,6 +6,7 @@
 #include "advertising/VELSplashProvider.h"
 #include "api/VELEvent.h"
 #include "discovery/HotEventsController.h"
+#include "discovery/VELDateUtils.h"
 #include "event/EventController.h"
 #include "platform/LocalizedStrings.h"
 #include "shell/EVControllerFactory.h"
@@ -85,12 +86,29 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                                     tabs->viewControllers().first()->rootController()))
                             hot->dataSource()->viewDidTouch(nullptr);
                     } });
-    // Its day calendar, as the participate button of an event over several days opens it.
-    screens.append({ QStringLiteral("calendar"), [tabs] {
-                        if (auto *event = qobject_cast<EventController *>(
-                                    tabs->viewControllers().first()->topController()))
-                            event->buttonBarView()->calendarView()->display();
-                    } });
+    // The day calendar of the first hot event over several days (or of the first card's).
+    screens.append(
+            { QStringLiteral("calendar"), [tabs] {
+                 NavigationController *hotTab = tabs->viewControllers().first();
+                 auto *hot = qobject_cast<HotEventsController *>(hotTab->rootController());
+                 const QList<VELEventPtr> events
+                         = hot ? hot->dataSource()->dataArray() : QList<VELEventPtr>();
+                 const auto severalDays
+                         = std::find_if(events.begin(), events.end(), [](const VELEventPtr &event) {
+                               return !VELDateUtils::isOneDayWithBeginTime(event->beginTime(),
+                                                                           event->endTime());
+                           });
+                 if (severalDays != events.end()) {
+                     hotTab->popToRoot(false);
+                     EVBaseViewController *screen
+                             = EVControllerFactory::sharedInstance().eventControllerWithEvent(
+                                     *severalDays);
+                     screen->setHidesBottomBarWhenPushed(true);
+                     hotTab->push(screen, false);
+                 }
+                 if (auto *event = qobject_cast<EventController *>(hotTab->topController()))
+                     event->buttonBarView()->calendarView()->display();
+             } });
     screens.append({ QStringLiteral("login"), [tabs] {
                         tabs->viewControllers().first()->popToRoot(false);
                         LoginController::showModal(tabs, QString(), false)

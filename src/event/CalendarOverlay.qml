@@ -67,12 +67,17 @@ Item {
         MouseArea { anchors.fill: parent }
     }
 
-    Rectangle {
-        anchors.fill: panel
-        anchors.margins: -3
-        radius: 6
-        color: "black"
-        opacity: 0.3
+    // A soft black shadow, three points wide.
+    Repeater {
+        model: 3
+        Rectangle {
+            required property int index
+            anchors.fill: panel
+            anchors.margins: -(index + 1)
+            radius: 4 + index + 1
+            color: "black"
+            opacity: 0.27
+        }
     }
     Rectangle {
         id: panel

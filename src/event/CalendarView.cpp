@@ -19,11 +19,8 @@ const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 
 CalendarView::CalendarView(QObject *parent) : QObject(parent) { }
 
-CalendarView::~CalendarView()
-{
-    if (m_request)
-        m_request->cancel();
-}
+// A participation on its way is not cancelled with the view: the event record must hear of it.
+CalendarView::~CalendarView() = default;
 
 void CalendarView::setEvent(const VELEventPtr &event)
 {
@@ -151,7 +148,7 @@ void CalendarView::confirm()
     const QString text = day.toString(kDayFormat);
     // The day the user already goes on: nothing to tell the service.
     if (m_event->status() == VELEvent::kParticipatedStatus
-        && text == m_event->participateDate().toString(kDayFormat)) {
+        && day == m_event->participateDate().date()) {
         hide();
         return;
     }
@@ -160,41 +157,52 @@ void CalendarView::confirm()
     VELEventLogger::event(kCalendarPage, QStringLiteral("Confirm"));
 }
 
+namespace {
+
+// A participation the service took, into the record and out to the other screens.
+void applyParticipation(const VELEventPtr &event, const std::optional<QString> &day)
+{
+    // The service keeps the day given, or none.
+    event->setParticipateDateStr(day.value_or(QString()));
+    const QString old = event->status();
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.postNotification(kNotificationChangeEventStatusKey,
+                            { { kOldEventStatusKey, old.isNull() ? QStringLiteral("") : old },
+                              { kNewEventStatusKey, VELEvent::kParticipatedStatus } });
+    center.postNotification(
+            kNotificationChangeEventParticipateDateKey,
+            { { EVBaseViewController::kContextEventKey, EVBaseViewController::record(event) } });
+    event->setStatus(VELEvent::kParticipatedStatus);
+}
+
+} // namespace
+
 void CalendarView::participatePostWithDate(const std::optional<QString> &day)
 {
     if (!m_event || isPosting())
         return;
-    const VELEventPtr event = m_event;
     m_request = VELService::sharedInstance().post(
-            VelariQueryEvent::queryForParticipateEventById(event->identifier(),
+            VelariQueryEvent::queryForParticipateEventById(m_event->identifier(),
                                                            day.value_or(QString())),
             QString(),
-            [this, day](VELHttpRequest &request) { participationReplied(request, day); });
+            [self = QPointer<CalendarView>(this), event = m_event, day](VELHttpRequest &request) {
+                if (!request.velariError())
+                    applyParticipation(event, day);
+                if (self)
+                    self->participationReplied(request);
+            });
+    emit postingChanged();
 }
 
-void CalendarView::participationReplied(VELHttpRequest &request, const std::optional<QString> &day)
+void CalendarView::participationReplied(const VELHttpRequest &request)
 {
     m_request.reset();
-    if (const std::optional<VELError> error = request.velariError()) {
-        if (m_controller)
-            m_controller->handleError(error);
-    } else if (m_event) {
-        // The service keeps the day given, or none.
-        m_event->setParticipateDateStr(day.value_or(QString()));
-        const QString old = m_event->status();
-        NotificationCenter &center = NotificationCenter::defaultCenter();
-        center.postNotification(kNotificationChangeEventStatusKey,
-                                { { kOldEventStatusKey, old.isNull() ? QStringLiteral("") : old },
-                                  { kNewEventStatusKey, VELEvent::kParticipatedStatus } });
-        center.postNotification(kNotificationChangeEventParticipateDateKey,
-                                { { EVBaseViewController::kContextEventKey,
-                                    EVBaseViewController::record(m_event) } });
-        m_event->setStatus(VELEvent::kParticipatedStatus);
-    }
+    if (const std::optional<VELError> error = request.velariError(); error && m_controller)
+        m_controller->handleError(error);
     setLoading(false, false);
     m_calendarController.reloadData();
     hide();
-    emit participationFinished();
+    emit postingChanged();
     if (m_controller)
         m_controller->updateUI();
 }

@@ -81,12 +81,12 @@ public:
 signals:
     void shownChanged();
     void changed();
-    // A participation was answered, whichever way.
-    void participationFinished();
+    // A participation went out, or was answered.
+    void postingChanged();
 
 private:
     void updateChangeDataMode();
-    void participationReplied(VELHttpRequest &request, const std::optional<QString> &day);
+    void participationReplied(const VELHttpRequest &request);
     void setLoading(bool abandon, bool confirm);
 
     VELEventPtr m_event;

@@ -31,6 +31,26 @@ void postStatusChange(const QString &oldStatus, const QString &newStatus)
               { kNewEventStatusKey, newStatus } });
 }
 
+// A wish the service took (or took back), into the record and out to the other screens.
+void applyWish(const VELEventPtr &event, const QString &newStatus)
+{
+    // The service keeps a participation over a wish.
+    if (!newStatus.isEmpty() && event->status() == VELEvent::kParticipatedStatus)
+        return;
+    postStatusChange(event->status(), newStatus);
+    if (!newStatus.isEmpty())
+        event->setStatus(newStatus);
+    else if (event->status() == VELEvent::kWishedStatus)
+        event->setStatus(QString());
+}
+
+void applyUnparticipation(const VELEventPtr &event)
+{
+    postStatusChange(event->status(), QStringLiteral(""));
+    event->setStatus(QString());
+    event->setParticipateDateStr(QString());
+}
+
 } // namespace
 
 EventButtonBarView::EventButtonBarView(QObject *parent) : VELView(parent)
@@ -39,13 +59,9 @@ EventButtonBarView::EventButtonBarView(QObject *parent) : VELView(parent)
     setFrame(QRectF(0, 0, 320, kHeight));
 }
 
-EventButtonBarView::~EventButtonBarView()
-{
-    if (m_wishRequest)
-        m_wishRequest->cancel();
-    if (m_unparticipateRequest)
-        m_unparticipateRequest->cancel();
-}
+// A change on its way is not cancelled with the bar: the service may have made it already, and
+// the event record (which the lists share) must hear of it.
+EventButtonBarView::~EventButtonBarView() = default;
 
 void EventButtonBarView::setEvent(const VELEventPtr &event)
 {
@@ -76,9 +92,8 @@ CalendarView *EventButtonBarView::calendarView()
         m_calendarView->setController(m_controller);
         m_calendarView->setHasArrow(m_hasArrow);
         m_calendarView->setEvent(m_event);
-        // A participation sent from the calendar ends with the bar showing it.
-        connect(m_calendarView, &CalendarView::participationFinished, this,
-                &EventButtonBarView::update);
+        // The bar shows a participation of the calendar's on its way, and its end.
+        connect(m_calendarView, &CalendarView::postingChanged, this, &EventButtonBarView::update);
         emit calendarViewChanged();
     }
     return m_calendarView;
@@ -136,16 +151,20 @@ void EventButtonBarView::update()
     emit changed();
 }
 
-// A request on its way keeps its loading look through any refresh, so nothing is sent twice.
+bool EventButtonBarView::isParticipateLoading() const
+{
+    return m_unparticipateRequest || (m_calendarView && m_calendarView->isPosting());
+}
+
+// A request on its way keeps its loading look through any refresh, so nothing is sent twice:
+// a participation from the calendar too, once the calendar is closed.
 void EventButtonBarView::applyLoadingStates()
 {
-    m_participateLoading = m_participateLoading
-            && (m_unparticipateRequest || (m_calendarView && m_calendarView->isPosting()));
     if (m_wishRequest) {
         m_wishButton.setHidden(true);
         m_participateButton.setEnabled(false);
         m_participateLabelOpacity = kDimmed;
-    } else if (m_participateLoading) {
+    } else if (isParticipateLoading()) {
         m_participateButton.setHidden(true);
         m_wishButton.setEnabled(false);
     }
@@ -185,7 +204,9 @@ void EventButtonBarView::wish()
     VELEventLogger::event(kDetailPage, QStringLiteral("Wish"));
     m_wishRequest = VELService::sharedInstance().post(
             VelariQueryEvent::queryForWishEventById(m_event->identifier()), QString(),
-            [this](VELHttpRequest &request) { wishReplied(request, VELEvent::kWishedStatus); });
+            replyHandler(&EventButtonBarView::m_wishRequest, [](const VELEventPtr &event) {
+                applyWish(event, VELEvent::kWishedStatus);
+            }));
     update();
 }
 
@@ -194,30 +215,32 @@ void EventButtonBarView::unwish()
     VELEventLogger::event(kDetailPage, QStringLiteral("Unwish"));
     m_wishRequest = VELService::sharedInstance().deleteResource(
             VelariQueryEvent::queryForWishEventById(m_event->identifier()),
-            [this](VELHttpRequest &request) { wishReplied(request, QStringLiteral("")); });
+            replyHandler(&EventButtonBarView::m_wishRequest,
+                         [](const VELEventPtr &event) { applyWish(event, QStringLiteral("")); }));
     update();
 }
 
-void EventButtonBarView::wishReplied(VELHttpRequest &request, const QString &newStatus)
+VELHttpRequest::Callback
+EventButtonBarView::replyHandler(VELHttpRequest::Ptr EventButtonBarView::*slot,
+                                 std::function<void(const VELEventPtr &)> apply)
 {
-    m_wishRequest.reset();
-    if (request.velariError()) {
-        reportError(request);
-    } else if (m_event) {
-        postStatusChange(m_event->status(), newStatus);
-        if (!newStatus.isEmpty())
-            m_event->setStatus(newStatus);
-        else if (m_event->status() == VELEvent::kWishedStatus)
-            m_event->setStatus(QString());
-    }
-    update();
+    return [self = QPointer<EventButtonBarView>(this), event = m_event, slot,
+            apply = std::move(apply)](VELHttpRequest &request) {
+        if (!request.velariError())
+            apply(event);
+        if (!self)
+            return;
+        (self.data()->*slot).reset();
+        if (request.velariError())
+            self->reportError(request);
+        self->update();
+    };
 }
 
 void EventButtonBarView::participate()
 {
     VELEventLogger::event(kDetailPage, QStringLiteral("Participate"));
     if (VELDateUtils::isOneDayWithBeginTime(m_event->beginTime(), m_event->endTime())) {
-        m_participateLoading = true;
         participatePostWithDate(m_event->beginTime().toString(QStringLiteral("yyyy-MM-dd")));
     } else {
         calendarView()->display();
@@ -260,23 +283,9 @@ void EventButtonBarView::manageParticipation()
 
 void EventButtonBarView::unparticipate()
 {
-    m_participateLoading = true;
     m_unparticipateRequest = VELService::sharedInstance().deleteResource(
             VelariQueryEvent::queryForParticipateEventById(m_event->identifier()),
-            [this](VELHttpRequest &request) { unparticipateReplied(request); });
-    update();
-}
-
-void EventButtonBarView::unparticipateReplied(VELHttpRequest &request)
-{
-    m_unparticipateRequest.reset();
-    if (request.velariError()) {
-        reportError(request);
-    } else if (m_event) {
-        postStatusChange(m_event->status(), QStringLiteral(""));
-        m_event->setStatus(QString());
-        m_event->setParticipateDateStr(QString());
-    }
+            replyHandler(&EventButtonBarView::m_unparticipateRequest, &applyUnparticipation));
     update();
 }
 

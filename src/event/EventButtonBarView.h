@@ -57,7 +57,8 @@ public:
     qreal wishLabelOpacity() const { return m_wishLabelOpacity; }
     qreal participateLabelOpacity() const { return m_participateLabelOpacity; }
     bool isWishLoading() const { return m_wishRequest != nullptr; }
-    bool isParticipateLoading() const { return m_participateLoading; }
+    // A participation, or taking it back, is on its way.
+    bool isParticipateLoading() const;
     qreal separatorX() const { return 2 * spacing() + kButtonWidth; }
 
     // The calendar overlay, made on first need.
@@ -80,11 +81,13 @@ private:
     bool loggedIn() const;
     void wish();
     void unwish();
-    void wishReplied(VELHttpRequest &request, const QString &newStatus);
+    // The reply of a change: the record learns what the service took even when the bar has
+    // gone; the bar, while there, ends its loading state and shows the error or the change.
+    VELHttpRequest::Callback replyHandler(VELHttpRequest::Ptr EventButtonBarView::*slot,
+                                          std::function<void(const VELEventPtr &)> apply);
     void participate();
     void manageParticipation();
     void unparticipate();
-    void unparticipateReplied(VELHttpRequest &request);
     void applyLoadingStates();
     void reportError(const VELHttpRequest &request);
 
@@ -95,8 +98,6 @@ private:
     VELButton m_participateButton;
     qreal m_wishLabelOpacity = 1;
     qreal m_participateLabelOpacity = 1;
-    // A participation the bar started (a one-day event's, or taking it back) is on its way.
-    bool m_participateLoading = false;
     VELHttpRequest::Ptr m_wishRequest;
     VELHttpRequest::Ptr m_unparticipateRequest;
     CalendarView *m_calendarView = nullptr;

@@ -161,7 +161,9 @@ void EventController::viewResized(qreal width, qreal height)
     m_buttonBarView.setFrame(QRectF(0, 0, width, kBarHeight));
     if (qFuzzyCompare(height, m_viewHeight))
         return;
+    // A new layout places the bar at the bottom again.
     m_viewHeight = height;
+    m_barHidden = false;
     emit buttonBarChanged();
 }
 

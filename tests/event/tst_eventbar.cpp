@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -92,6 +93,13 @@ QString describe(const ButtonLook &look)
             .arg(look.labelOpacity);
 }
 
+int labelCount(const QString &page)
+{
+    const auto calls = VELAnalyticsSDK::sharedInstance().calls();
+    return int(std::count_if(calls.begin(), calls.end(),
+                             [&page](const auto &call) { return call.name == page; }));
+}
+
 QString lastLabel(const QString &page)
 {
     const auto calls = VELAnalyticsSDK::sharedInstance().calls();
@@ -129,6 +137,8 @@ private slots:
     void sameDayConfirmSendsNothing();
     void refusedRequestsChangeNothing_data();
     void refusedRequestsChangeNothing();
+    void nothingIsSentTwice();
+    void replyAfterTheScreenWent();
 
 private:
     bool logIn();
@@ -548,6 +558,8 @@ void tst_EventBar::wishAndParticipateOverSeveralDays()
     QCOMPARE(event->status(), "participate");
     QCOMPARE(m_notes.size(), 6);
     QCOMPARE(m_notes.at(4).userInfo.value(kOldEventStatusKey), "participate");
+    QCOMPARE(m_notes.at(4).userInfo.value(kNewEventStatusKey), "participate");
+    QCOMPARE(m_notes.at(5).name, kNotificationChangeEventParticipateDateKey);
     QCOMPARE(onService(m_severalDays).value("participate_date"), second.toString(kDay));
 
     // Take it back.
@@ -598,8 +610,16 @@ void tst_EventBar::oneDayEventParticipatesAtOnce()
     QCOMPARE(QUrlQuery(sent.at(0).value("query").toString()).queryItemValue("participate_date"),
              day.toString(kDay));
     QCOMPARE(onService(m_oneDay).value("status"), "participate");
+    QCOMPARE(m_notes.size(), 2);
+    QVERIFY(!m_notes.at(0).userInfo.value(kOldEventStatusKey).toString().isNull());
+    QVERIFY(m_notes.at(0).userInfo.value(kOldEventStatusKey).toString().isEmpty());
+    QCOMPARE(m_notes.at(0).userInfo.value(kNewEventStatusKey), "participate");
+    QCOMPARE(m_notes.at(1).name, kNotificationChangeEventParticipateDateKey);
 
+    // Taken back without a sheet, and without a statistics event.
+    const int detailEvents = labelCount("EventDetailPage");
     bar->touchParticipateButton();
+    QCOMPARE(labelCount("EventDetailPage"), detailEvents);
     QVERIFY(!bar->manageSheet());
     QTRY_VERIFY(event->status().isEmpty());
     sent = relationRequests(start);
@@ -651,7 +671,9 @@ void tst_EventBar::dayBeforeTheEventIsRefusedHere()
     QVERIFY(calendar && calendar->isShown());
     QCOMPARE(calendar->calendarController()->selectedDate(), now.date());
     calendar->calendarController()->setSelectedDate(now.date().addDays(-1));
+    const int calendarEvents = labelCount("Calendar");
     calendar->confirm();
+    QCOMPARE(labelCount("Calendar"), calendarEvents);
     QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Error);
     QCOMPARE(screen->overlayText(), LocalizedStrings::text("lsEventDateNoAvailable"));
     QVERIFY(calendar->isShown());
@@ -679,13 +701,23 @@ void tst_EventBar::sameDayConfirmSendsNothing()
     CalendarView *calendar = bar->madeCalendarView();
     QVERIFY(calendar->isShown());
     QCOMPARE(calendar->calendarController()->selectedDate(), day);
+    QCOMPARE(calendar->title(), LocalizedStrings::text("lsCalendarChangeDate"));
+    const int calendarEvents = labelCount("Calendar");
     calendar->confirm();
+    QCOMPARE(labelCount("Calendar"), calendarEvents);
     QVERIFY(!calendar->isShown());
     QVERIFY(!calendar->isConfirmLoading());
     QCOMPARE(event->status(), "participate");
     QTest::qWait(200);
     QCOMPARE(logged(), start);
     QCOMPARE(m_notes.size(), notes);
+
+    // The sheet's cancel does nothing.
+    bar->touchParticipateButton();
+    bar->manageSheet()->press(bar->manageSheet()->cancelButtonIndex());
+    QVERIFY(!calendar->isShown());
+    QVERIFY(!bar->isParticipateLoading());
+    QCOMPARE(event->status(), "participate");
 
     // Cancel closes it too, and says so.
     bar->touchParticipateButton();
@@ -782,6 +814,58 @@ void tst_EventBar::refusedRequestsChangeNothing()
     if (failure == u"drop")
         QVERIFY(dropper.requestCount() > 0);
     m_service.configureClient();
+}
+
+// A change on its way keeps its loading look through a refresh of the screen, and a closed
+// calendar's participation keeps the bar waiting: a second tap sends nothing.
+void tst_EventBar::nothingIsSentTwice()
+{
+    QVERIFY(logIn());
+    const VELEventPtr event = freshEvent(m_severalDays);
+    EventController *screen = open(event);
+    EventButtonBarView *bar = screen->buttonBarView();
+    const qsizetype start = logged();
+
+    bar->touchWishButton();
+    screen->updateUI();
+    QVERIFY(bar->isWishLoading());
+    bar->touchWishButton();
+    bar->touchParticipateButton();
+    QTRY_COMPARE(event->status(), "wish");
+    QCOMPARE(relationRequests(start).size(), 1);
+    QVERIFY(!bar->madeCalendarView());
+
+    bar->touchParticipateButton();
+    CalendarView *calendar = bar->madeCalendarView();
+    calendar->abandon();
+    calendar->cancel();
+    QVERIFY(!calendar->isShown());
+    QVERIFY(bar->isParticipateLoading());
+    QVERIFY(bar->participateButton()->isHidden());
+    QVERIFY(!bar->wishButton()->isEnabled());
+    screen->updateUI();
+    bar->touchWishButton();
+    bar->touchParticipateButton();
+    calendar->abandon();
+    QTRY_COMPARE(event->status(), "participate");
+    QVERIFY(!bar->isParticipateLoading());
+    QCOMPARE(relationRequests(start).size(), 2);
+}
+
+// The screen may go before the service answers: the shared record still learns what the service
+// did, and the lists hear of it.
+void tst_EventBar::replyAfterTheScreenWent()
+{
+    QVERIFY(logIn());
+    const VELEventPtr event = freshEvent(m_severalDays);
+    QPointer<EventController> screen = open(event);
+    screen->buttonBarView()->touchWishButton();
+    m_tabs->viewControllers().first()->popToRoot(false);
+    delete screen.data();
+    QVERIFY(!screen);
+    QTRY_COMPARE(event->status(), "wish");
+    QCOMPARE(m_notes.size(), 1);
+    QCOMPARE(onService(m_severalDays).value("status"), "wish");
 }
 
 QTEST_MAIN(tst_EventBar)

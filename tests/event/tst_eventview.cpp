@@ -364,14 +364,21 @@ void tst_EventView::participateThroughTheCalendar()
     QTRY_COMPARE(overlay->opacity(), 1.0);
     MonthCalendarView *month
             = screen->buttonBarView()->calendarView()->calendarController()->calendar();
-    // A marked day of the month shown, other than the one selected.
-    int cell = -1;
-    for (int i = 0; i < month->rowCount() && cell < 0; ++i) {
-        const QModelIndex index = month->index(i);
-        if (month->data(index, MonthCalendarView::MarkedRole).toBool()
-            && month->data(index, MonthCalendarView::InMonthRole).toBool()
-            && !month->data(index, MonthCalendarView::SelectedRole).toBool())
-            cell = i;
+    // A marked day of the grid shown, other than the one selected; the next month's grid when
+    // the selection is the last day of this one.
+    const auto markedCell = [month] {
+        for (int i = 0; i < month->rowCount(); ++i) {
+            const QModelIndex index = month->index(i);
+            if (month->data(index, MonthCalendarView::MarkedRole).toBool()
+                && !month->data(index, MonthCalendarView::SelectedRole).toBool())
+                return i;
+        }
+        return -1;
+    };
+    int cell = markedCell();
+    if (cell < 0) {
+        tapItem(findItemNamed(overlay, QStringLiteral("nextMonth")));
+        cell = markedCell();
     }
     QVERIFY(cell >= 0);
     const QDate day = month->firstShownDate().addDays(cell);
