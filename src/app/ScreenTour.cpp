@@ -5,6 +5,7 @@
 #include "advertising/VELAdvertiseCenter.h"
 #include "advertising/VELSplashProvider.h"
 #include "api/VELEvent.h"
+#include "discovery/EventBrowseController.h"
 #include "discovery/HotEventsController.h"
 #include "discovery/VELDateUtils.h"
 #include "event/EventController.h"
@@ -73,6 +74,13 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
     for (int tab = 0; tab < int(tabs->viewControllers().size()); ++tab)
         screens.append({ QStringLiteral("tab-%1").arg(tab),
                          [tabs, tab] { tabs->setSelectedIndex(tab); } });
+    // The browse tab's events, then its filter wheels.
+    screens.append({ QStringLiteral("browse"), [tabs] { tabs->setSelectedIndex(1); } });
+    screens.append({ QStringLiteral("picker"), [tabs] {
+                        if (auto *browse = qobject_cast<EventBrowseController *>(
+                                    tabs->viewControllers().at(1)->rootController()))
+                            browse->launchPicker();
+                    } });
     screens.append({ QStringLiteral("city"), [tabs] {
                         tabs->setSelectedIndex(0);
                         if (auto *hot = qobject_cast<HotEventsController *>(
@@ -176,6 +184,9 @@ void ScreenTour::showEveryView(AppDelegate *delegate)
     // Each tab's root, the hot events' carousel first, then the city chooser's list over it.
     for (int tab = int(tabs->viewControllers().size()) - 1; tab >= 0; --tab)
         tabs->setSelectedIndex(tab);
+    if (auto *browse
+        = qobject_cast<EventBrowseController *>(tabs->viewControllers().at(1)->rootController()))
+        browse->launchPicker();
     if (auto *hot
         = qobject_cast<HotEventsController *>(tabs->viewControllers().first()->rootController()))
         hot->gotoChooseCityController();

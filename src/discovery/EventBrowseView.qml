@@ -18,16 +18,6 @@ Rectangle {
         table: view.controller.tableView
     }
 
-    Rectangle {
-        objectName: "pickerShadow"
-        anchors.fill: parent
-        color: "black"
-        opacity: view.controller.pickerShown ? 0.4 : 0
-        visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 800; easing.type: Easing.OutQuad } }
-        MouseArea { anchors.fill: parent }
-    }
-
     component Wheel: Tumbler {
         id: wheel
         required property int wheelIndex
@@ -54,57 +44,74 @@ Rectangle {
         }
     }
 
-    Column {
-        objectName: "picker"
-        width: parent.width
-        y: view.controller.pickerShown ? 0 : -height
-        visible: y > -height
-        Behavior on y { NumberAnimation { duration: 500; easing.type: Easing.OutQuad } }
-
-        ToolBar {
-            width: parent.width
-            height: 44
-            Button {
-                objectName: "pickerCancel"
-                anchors.left: parent.left
-                anchors.verticalCenter: parent.verticalCenter
-                flat: true
-                text: view.controller.pickerButtonTitles[0]
-                onClicked: view.controller.cancelPicker()
-            }
-            Button {
-                objectName: "pickerConfirm"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                flat: true
-                text: view.controller.pickerButtonTitles[1]
-                onClicked: view.controller.confirmPicker()
-            }
-        }
+    // The wheels come out from under the navigation bar.
+    Item {
+        anchors.fill: parent
+        clip: true
+        // The page dims under the wheels.
         Rectangle {
+            id: shadow
+            objectName: "pickerShadow"
+            anchors.fill: parent
+            color: "black"
+            opacity: view.controller.pickerShown ? 0.4 : 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 800; easing.type: Easing.OutQuad } }
+            MouseArea { anchors.fill: parent }
+        }
+        Column {
+            objectName: "picker"
             width: parent.width
-            height: 180
-            color: "white"
-            Row {
-                anchors.centerIn: parent
-                spacing: 5
-                Wheel {
-                    objectName: "districtWheel"
-                    wheelIndex: PickerDataSource.DistrictWheel
-                    model: view.picker.districtNameArray
-                    row: view.picker.districtRow
+            height: 44 + 180
+            y: view.controller.pickerShown ? 0 : -height
+            visible: view.controller.pickerShown || sliding.running
+            Behavior on y { NumberAnimation { id: sliding; duration: 500; easing.type: Easing.OutQuad } }
+
+            ToolBar {
+                width: parent.width
+                height: 44
+                Button {
+                    objectName: "pickerCancel"
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    flat: true
+                    text: view.controller.pickerButtonTitles[0]
+                    onClicked: view.controller.cancelPicker()
                 }
-                Wheel {
-                    objectName: "dayTypeWheel"
-                    wheelIndex: PickerDataSource.DayTypeWheel
-                    model: view.picker.dayTypeNameArray
-                    row: view.picker.dayTypeRow
+                Button {
+                    objectName: "pickerConfirm"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    flat: true
+                    text: view.controller.pickerButtonTitles[1]
+                    onClicked: view.controller.confirmPicker()
                 }
-                Wheel {
-                    objectName: "typeWheel"
-                    wheelIndex: PickerDataSource.TypeWheel
-                    model: view.picker.typeNameArray
-                    row: view.picker.typeRow
+            }
+            Rectangle {
+                width: parent.width
+                height: 180
+                color: "white"
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 5
+                    Wheel {
+                        objectName: "districtWheel"
+                        wheelIndex: PickerDataSource.DistrictWheel
+                        model: view.picker.districtNameArray
+                        row: view.picker.districtRow
+                    }
+                    Wheel {
+                        objectName: "dayTypeWheel"
+                        wheelIndex: PickerDataSource.DayTypeWheel
+                        model: view.picker.dayTypeNameArray
+                        row: view.picker.dayTypeRow
+                    }
+                    Wheel {
+                        objectName: "typeWheel"
+                        wheelIndex: PickerDataSource.TypeWheel
+                        model: view.picker.typeNameArray
+                        row: view.picker.typeRow
+                    }
                 }
             }
         }

@@ -20,7 +20,6 @@
 #include "theme/VELSkin.h"
 #include "theme/VELSkinKeys.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -153,7 +152,6 @@ private:
     QList<QJsonObject> relationRequests(qsizetype from = 0) const;
     qsizetype logged() const { return relationRequests().size(); }
 
-    QTemporaryDir m_logDir;
     StandIn m_service;
     QString m_severalDays; // an event over several days with at least two days still to come
     QString m_oneDay;      // a one-day event tomorrow
@@ -165,10 +163,7 @@ private:
 
 void tst_EventBar::initTestCase()
 {
-    QVERIFY(m_logDir.isValid());
-    QVERIFY2(m_service.start({ QStringLiteral("--request-log"),
-                               m_logDir.filePath(QStringLiteral("requests.jsonl")) }),
-             qPrintable(m_service.errorOutput()));
+    QVERIFY2(m_service.startWithRequestLog(), qPrintable(m_service.errorOutput()));
     m_home = std::make_unique<TestHome>();
     m_service.configureClient();
     const QDate today = QDate::currentDate();
@@ -274,12 +269,8 @@ EventController *tst_EventBar::open(const VELEventPtr &event)
 
 QList<QJsonObject> tst_EventBar::relationRequests(qsizetype from) const
 {
-    QFile file(m_logDir.filePath(QStringLiteral("requests.jsonl")));
     QList<QJsonObject> found;
-    if (!file.open(QIODevice::ReadOnly))
-        return found;
-    while (!file.atEnd()) {
-        const QJsonObject line = QJsonDocument::fromJson(file.readLine()).object();
+    for (const QJsonObject &line : m_service.loggedRequests()) {
         const QString path = line.value("path").toString();
         if (path.endsWith(u"/wishers") || path.endsWith(u"/participants"))
             found << line;

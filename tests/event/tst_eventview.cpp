@@ -16,7 +16,6 @@
 #include "theme/VELSkin.h"
 #include "theme/VELSkinKeys.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -117,9 +116,7 @@ void tst_EventView::initTestCase()
     qputenv("XDG_DATA_HOME", m_storage.filePath("data").toUtf8());
     qputenv("XDG_CACHE_HOME", m_storage.filePath("cache").toUtf8());
     qputenv("XDG_CONFIG_HOME", m_storage.filePath("config").toUtf8());
-    QVERIFY2(m_service.start({ QStringLiteral("--request-log"),
-                               m_storage.filePath(QStringLiteral("requests.jsonl")) }),
-             qPrintable(m_service.errorOutput()));
+    QVERIFY2(m_service.startWithRequestLog(), qPrintable(m_service.errorOutput()));
 }
 
 void tst_EventView::init()
@@ -392,18 +389,13 @@ void tst_EventView::participateThroughTheCalendar()
     const QString text = day.toString(QStringLiteral("yyyy-MM-dd"));
     QTRY_COMPARE(event->status(), QStringLiteral("participate"));
     QTRY_COMPARE(overlay->opacity(), 0.0);
-    QFile log(m_storage.filePath(QStringLiteral("requests.jsonl")));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    bool sent = false;
-    while (!log.atEnd()) {
-        const QJsonObject line = QJsonDocument::fromJson(log.readLine()).object();
-        sent = sent
-                || (line.value("method").toString() == u"POST"
-                    && line.value("path").toString()
-                            == QStringLiteral("/v2/event/%1/participants").arg(event->identifier())
-                    && line.value("query").toString()
-                            == QStringLiteral("participate_date=") + text);
-    }
+    const QList<QJsonObject> logged = m_service.loggedRequests();
+    const bool sent = std::any_of(logged.begin(), logged.end(), [&](const QJsonObject &line) {
+        return line.value("method").toString() == u"POST"
+                && line.value("path").toString()
+                == QStringLiteral("/v2/event/%1/participants").arg(event->identifier())
+                && line.value("query").toString() == QStringLiteral("participate_date=") + text;
+    });
     QVERIFY(sent);
     const QQuickItem *shown = findItem(participate, [&text](QQuickItem *item) {
         return item->inherits("QQuickText") && item->property("text").toString() == text;

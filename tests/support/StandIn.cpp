@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 StandIn::StandIn(const QString &dataDirectory)
@@ -68,6 +70,23 @@ void StandIn::configureClient() const
     service.setClientSecret(clientSecret());
     // As at a launch: HTTPS while a valid login is stored.
     service.setApiBaseUrlString(VELHosts::apiBaseUrlString(service.isValid()));
+}
+
+bool StandIn::startWithRequestLog(const QStringList &arguments)
+{
+    m_requestLog = m_ownDirectory.filePath(QStringLiteral("requests.jsonl"));
+    return start(QStringList{ QStringLiteral("--request-log"), m_requestLog } + arguments);
+}
+
+QList<QJsonObject> StandIn::loggedRequests() const
+{
+    QList<QJsonObject> requests;
+    QFile file(m_requestLog);
+    if (m_requestLog.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return requests;
+    while (!file.atEnd())
+        requests << QJsonDocument::fromJson(file.readLine()).object();
+    return requests;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "api/VELEvent.h"
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -18,6 +19,10 @@ public:
 
     // Starts the server and waits until it listens. `arguments` are added to the command line.
     bool start(const QStringList &arguments = {});
+    // Starts it with a log of every request it gets, which loggedRequests() reads.
+    bool startWithRequestLog(const QStringList &arguments = {});
+    // Every request logged so far, oldest first: method, path, query, headers, body.
+    QList<QJsonObject> loggedRequests() const;
     // Stops it and waits for the process to end; the data directory stays.
     void stop();
 
@@ -50,4 +55,5 @@ private:
     QString m_httpsUrl;
     QString m_certificatePath;
     QString m_errors;
+    QString m_requestLog;
 };
