@@ -17,7 +17,7 @@ packages=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-shapes
   qml6-module-qtquick-dialogs
   fonts-wqy-microhei xvfb xauth python3 xdotool scrot
-  xdg-utils
+  xdg-utils appstream
 )
 
 missing=()

@@ -198,6 +198,21 @@ expect_query '/v2/event/[0-9]+/participants' '"method":"POST".*"query":"particip
 click 20 "$bar"
 shot participated-back
 
+# The browse tab lists the city's events; the filter button opens the wheels over a dimmed page,
+# cancel closes them.
+tabs=$((HEIGHT - 25))
+click 160 "$tabs"
+shot browse 2
+expect_query '/v2/event/list' 'district=all'
+ground="$(pixel 2 400)"
+click 160 "$bar"
+shot browse-picker 2
+[ "$(pixel 2 400)" != "$ground" ] || fail "the events are not dimmed under the wheels"
+click 30 66
+shot browse-picker-cancelled 2
+[ "$(pixel 2 400)" = "$ground" ] || fail "the events are still dimmed"
+click 53 "$tabs"
+
 # The city chooser: search, clear, choose; open again and go back.
 click "$hot" "$bar"
 click "$city" "$bar"

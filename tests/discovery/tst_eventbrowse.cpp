@@ -3,6 +3,7 @@
 #include "StandIn.h"
 #include "TestHome.h"
 #include "TestServer.h"
+#include "XdgTree.h"
 #include "api/VELEventArray.h"
 #include "api/VELHosts.h"
 #include "api/VELService.h"
@@ -78,6 +79,7 @@ private slots:
     void cityChangeRebuildsTheDistricts();
     void snapshotKeepsTheLastDefaultPage();
     void reviewInvitation();
+    void acceptedReviewOpensTheSoftwareCentre();
     void musicChosenOnTheWheels();
 
 private:
@@ -372,6 +374,22 @@ void tst_EventBrowse::reviewInvitation()
     screen->setViewVisible(true);
     QTest::qWait(2300);
     QVERIFY(!m_tabs->currentAlert());
+}
+
+// Accepting hands the application's page to the software centre, by its AppStream id.
+void tst_EventBrowse::acceptedReviewOpensTheSoftwareCentre()
+{
+    XdgTree desktop;
+    QVERIFY(desktop.isValid());
+    const QString handler = desktop.addRecordingHandler(QStringLiteral("appstream"));
+    EventBrowseController *screen = show();
+    screen->popAppStoreReviewInvite();
+    QVERIFY(m_tabs->currentAlert());
+    const int accepted = labelCount("SettingsPage", "ConfirmAppStorReview");
+    m_tabs->currentAlert()->press(1);
+    QCOMPARE(labelCount("SettingsPage", "ConfirmAppStorReview"), accepted + 1);
+    QTRY_VERIFY(!XdgTree::recorded(handler).isEmpty());
+    QVERIFY(XdgTree::recorded(handler).contains("appstream://com.velari.events"));
 }
 
 // In a real window: the filter button opens the wheels, the category wheel turned to music,
