@@ -44,15 +44,6 @@ namespace {
 
 constexpr int kRounds = 15;
 
-// The frame (navigation bar and view) that draws the screen.
-QQuickItem *frameOf(QQuickWindow &window, const EVBaseViewController *screen)
-{
-    return findItem(window.contentItem(), [screen](QQuickItem *item) {
-        return item->property("canGoBack").isValid()
-                && item->property("controller").value<EVBaseViewController *>() == screen;
-    });
-}
-
 // Runs `start`, then times until the first frame swapped after a synchronisation at which
 // `drawn` held (evaluated while the scene is synchronised, whatever thread renders it).
 double timeToFrame(QQuickWindow &window, const std::function<void()> &start,
@@ -161,7 +152,7 @@ double Bench::openEvent()
                 // The middle of the first card, under the navigation bar.
                 QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(160, 250));
                 m_event = qobject_cast<EventController *>(navigation()->topController());
-                QQuickItem *frame = m_event ? frameOf(*m_view, m_event) : nullptr;
+                QQuickItem *frame = m_event ? screenFrame(m_view->contentItem(), m_event) : nullptr;
                 if (!frame)
                     qFatal("the tap opened no event screen");
                 const QString text = m_event->event()->title();
@@ -190,7 +181,7 @@ double Bench::pushEmpty()
                 auto *screen = new EVBaseViewController;
                 screen->setHidesBottomBarWhenPushed(true);
                 navigation()->push(screen, true);
-                frame = frameOf(*m_view, screen);
+                frame = screenFrame(m_view->contentItem(), screen);
                 if (!frame)
                     qFatal("the empty screen has no frame");
             },

@@ -32,7 +32,6 @@ public:
     static constexpr int kReviewLaunchCount = 21;
     static constexpr int kReviewDelayMilliseconds = 2000;
     static constexpr qreal kFilterButtonMaxWidth = 185;
-    static constexpr qreal kPickerHeight = 180;
 
     explicit EventBrowseController(QObject *parent = nullptr);
     ~EventBrowseController() override;

@@ -26,8 +26,6 @@ public:
     enum Wheel { DistrictWheel = 0, DayTypeWheel = 1, TypeWheel = 2 };
     Q_ENUM(Wheel)
     static constexpr int kNearbyRow = 1;
-    static constexpr qreal kWheelWidth = 100;
-    static constexpr qreal kRowHeight = 35;
 
     explicit PickerDataSource(QObject *parent = nullptr);
 

@@ -6,8 +6,8 @@
 #include "platform/LocalizedStrings.h"
 #include "platform/NotificationCenter.h"
 #include "shell/NotificationNames.h"
+#include "shell/Theme.h"
 #include "stat/VELEventLogger.h"
-#include "theme/VELSkin.h"
 #include "theme/VELSkinKeys.h"
 
 namespace {
@@ -97,9 +97,8 @@ QStringList CalendarView::buttonTitles()
 
 qreal CalendarView::buttonHeight()
 {
-    VELSkin *skin = EVBaseViewController::skin();
-    const QImage picture = skin ? skin->imageWithKey(kImageBGButtonSCKey) : QImage();
-    return picture.isNull() ? 36 : picture.height() / picture.devicePixelRatio();
+    const qreal height = Theme::pictureSize(kImageBGButtonSCKey).height();
+    return height > 0 ? height : 36;
 }
 
 QRectF CalendarView::abandonFrame()

@@ -9,8 +9,8 @@
 #include "shell/EVControllerFactory.h"
 #include "shell/NotificationNames.h"
 #include "shell/TabBarController.h"
+#include "shell/Theme.h"
 #include "stat/VELEventLogger.h"
-#include "theme/VELSkin.h"
 #include "theme/VELSkinKeys.h"
 
 namespace {
@@ -106,10 +106,8 @@ QStringList EventButtonBarView::labels()
 
 void EventButtonBarView::layout()
 {
-    VELSkin *skin = EVBaseViewController::skin();
-    const QImage background = skin ? skin->imageWithKey(kImageBGEventButtonKey) : QImage();
-    const qreal height
-            = background.isNull() ? 40 : background.height() / background.devicePixelRatio();
+    const qreal pictureHeight = Theme::pictureSize(kImageBGEventButtonKey).height();
+    const qreal height = pictureHeight > 0 ? pictureHeight : 40;
     const qreal y = (frame().height() - height) / 2;
     m_wishButton.setFrame(QRectF(spacing(), y, kButtonWidth, height));
     m_participateButton.setFrame(QRectF(3 * spacing() + kButtonWidth, y, kButtonWidth, height));

@@ -15,7 +15,7 @@ QFont Theme::font(const QString &key) const
     return skin ? skin->fontWithKey(key).value_or(QFont()) : QFont();
 }
 
-QSizeF Theme::imageSize(const QString &key) const
+QSizeF Theme::pictureSize(const QString &key)
 {
     VELSkin *skin = EVBaseViewController::skin();
     const QImage image = skin ? skin->imageWithKey(key) : QImage();

@@ -19,6 +19,7 @@ public:
 
     Q_INVOKABLE QColor color(const QString &key) const;
     Q_INVOKABLE QFont font(const QString &key) const;
-    // A picture's size in points (its pixels are the screen's).
-    Q_INVOKABLE QSizeF imageSize(const QString &key) const;
+    // A picture's size in points (its pixels are the screen's); empty without a picture.
+    Q_INVOKABLE QSizeF imageSize(const QString &key) const { return pictureSize(key); }
+    static QSizeF pictureSize(const QString &key);
 };

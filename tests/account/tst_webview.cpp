@@ -185,10 +185,7 @@ WebViewController *tst_WebView::open(const QString &pathOrUrl, bool moveDown)
 
 QQuickItem *tst_WebView::frameOf(const EVBaseViewController *screen) const
 {
-    return findItem(m_view->contentItem(), [screen](QQuickItem *item) {
-        return item->property("canGoBack").isValid()
-                && item->property("controller").value<EVBaseViewController *>() == screen;
-    });
+    return screenFrame(m_view->contentItem(), screen);
 }
 
 QQuickItem *tst_WebView::webView() const

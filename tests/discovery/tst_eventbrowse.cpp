@@ -235,9 +235,10 @@ void tst_EventBrowse::nearbyNeedsAPosition()
     QCOMPARE(eventLists().size(), sent);
 
     AppContext::sharedInstance().setLatitude(39.9, 116.4);
+    const int nearby = labelCount("EventBrowsePage", "nearby");
     screen->confirmPicker();
     QVERIFY(!screen->isPickerShown());
-    QCOMPARE(labelCount("EventBrowsePage", "nearby") > 0, true);
+    QCOMPARE(labelCount("EventBrowsePage", "nearby"), nearby + 1);
     QTRY_COMPARE(eventLists().size(), sent + 1);
     const QJsonObject request = eventLists().constLast();
     QCOMPARE(request.value("path"), "/v2/event/nearby");

@@ -169,10 +169,7 @@ EventController *tst_EventView::open(const VELEventPtr &event)
 
 QQuickItem *tst_EventView::frameOf(const EVBaseViewController *screen) const
 {
-    return findItem(m_view->contentItem(), [screen](QQuickItem *item) {
-        return item->property("canGoBack").isValid()
-                && item->property("controller").value<EVBaseViewController *>() == screen;
-    });
+    return screenFrame(m_view->contentItem(), screen);
 }
 
 bool tst_EventView::waitForTheDescription(const EventController *screen) const

@@ -23,3 +23,12 @@ inline QQuickItem *findItemNamed(QQuickItem *root, const QString &objectName)
     return findItem(root,
                     [&objectName](QQuickItem *item) { return item->objectName() == objectName; });
 }
+
+// The frame (navigation bar and view) that draws the screen in a navigation stack.
+inline QQuickItem *screenFrame(QQuickItem *root, const QObject *screen)
+{
+    return findItem(root, [screen](QQuickItem *item) {
+        return item->property("canGoBack").isValid()
+                && item->property("controller").value<QObject *>() == screen;
+    });
+}
