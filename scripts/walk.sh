@@ -211,6 +211,30 @@ shot browse-picker 2
 click 30 66
 shot browse-picker-cancelled 2
 [ "$(pixel 2 400)" = "$ground" ] || fail "the events are still dimmed"
+
+# The search button opens the search screen in search mode; typing sends nothing, Return
+# searches, a result opens its event, and the back arrows lead to the browse tab again.
+searches() { grep -c '"path":"/v2/event/search"' "$out/requests.jsonl" || true; }
+click 300 "$bar"
+shot search 2
+dimmed="$(pixel 2 400)"
+[ "${dimmed%% *}" -lt $((${ground%% *} - 60)) ] || fail "the page is not dimmed in search mode"
+keys 'Livehouse'
+shot search-typed 1
+[ "$(searches)" -eq 0 ] || fail "typing sent a search"
+press Return
+shot search-results 2
+expect_query '/v2/event/search' 'q=Livehouse'
+photos() { grep -cE '"path":"/v2/event/[0-9]+/photos"' "$out/requests.jsonl" || true; }
+before="$(photos)"
+click 160 160
+shot search-result-detail 2
+[ "$(photos)" -gt "$before" ] || fail "the result did not open its event"
+click 20 "$bar"
+shot search-back 1
+click 20 "$bar"
+shot search-closed 1
+[ "$(pixel 2 400)" = "$ground" ] || fail "the browse tab is not back"
 click 53 "$tabs"
 
 # The city chooser: search, clear, choose; open again and go back.

@@ -11,6 +11,7 @@
 #include "api/VelariQueryPeople.h"
 #include "discovery/ChooseCityController.h"
 #include "discovery/EventBrowseController.h"
+#include "discovery/EventSearchController.h"
 #include "discovery/HotEventsController.h"
 #include "discovery/VELLocationUtil.h"
 #include "event/EventController.h"
@@ -140,6 +141,8 @@ void AppDelegate::registerScreens()
                            [] { return new ChooseCityController; });
     factory.registerScreen(QStringLiteral("eventBrowseController"),
                            [] { return new EventBrowseController; });
+    factory.registerScreen(QStringLiteral("eventSearchController"),
+                           [] { return new EventSearchController; });
     factory.registerScreen(QStringLiteral("eventController"), [] { return new EventController; });
     factory.registerWebViewScreen([](const QUrl &url, bool isPopMoveDownType) {
         return new WebViewController(url, isPopMoveDownType);

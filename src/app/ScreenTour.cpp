@@ -6,6 +6,7 @@
 #include "advertising/VELSplashProvider.h"
 #include "api/VELEvent.h"
 #include "discovery/EventBrowseController.h"
+#include "discovery/EventSearchController.h"
 #include "discovery/HotEventsController.h"
 #include "discovery/VELDateUtils.h"
 #include "event/EventController.h"
@@ -80,6 +81,21 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                         if (auto *browse = qobject_cast<EventBrowseController *>(
                                     tabs->viewControllers().at(1)->rootController()))
                             browse->launchPicker();
+                    } });
+    // The search screen in search mode over the stored browse events, then a search's results.
+    screens.append({ QStringLiteral("search"), [tabs] {
+                        if (auto *browse = qobject_cast<EventBrowseController *>(
+                                    tabs->viewControllers().at(1)->rootController())) {
+                            browse->cancelPicker();
+                            browse->goToEventSearchController();
+                        }
+                    } });
+    screens.append({ QStringLiteral("search-results"), [tabs] {
+                        if (auto *search = qobject_cast<EventSearchController *>(
+                                    tabs->viewControllers().at(1)->topController())) {
+                            search->searchController()->setText(QStringLiteral("演出"));
+                            search->searchButtonClicked();
+                        }
                     } });
     screens.append({ QStringLiteral("city"), [tabs] {
                         tabs->setSelectedIndex(0);
@@ -185,8 +201,15 @@ void ScreenTour::showEveryView(AppDelegate *delegate)
     for (int tab = int(tabs->viewControllers().size()) - 1; tab >= 0; --tab)
         tabs->setSelectedIndex(tab);
     if (auto *browse
-        = qobject_cast<EventBrowseController *>(tabs->viewControllers().at(1)->rootController()))
+        = qobject_cast<EventBrowseController *>(tabs->viewControllers().at(1)->rootController())) {
         browse->launchPicker();
+        browse->goToEventSearchController();
+        if (auto *search = qobject_cast<EventSearchController *>(
+                    tabs->viewControllers().at(1)->topController())) {
+            search->searchController()->setActive(true);
+            search->searchController()->setText(QStringLiteral("self-test"));
+        }
+    }
     if (auto *hot
         = qobject_cast<HotEventsController *>(tabs->viewControllers().first()->rootController()))
         hot->gotoChooseCityController();

@@ -84,6 +84,11 @@ QString ChooseCityController::searchPlaceholder() const
     return LocalizedStrings::text("lsSearchBarCityText");
 }
 
+QString ChooseCityController::searchCancelTitle()
+{
+    return LocalizedStrings::text("lsCancel");
+}
+
 void ChooseCityController::setSearchText(const QString &text)
 {
     if (text == m_searchText)

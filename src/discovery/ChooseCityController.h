@@ -22,6 +22,7 @@ class ChooseCityController : public EVBaseViewController, public ScrollViewContr
     Q_PROPERTY(bool searchActive READ isSearchActive WRITE setSearchActive NOTIFY searchChanged)
     Q_PROPERTY(bool resultsVisible READ resultsVisible NOTIFY searchChanged)
     Q_PROPERTY(QString searchPlaceholder READ searchPlaceholder CONSTANT)
+    Q_PROPERTY(QString searchCancelTitle READ searchCancelTitle CONSTANT)
 
 public:
     explicit ChooseCityController(QObject *parent = nullptr);
@@ -48,6 +49,7 @@ public:
     bool resultsVisible() const { return m_searchActive && !m_searchText.isEmpty(); }
     void setSearchActive(bool active);
     QString searchPlaceholder() const;
+    static QString searchCancelTitle();
     // The bar's cancel button: no text, no overlay, the main list again.
     Q_INVOKABLE void cancelSearch();
     void loadSearchDataForTable(VELTableView *table);

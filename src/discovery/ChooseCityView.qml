@@ -10,40 +10,20 @@ Rectangle {
     required property ChooseCityController controller
     color: Theme.color("ColorGray_243_Key")
 
-    component SearchBar: Rectangle {
-        width: 320
-        height: 44
-        color: Theme.color("ColorGray_243_Key")
-        TextField {
-            id: field
-            x: 8; y: 7
-            width: view.controller.searchActive ? 240 : 304
-            height: 30
-            placeholderText: view.controller.searchPlaceholder
-            inputMethodHints: Qt.ImhNoAutoUppercase
-            text: view.controller.searchText
-            onTextEdited: view.controller.searchText = text
-            onActiveFocusChanged: if (activeFocus) view.controller.searchActive = true
-        }
-        Button {
-            visible: view.controller.searchActive
-            x: 254; y: 7; width: 60; height: 30
-            text: qsTr("取消")
-            background: BorderImage {
-                source: "image://skin/ImageBGNavbarCityButtonKey"
-                border { left: 2; right: 2 }
-            }
-            onClicked: {
-                field.focus = false
-                view.controller.cancelSearch()
-            }
-        }
-    }
-
     TableListView {
         anchors.fill: parent
         table: view.controller.table
-        header: SearchBar { }
+        // Covered rows must not answer a tap on the results.
+        rowsEnabled: !view.controller.resultsVisible
+        header: SearchBar {
+            text: view.controller.searchText
+            placeholderText: view.controller.searchPlaceholder
+            cancelText: view.controller.searchCancelTitle
+            searching: view.controller.searchActive
+            onEdited: (text) => view.controller.searchText = text
+            onBegan: view.controller.searchActive = true
+            onCancelled: view.controller.cancelSearch()
+        }
         delegate: CityListCellView { }
     }
     Rectangle {

@@ -39,6 +39,7 @@ Item {
     }
     // A tap, never the end of a drag across the list.
     TapHandler {
+        enabled: row.ListView.view.rowsEnabled
         onTapped: row.table.selectRow(row.index)
     }
 }

@@ -60,6 +60,9 @@ EventBrowseController::EventBrowseController(QObject *parent)
             this, &m_dataSource, [this](std::optional<qint64> start) {
                 const QString city = chosenCityId();
                 const PickerDataSource &picker = m_pickerDataSource;
+                // The page is kept for the next start by the filters it was asked with, which
+                // the wheels may have left by the time it arrives.
+                m_requestHasDefaultFilters = hasDefaultFilters();
                 if (picker.districtRow() == PickerDataSource::kNearbyRow) {
                     const AppContext &context = AppContext::sharedInstance();
                     return VelariQueryEvent::queryForEventsByLocationNearby(
@@ -150,7 +153,7 @@ void EventBrowseController::pageTaken(const QString &text, const DataSource::Pag
         showLoadResultCount(int(page.total), 5);
     // Only the unfiltered list is kept for the next start, the page just loaded (a later one
     // included) in place of the one before.
-    if (!page.items.isEmpty() && hasDefaultFilters())
+    if (!page.items.isEmpty() && m_requestHasDefaultFilters)
         VELFileCache::saveEventBrowsedFileStr(text);
     m_isNeedReload = false;
 }
@@ -174,6 +177,7 @@ void EventBrowseController::loadDistricts()
 {
     if (m_districtRequest)
         m_districtRequest->cancel();
+    m_districtsCityId = chosenCityId();
     m_districtRequest = VELService::sharedInstance().get(
             VelariQueryCity::queryForDistrictsByCityId(chosenCityId(), std::nullopt),
             [this](VELHttpRequest &request) { districtsReplied(request); });
@@ -186,21 +190,31 @@ void EventBrowseController::districtsReplied(VELHttpRequest &request)
             ? nullptr
             : VELObject::objectWithString<VELLocArray>(request.responseString());
     m_isLoadedDistricts = districts != nullptr;
-    if (districts) {
-        m_pickerDataSource.updateDistrictArray(districts->objectArray());
-        // A district chosen before is one of another city's, or gone: "all" again. "Nearby"
-        // stays what it was.
-        if (m_currentDistrictRow > PickerDataSource::kNearbyRow) {
-            m_currentDistrictRow = 0;
-            updateTitle();
-        }
-        m_pickerDataSource.selectRow(PickerDataSource::DistrictWheel, m_currentDistrictRow);
+    if (districts)
+        replaceDistricts(districts->objectArray());
+}
+
+void EventBrowseController::replaceDistricts(const QList<VELLocPtr> &districts)
+{
+    m_pickerDataSource.updateDistrictArray(districts);
+    // A district chosen before is one of another city's, or gone: "all" again. "Nearby" stays
+    // what it was.
+    if (m_currentDistrictRow > PickerDataSource::kNearbyRow) {
+        m_currentDistrictRow = 0;
+        updateTitle();
     }
+    m_pickerDataSource.selectRow(PickerDataSource::DistrictWheel, m_currentDistrictRow);
 }
 
 void EventBrowseController::cityChanged()
 {
+    // Choosing the city already shown changes nothing.
+    if (m_isLoadedDistricts && chosenCityId() == m_districtsCityId)
+        return;
     m_isNeedReload = true;
+    // The old city's districts go at once, whether or not the new ones arrive.
+    m_isLoadedDistricts = false;
+    replaceDistricts({});
     loadDistricts();
 }
 
@@ -317,11 +331,13 @@ void EventBrowseController::popAppStoreReviewInvite()
     VELSettings::sharedInstance().setHasAppstoreReview(true);
     m_reviewAlert = VELAlert::alert(
             localized("lsAppName"), localized("lsAskAppStoreReview"), localized("lsNotAnyMore"),
-            { localized("lsConfirm") }, [](int index) {
+            { localized("lsConfirm") }, [screen = QPointer(this)](int index) {
                 if (index == 0) {
                     VELEventLogger::event(kSettingsPage, QStringLiteral("CancelAppStorReview"));
                 } else {
-                    StoreReview::open();
+                    // Without a software centre the user learns why nothing opens.
+                    if (!StoreReview::open() && screen)
+                        screen->showErrorWithStatus(localized("lsNoSoftwareCentreError"));
                     VELEventLogger::event(kSettingsPage, QStringLiteral("ConfirmAppStorReview"));
                 }
             });

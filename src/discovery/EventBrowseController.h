@@ -82,6 +82,7 @@ protected:
 private:
     void cityChanged();
     void districtsReplied(VELHttpRequest &request);
+    void replaceDistricts(const QList<VELLocPtr> &districts);
     void pageTaken(const QString &text, const DataSource::PagedRecord &page, bool appended);
     bool hasDefaultFilters() const;
     void setPickerShown(bool shown);
@@ -98,6 +99,8 @@ private:
     int m_currentTypeRow = 0;
     bool m_isNeedReload = false;
     bool m_isLoadedDistricts = false;
+    QString m_districtsCityId;
+    bool m_requestHasDefaultFilters = true;
     bool m_pickerShown = false;
     bool m_listVisible = false;
     bool m_reviewPending = false;

@@ -94,16 +94,20 @@ Item {
             visible: cell.hasCategoryLabel
             text: cell.categoryText
         }
+        // The counts shrink to leave the time left its room when both are wide.
         Row {
             x: 8; y: 82
-            spacing: 4
+            transformOrigin: Item.Left
+            scale: Math.min(1, (parent.width - x - timeLeftRow.width - 6) / implicitWidth)
+            spacing: 3
             Text { id: wishers; textFormat: Text.PlainText; text: cell.wisherCountText; color: Theme.color("ColorEventHotCountKey"); font: Theme.font("FontNeueNormalBoldKey") }
             Line { text: cell.wisherLabel; anchors.baseline: wishers.baseline }
-            Item { width: 8; height: 1 }
+            Item { width: 6; height: 1 }
             Text { id: participants; textFormat: Text.PlainText; text: cell.participantCountText; color: Theme.color("ColorEventHotCountKey"); font: Theme.font("FontNeueNormalBoldKey") }
             Line { text: cell.participantLabel; anchors.baseline: participants.baseline }
         }
         Row {
+            id: timeLeftRow
             anchors.right: parent.right; y: 82
             spacing: 2
             Text { id: timeLeft; textFormat: Text.PlainText; text: cell.timeLeftNumber; color: Theme.color("ColorEventHotCountKey"); font: Theme.font("FontNeueNormalBoldKey") }
@@ -112,6 +116,7 @@ Item {
     }
     // A tap, never the end of a drag across the list.
     TapHandler {
+        enabled: row.ListView.view.rowsEnabled
         onTapped: row.table.selectRow(row.index)
     }
 }

@@ -24,8 +24,11 @@ void PagedListLoader::loadMorePage()
 
 void PagedListLoader::loadDataWithStartIndex(std::optional<qint64> start)
 {
+    if (start && m_request && m_loadingFirstPage)
+        return;
     // The newest load wins; an older reply would put stale rows in.
     cancel();
+    m_loadingFirstPage = !start;
     m_request = VELService::sharedInstance().get(
             m_query(start), [this, start](VELHttpRequest &request) { replied(request, start); });
 }

@@ -45,6 +45,8 @@ public:
     void loadData() { loadDataWithStartIndex(std::nullopt); }
     // The page at the data source's nextStart; the first page while none has arrived.
     void loadMorePage();
+    // A first page replaces a load on its way; a next page waits for a first page on its way (it
+    // would go on from rows about to be replaced) and then ends with it.
     void loadDataWithStartIndex(std::optional<qint64> start);
     // Ends a load without a request (e.g. a location it needs is missing).
     void finishWithoutLoading();
@@ -63,4 +65,5 @@ private:
     PageReader m_reader;
     PageHandler m_pageHandler;
     VELHttpRequest::Ptr m_request;
+    bool m_loadingFirstPage = false;
 };

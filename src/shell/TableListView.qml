@@ -8,6 +8,9 @@ import Velari.Shell
 ListView {
     id: list
     required property VELTableView table
+    // Whether a tap on a row selects it. Pointer handlers of rows under another item still see
+    // the touch, so a list covered by another turns its rows off.
+    property bool rowsEnabled: true
     model: table.dataSource
     clip: true
     reuseItems: true

@@ -13,6 +13,7 @@
 #include "theme/VELSkin.h"
 #include "theme/VELSkinKeys.h"
 
+#include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,6 +69,7 @@ private slots:
     void chosenCityAgainCloses();
     void dragIsNeverATap();
     void clearedSearchShowsTheCities();
+    void resultTapChoosesOnlyTheResult();
 
 private:
     // A stack with a root screen and the chooser pushed on it, shown in the view.
@@ -179,6 +181,29 @@ void tst_ChooseCityView::clearedSearchShowsTheCities()
     QVERIFY(!chooser->resultsVisible());
     // The city list shows again, and a tap on it chooses.
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, rowCenter(2));
+    QTRY_COMPARE(depth(), 1);
+    QCOMPARE(AppContext::sharedInstance().choosedCity()->name(), kNames.at(2));
+}
+
+// The results cover the city list: a tap below the one result finds no city, a tap on the result
+// chooses it.
+void tst_ChooseCityView::resultTapChoosesOnlyTheResult()
+{
+    ChooseCityController *chooser = pushChooser();
+    QVERIFY(chooser);
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(100, 44 + 22));
+    QTRY_VERIFY(chooser->isSearchActive());
+    QInputMethodEvent typed;
+    typed.setCommitString(kNames.at(2));
+    QCoreApplication::sendEvent(m_view->focusObject(), &typed);
+    QTRY_COMPARE(chooser->dataSource()->searchResultsModel()->rowCount(), 1);
+    QVERIFY(chooser->resultsVisible());
+    QTest::qWait(50);
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, rowCenter(3));
+    QTest::qWait(100);
+    QCOMPARE(depth(), 2);
+    QCOMPARE(AppContext::sharedInstance().choosedCity()->name(), kNames.at(0));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, rowCenter(0));
     QTRY_COMPARE(depth(), 1);
     QCOMPARE(AppContext::sharedInstance().choosedCity()->name(), kNames.at(2));
 }

@@ -77,9 +77,14 @@ private slots:
     void nearbyNeedsAPosition();
     void failedDistrictsLeaveAllAndNearby();
     void cityChangeRebuildsTheDistricts();
+    void cityChangeWithoutDistricts();
+    void dayTypeStatistics_data();
+    void dayTypeStatistics();
     void snapshotKeepsTheLastDefaultPage();
+    void snapshotFollowsTheRequestedFilters();
     void reviewInvitation();
     void acceptedReviewOpensTheSoftwareCentre();
+    void reviewWithoutSoftwareCentre();
     void musicChosenOnTheWheels();
 
 private:
@@ -391,6 +396,108 @@ void tst_EventBrowse::acceptedReviewOpensTheSoftwareCentre()
     QCOMPARE(labelCount("SettingsPage", "ConfirmAppStorReview"), accepted + 1);
     QTRY_VERIFY(!XdgTree::recorded(handler).isEmpty());
     QVERIFY(XdgTree::recorded(handler).contains("appstream://com.velari.events"));
+}
+
+// The old city's districts go as soon as the city changes, also when the new ones never arrive:
+// the wheel keeps "all" and "nearby", and the events are asked for the whole new city. Choosing
+// the same city again changes nothing.
+void tst_EventBrowse::cityChangeWithoutDistricts()
+{
+    EventBrowseController *screen = show();
+    PickerDataSource *picker = screen->pickerDataSource();
+    QTRY_VERIFY(screen->isLoadedDistricts());
+    screen->launchPicker();
+    picker->selectRow(PickerDataSource::DistrictWheel, 3);
+    screen->confirmPicker();
+    QTRY_VERIFY(!screen->currentRequest());
+    const QString title = screen->filterTitle();
+    AppContext::sharedInstance().setChoosedCity(city(kBeijing));
+    QCOMPARE(screen->currentDistrictRow(), 3);
+    QCOMPARE(screen->filterTitle(), title);
+    QVERIFY(!screen->isNeedReload());
+
+    TestServer server;
+    QVERIFY(server.listen());
+    server.setHandler([](const TestRequest &) { return TestResponse::json("{}", 500); });
+    const QString base = server.url(QString()).toString();
+    VELHosts::setOverride(base, base);
+    VELService::sharedInstance().setApiBaseUrlString(base);
+    screen->setViewVisible(false);
+    AppContext::sharedInstance().setChoosedCity(city(kShanghai));
+    QCOMPARE(picker->districtNameArray(),
+             QStringList({ LocalizedStrings::text("lsAllDistrict"),
+                           LocalizedStrings::text("lsNearby") }));
+    QCOMPARE(screen->currentDistrictRow(), 0);
+    QCOMPARE(screen->filterTitle(), LocalizedStrings::text("lsAllEvents"));
+    QTRY_VERIFY(server.requestCount() >= 1);
+    screen->setViewVisible(true);
+    QTRY_VERIFY(!screen->currentRequest());
+    bool askedForEvents = false;
+    for (const TestRequest &request : server.requests()) {
+        if (!request.path().startsWith("/v2/event/list"))
+            continue;
+        askedForEvents = true;
+        const QUrlQuery query(QString::fromUtf8(request.query()));
+        QCOMPARE(query.queryItemValue("district"), "all");
+        QCOMPARE(query.queryItemValue("loc"), kShanghai);
+    }
+    QVERIFY(askedForEvents);
+    m_service.configureClient();
+}
+
+void tst_EventBrowse::dayTypeStatistics_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("weekend") << 1 << "weekend";
+    QTest::newRow("today") << 2 << "today";
+    QTest::newRow("tomorrow") << 3 << "tommorrow";
+    QTest::newRow("week") << 4 << "week";
+}
+
+// Each time range confirmed is reported under its own label.
+void tst_EventBrowse::dayTypeStatistics()
+{
+    QFETCH(int, row);
+    QFETCH(QString, label);
+    EventBrowseController *screen = show();
+    const int before = labelCount("EventBrowsePage", label);
+    screen->launchPicker();
+    screen->pickerDataSource()->selectRow(PickerDataSource::DayTypeWheel, row);
+    screen->confirmPicker();
+    QCOMPARE(labelCount("EventBrowsePage", label), before + 1);
+}
+
+// A page is kept by the filters it was asked with: wheels turned back to the defaults while a
+// filtered page is on its way do not make it the stored default list.
+void tst_EventBrowse::snapshotFollowsTheRequestedFilters()
+{
+    EventBrowseController *screen = show();
+    QTRY_VERIFY(!screen->currentRequest() && screen->dataSource()->rowCount() > 0);
+    const QString stored = VELFileCache::eventBrowsedFileStr();
+    QVERIFY(!stored.isEmpty());
+    screen->launchPicker();
+    screen->pickerDataSource()->selectRow(PickerDataSource::TypeWheel, 1);
+    screen->confirmPicker();
+    QVERIFY(screen->currentRequest());
+    screen->launchPicker();
+    screen->pickerDataSource()->selectRow(PickerDataSource::TypeWheel, 0);
+    QTRY_VERIFY(!screen->currentRequest());
+    QCOMPARE(screen->dataSource()->eventAt(0)->category(), "music");
+    QCOMPARE(VELFileCache::eventBrowsedFileStr(), stored);
+}
+
+// Without a software centre for the page, accepting says so.
+void tst_EventBrowse::reviewWithoutSoftwareCentre()
+{
+    XdgTree desktop;
+    QVERIFY(desktop.isValid());
+    EventBrowseController *screen = show();
+    screen->popAppStoreReviewInvite();
+    QVERIFY(m_tabs->currentAlert());
+    m_tabs->currentAlert()->press(1);
+    QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Error);
+    QCOMPARE(screen->overlayText(), LocalizedStrings::text("lsNoSoftwareCentreError"));
 }
 
 // In a real window: the filter button opens the wheels, the category wheel turned to music,

@@ -57,6 +57,7 @@ private slots:
     void failures_data();
     void failures();
     void newerLoadWins();
+    void loadMoreWaitsForTheFirstPage();
     void loadEndedEarly();
     void wholeFlowOnTheStandIn();
 
@@ -191,22 +192,54 @@ void tst_PagedList::failures()
     QVERIFY(!screen.noDataTipView()->isErrorMode());
 }
 
+// A second first page replaces the one on its way, whose older reply would land last.
 void tst_PagedList::newerLoadWins()
 {
-    m_server->setHandler([](const TestRequest &request) {
-        const bool first = !startOf(request);
-        TestResponse response = TestResponse::json(page(0, 30, 45, first ? "old" : "new"));
-        // The older reply would land first.
-        response.delayMs = first ? 200 : 400;
+    int sent = 0;
+    m_server->setHandler([&sent](const TestRequest &) {
+        const bool older = sent++ == 0;
+        TestResponse response = TestResponse::json(page(0, 30, 45, older ? "old" : "new"));
+        response.delayMs = older ? 400 : 100;
         return response;
     });
     EventListScreen screen;
     screen.loader->loadData();
     QTRY_COMPARE(m_server->requestCount(), 1);
-    screen.loader->loadDataWithStartIndex(0);
+    screen.loader->loadData();
     QTRY_COMPARE(screen.updates, 1);
     QCOMPARE(screen.titles().first(), QStringLiteral("new0"));
+    QTest::qWait(500);
     QCOMPARE(screen.updates, 1);
+}
+
+// Load more while a first page is on its way asks for nothing: the next page would go on from
+// rows about to be replaced. The first page lands and ends the load more too.
+void tst_PagedList::loadMoreWaitsForTheFirstPage()
+{
+    m_server->setHandler([](const TestRequest &request) {
+        TestResponse response = TestResponse::json(page(startOf(request).value_or(0), 30, 90));
+        response.delayMs = 200;
+        return response;
+    });
+    EventListScreen screen;
+    screen.loader->loadData();
+    QTRY_COMPARE(screen.updates, 1);
+    screen.loader->loadData();
+    screen.table.contentResized(320, 30 * 156);
+    screen.table.beginDragging();
+    screen.table.scrolled(0, 30 * 156 - 400 + 60);
+    screen.table.endDragging();
+    QVERIFY(screen.source.isLoadMoreLoading());
+    QTRY_COMPARE(screen.updates, 2);
+    QCOMPARE(m_server->requestCount(), 2);
+    QCOMPARE(screen.source.rowCount(), 30);
+    QCOMPARE(screen.source.nextStart(), 30);
+    Animator::runAll();
+    QVERIFY(!screen.source.isLoadMoreLoading());
+    // With the first page in, the list pages on.
+    screen.loader->loadMorePage();
+    QTRY_COMPARE(screen.updates, 3);
+    QCOMPARE(screen.source.rowCount(), 60);
 }
 
 void tst_PagedList::loadEndedEarly()
