@@ -225,6 +225,8 @@ void tst_StandIn::filters_data()
                               << overlaps(midnight.addDays(1), midnight.addDays(2));
     QTest::newRow("weekend") << VelariQueryEvent::queryForEventsByLocation(kBeijing, "weekend", {})
                              << overlaps(std::max(now, saturday), saturday.addDays(2));
+    QTest::newRow("week") << VelariQueryEvent::queryForEventsByLocation(kBeijing, "week", {})
+                          << overlaps(now, midnight.addDays(7));
     QTest::newRow("music") << VelariQueryEvent::queryForEventsByLocation(
             kBeijing, "future", "music", "all",
             {}) << Check([](const QJsonObject &e) {
