@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git ca-certificates openssl clang-format
-  zlib1g-dev libxml2-dev libbenchmark-dev
+  zlib1g-dev libxml2-dev libbenchmark-dev libquazip1-qt6-dev libssl-dev libqrencode-dev
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-positioning-dev libqt6positioning6-plugins qml6-module-qtpositioning
   qt6-webengine-dev qml6-module-qtwebengine

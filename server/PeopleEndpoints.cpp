@@ -1,20 +1,21 @@
 #include "PeopleEndpoints.h"
 
 #include "Paging.h"
+#include "PassPackageMaker.h"
 #include "PictureEndpoints.h"
 #include "RecordJson.h"
 #include "Router.h"
 #include "ServiceCalendar.h"
 #include "ServiceDatabase.h"
+#include "ServiceError.h"
 #include "ServiceRequest.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
-#include <QMessageAuthenticationCode>
 
-PeopleEndpoints::PeopleEndpoints(ServiceDatabase &database, const QString &passTypeIdentifier)
-    : m_database(database), m_passTypeIdentifier(passTypeIdentifier)
+PeopleEndpoints::PeopleEndpoints(ServiceDatabase &database, const QString &passTypeIdentifier,
+                                 const PassSigner &signer)
+    : m_database(database), m_passTypeIdentifier(passTypeIdentifier), m_signer(signer)
 { }
 
 void PeopleEndpoints::addRoutes(Router &router)
@@ -119,7 +120,7 @@ ServiceReply PeopleEndpoints::passbook(const ServiceRequest &request)
     if (!order.next())
         return ServiceReply::notFound(request);
     const QDateTime begin = ServiceCalendar::parse(order.value(4).toString());
-    QJsonObject pass{
+    const QJsonObject pass{
         { "formatVersion", 1 },
         { "passTypeIdentifier", m_passTypeIdentifier },
         { "serialNumber", order.value(0).toString() },
@@ -153,17 +154,14 @@ ServiceReply PeopleEndpoints::passbook(const ServiceRequest &request)
                                                   { "label", QStringLiteral("张数") },
                                                   { "value", order.value(2).toInt() } } } } } },
     };
-    // Signed by the service with its own key, over the compact JSON without the signature.
-    const QByteArray signature = QMessageAuthenticationCode::hash(
-            QJsonDocument(pass).toJson(QJsonDocument::Compact),
-            m_database.metaValue(QStringLiteral("pass_key")).toLatin1(),
-            QCryptographicHash::Sha256);
-    pass.insert("signature", QString::fromLatin1(signature.toBase64()));
-    ServiceReply reply = ServiceReply::bytes(QJsonDocument(pass).toJson(QJsonDocument::Compact),
-                                             "application/vnd.velari.pass+json");
+    const QByteArray package = PassPackageMaker::make(pass, m_signer);
+    if (package.isEmpty())
+        return ServiceReply::error(500, ServiceError::InternalError, request,
+                                   QStringLiteral("the pass could not be signed"));
+    ServiceReply reply = ServiceReply::bytes(package, "application/vnd.apple.pkpass");
     reply.headers.append(
             { "Content-Disposition",
-              "attachment; filename=\"" + order.value(0).toByteArray() + ".velpass\"" });
+              "attachment; filename=\"" + order.value(0).toByteArray() + ".pkpass\"" });
     return reply;
 }
 

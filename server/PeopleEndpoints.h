@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class PassSigner;
 class Router;
 class ServiceDatabase;
 struct ServiceRequest;
@@ -13,7 +14,9 @@ struct ServiceRequest;
 class PeopleEndpoints
 {
 public:
-    PeopleEndpoints(ServiceDatabase &database, const QString &passTypeIdentifier);
+    // Passes are signed by `signer`, which must outlive the endpoints.
+    PeopleEndpoints(ServiceDatabase &database, const QString &passTypeIdentifier,
+                    const PassSigner &signer);
     void addRoutes(Router &router);
 
 private:
@@ -30,4 +33,5 @@ private:
 
     ServiceDatabase &m_database;
     QString m_passTypeIdentifier;
+    const PassSigner &m_signer;
 };

@@ -6,6 +6,7 @@
 #include "EventEndpoints.h"
 #include "HttpFrontend.h"
 #include "LocEndpoints.h"
+#include "PassSigner.h"
 #include "PeopleEndpoints.h"
 #include "PhotoEndpoints.h"
 #include "PictureEndpoints.h"
@@ -29,14 +30,16 @@
 struct StandInServer::Parts
 {
     Parts(const QString &directory, const Options &options)
-        : tokens(database, options.tokenLifetime), authenticator(database, tokens),
-          router(authenticator), tokenEndpoint(database, tokens, authenticator), accounts(database),
-          events(database), locs(database), people(database, options.passTypeIdentifier),
+        : signer(directory + QStringLiteral("/pass")), tokens(database, options.tokenLifetime),
+          authenticator(database, tokens), router(authenticator),
+          tokenEndpoint(database, tokens, authenticator), accounts(database), events(database),
+          locs(database), people(database, options.passTypeIdentifier, signer),
           pictures(database, directory), photos(database, pictures), statuses(database),
           statistics(database, { options.statisticsAvailable, options.statisticsDelayMs }),
           ads(database)
     { }
 
+    PassSigner signer;
     ServiceDatabase database;
     TokenStore tokens;
     Authenticator authenticator;
@@ -59,6 +62,11 @@ struct StandInServer::Parts
 StandInServer::StandInServer(QObject *parent) : QObject(parent) { }
 
 StandInServer::~StandInServer() = default;
+
+QString StandInServer::passCaCertificatePath() const
+{
+    return PassSigner(m_directory + QStringLiteral("/pass")).caCertificatePath();
+}
 
 QString StandInServer::certificatePath() const
 {
@@ -91,13 +99,9 @@ bool StandInServer::start(const Options &options, QString *error)
         *error = QStringLiteral("seeding the sample data failed");
         return false;
     }
-    if (parts.database.metaValue(QStringLiteral("pass_key")).isEmpty()) {
-        quint32 words[8];
-        QRandomGenerator::system()->fillRange(words);
-        parts.database.setMetaValue(
-                QStringLiteral("pass_key"),
-                QString::fromLatin1(
-                        QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex()));
+    if (!parts.signer.ensure()) {
+        *error = QStringLiteral("cannot make the pass certificates with openssl");
+        return false;
     }
 
     parts.tokenEndpoint.addRoutes(parts.router);

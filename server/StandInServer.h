@@ -38,6 +38,8 @@ public:
     quint16 httpPort() const { return m_httpPort; }
     quint16 tlsPort() const { return m_tlsPort; }
     QString certificatePath() const;
+    // The CA that the pass-signing certificate comes from.
+    QString passCaCertificatePath() const;
 
 private:
     struct Parts;

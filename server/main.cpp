@@ -72,6 +72,7 @@ int main(int argc, char *argv[])
     out << "velari-server listening http://127.0.0.1:" << server.httpPort();
     if (server.tlsPort())
         out << " https://127.0.0.1:" << server.tlsPort() << " ca=" << server.certificatePath();
+    out << " pass-ca=" << server.passCaCertificatePath();
     out << Qt::endl;
     return app.exec();
 }

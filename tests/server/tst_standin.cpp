@@ -15,6 +15,7 @@
 #include "api/VelariQueryEvent.h"
 #include "api/VelariQueryPeople.h"
 #include "api/VelariQueryPhoto.h"
+#include "platform/PassPackage.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -764,11 +765,17 @@ void tst_StandIn::ticketsRemindersAndFollowings()
     QVERIFY(ticket->num() > 0);
     const auto pass = get(VelariQueryPeople::queryForPasskBookWithOrderId(ticket->identifier()));
     QVERIFY(!pass->velariError());
-    const QJsonObject passJson = replyObject(pass);
-    QCOMPARE(passJson.value("serialNumber").toString(), ticket->identifier());
-    QCOMPARE(passJson.value("passTypeIdentifier").toString(), "pass.com.velari.event.ticket");
-    QCOMPARE(passJson.value("barcode").toObject().value("message").toString(), ticket->code());
-    QVERIFY(!passJson.value("signature").toString().isEmpty());
+    // A signed pass package under the pass CA that the stand-in names.
+    QCOMPARE(pass->responseHeader("Content-Type"), "application/vnd.apple.pkpass");
+    QVERIFY(pass->responseHeader("Content-Disposition")
+                    .contains(ticket->identifier().toLatin1() + ".pkpass"));
+    QCOMPARE(PassPackage::trustedCertificatePath(), m_shared.passCaPath());
+    QString passError;
+    const auto package = PassPackage::read(pass->responseData(), &passError);
+    QVERIFY2(package, qPrintable(passError));
+    QCOMPARE(package->serialNumber(), ticket->identifier());
+    QCOMPARE(package->passTypeIdentifier(), "pass.com.velari.event.ticket");
+    QCOMPARE(package->barcodeMessage(), ticket->code());
     // Someone else's order is not there.
     QCOMPARE(get(VelariQueryPeople::queryForPasskBookWithOrderId("1"))->responseStatusCode(), 404);
 

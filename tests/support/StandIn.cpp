@@ -5,6 +5,7 @@
 #include "api/VELOAuthService.h"
 #include "api/VELService.h"
 #include "api/VelariQueryEvent.h"
+#include "platform/PassPackage.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -48,6 +49,8 @@ bool StandIn::start(const QStringList &arguments)
     m_httpUrl = match.captured(1);
     m_httpsUrl = match.captured(2);
     m_certificatePath = match.captured(3);
+    static const QRegularExpression passCa(QStringLiteral(" pass-ca=(\\S+)"));
+    m_passCaPath = passCa.match(QString::fromLocal8Bit(output)).captured(1);
     return true;
 }
 
@@ -65,6 +68,7 @@ void StandIn::stop()
 void StandIn::configureClient() const
 {
     VELHosts::setOverride(m_httpUrl, m_httpsUrl, m_certificatePath);
+    PassPackage::setTrustedCertificatePath(m_passCaPath);
     VELService &service = VELService::sharedInstance();
     service.setClientId(clientId());
     service.setClientSecret(clientSecret());

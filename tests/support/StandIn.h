@@ -29,11 +29,13 @@ public:
     QString httpUrl() const { return m_httpUrl; }
     QString httpsUrl() const { return m_httpsUrl; }
     QString certificatePath() const { return m_certificatePath; }
+    // The CA of the stand-in's pass-signing certificate.
+    QString passCaPath() const { return m_passCaPath; }
     QString dataDirectory() const { return m_dataDirectory; }
     QString errorOutput() const { return m_errors; }
 
-    // Points the client's hosts (API, account and web) at this stand-in and configures the
-    // API service with the application's registration.
+    // Points the client's hosts (API, account and web) at this stand-in, configures the API
+    // service with the application's registration and trusts the stand-in's passes.
     void configureClient() const;
 
     // Logs the client in with one of the stand-in's accounts, as the login screen does; the API
@@ -54,6 +56,7 @@ private:
     QString m_httpUrl;
     QString m_httpsUrl;
     QString m_certificatePath;
+    QString m_passCaPath;
     QString m_errors;
     QString m_requestLog;
 };
