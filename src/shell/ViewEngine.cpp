@@ -1,6 +1,7 @@
 #include "ViewEngine.h"
 
 #include "LocalOnlyNetworkAccess.h"
+#include "QrCodeImageProvider.h"
 #include "SkinImageProvider.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@ void ViewEngine::prepare(QQmlEngine &engine)
     engine.setNetworkAccessManagerFactory(&localOnly);
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QStringLiteral("skin"), new SkinImageProvider);
+    engine.addImageProvider(QStringLiteral("qrcode"), new QrCodeImageProvider);
 }
 
 namespace {
