@@ -26,7 +26,8 @@ if [ -z "${VELARI_SERVICE_URL:-}" ]; then
   echo "$line"
   service=(--service "$(sed -E 's/.* (http:[^ ]+) .*/\1/' <<<"$line")"
     --service-tls "$(sed -E 's/.* (https:[^ ]+) .*/\1/' <<<"$line")"
-    --service-ca "$(sed -E 's/.* ca=([^ ]+).*/\1/' <<<"$line")")
+    --service-ca "$(sed -E 's/.* ca=([^ ]+).*/\1/' <<<"$line")"
+    --pass-ca "$(sed -E 's/.* pass-ca=([^ ]+).*/\1/' <<<"$line")")
 else
   service=()
 fi

@@ -50,13 +50,14 @@ start_server() {
   http="$(sed -E 's/.* (http:[^ ]+) .*/\1/' <<<"$line")"
   https="$(sed -E 's/.* (https:[^ ]+) .*/\1/' <<<"$line")"
   ca="$(sed -E 's/.* ca=([^ ]+).*/\1/' <<<"$line")"
+  pass_ca="$(sed -E 's/.* pass-ca=([^ ]+).*/\1/' <<<"$line")"
   server_port="${http##*:}"
   tls_port="${https##*:}"
 }
 start_server
 
 VELARI_HOME="$work/home" "$build"/bin/velari-events --service "$http" --service-tls "$https" \
-  --service-ca "$ca" >"$out/application.log" 2>&1 &
+  --service-ca "$ca" --pass-ca "$pass_ca" >"$out/application.log" 2>&1 &
 pids+=($!)
 # A search fails when a window it looks at goes meanwhile (the launch picture's): ask again.
 window=""

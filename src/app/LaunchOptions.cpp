@@ -16,6 +16,9 @@ LaunchOptions::LaunchOptions()
       m_serviceCa(QStringLiteral("service-ca"),
                   QStringLiteral("A certificate HTTPS trusts besides the system's."),
                   QStringLiteral("FILE")),
+      m_passCa(QStringLiteral("pass-ca"),
+               QStringLiteral("The certificate authority passes are signed under."),
+               QStringLiteral("FILE")),
       m_push(QStringLiteral("push"),
              QStringLiteral("Deliver a push payload (JSON) to the running application."),
              QStringLiteral("JSON")),
@@ -25,8 +28,8 @@ LaunchOptions::LaunchOptions()
 {
     m_parser.setApplicationDescription(QStringLiteral("Velari city events."));
     m_parser.addHelpOption();
-    m_parser.addOptions({ m_selfTest, m_screenshot, m_service, m_serviceTls, m_serviceCa, m_push,
-                          m_positionTrack });
+    m_parser.addOptions({ m_selfTest, m_screenshot, m_service, m_serviceTls, m_serviceCa, m_passCa,
+                          m_push, m_positionTrack });
     m_parser.addPositionalArgument(QStringLiteral("url"),
                                    QStringLiteral("A URL handed to the application."),
                                    QStringLiteral("[url]"));
@@ -35,6 +38,12 @@ LaunchOptions::LaunchOptions()
 QString LaunchOptions::serviceTlsUrl() const
 {
     return m_parser.isSet(m_serviceTls) ? m_parser.value(m_serviceTls) : m_parser.value(m_service);
+}
+
+QString LaunchOptions::passCa() const
+{
+    return m_parser.isSet(m_passCa) ? m_parser.value(m_passCa)
+                                    : qEnvironmentVariable("VELARI_PASS_CA");
 }
 
 QByteArray LaunchOptions::forwardedMessage() const

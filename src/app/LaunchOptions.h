@@ -25,6 +25,8 @@ public:
     QString serviceUrl() const { return m_parser.value(m_service); }
     QString serviceTlsUrl() const;
     QString serviceCa() const { return m_parser.value(m_serviceCa); }
+    // The pass CA that passes must be signed under: the option, else VELARI_PASS_CA.
+    QString passCa() const;
     QString positionTrack() const { return m_parser.value(m_positionTrack); }
     // The handed-over URL; empty when none. Whatever follows "--" is the URL, even when it starts
     // with a dash: the desktop entry passes it that way, so no URL can pose as an option.
@@ -40,6 +42,7 @@ private:
     const QCommandLineOption m_service;
     const QCommandLineOption m_serviceTls;
     const QCommandLineOption m_serviceCa;
+    const QCommandLineOption m_passCa;
     const QCommandLineOption m_push;
     const QCommandLineOption m_positionTrack;
 };

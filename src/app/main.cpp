@@ -7,6 +7,7 @@
 #include "foundation/VELLogger.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/ApplicationLifecycle.h"
+#include "platform/PassPackage.h"
 #include "platform/SingleInstance.h"
 #include "shell/ViewEngine.h"
 #include "shell/WebEngineSetup.h"
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
 
     if (options.hasService())
         VELHosts::setOverride(options.serviceUrl(), options.serviceTlsUrl(), options.serviceCa());
+    PassPackage::setTrustedCertificatePath(options.passCa());
 
     AppDelegate delegate({ QStringLiteral(VELARI_API_CLIENT_ID),
                            QStringLiteral(VELARI_API_CLIENT_SECRET),
