@@ -15,6 +15,8 @@
 #include "discovery/HotEventsController.h"
 #include "discovery/VELLocationUtil.h"
 #include "event/EventController.h"
+#include "event/MyEventsController.h"
+#include "event/TicketController.h"
 #include "foundation/VELLogger.h"
 #include "foundation/VELRedaction.h"
 #include "platform/ApplicationInfo.h"
@@ -144,6 +146,9 @@ void AppDelegate::registerScreens()
     factory.registerScreen(QStringLiteral("eventSearchController"),
                            [] { return new EventSearchController; });
     factory.registerScreen(QStringLiteral("eventController"), [] { return new EventController; });
+    factory.registerScreen(QStringLiteral("myEventsController"),
+                           [] { return new MyEventsController; });
+    factory.registerScreen(QStringLiteral("ticketController"), [] { return new TicketController; });
     factory.registerWebViewScreen([](const QUrl &url, bool isPopMoveDownType) {
         return new WebViewController(url, isPopMoveDownType);
     });
@@ -310,8 +315,8 @@ void AppDelegate::clickNotification()
     if (!mine)
         return;
     mine->popToRoot(false);
-    QMetaObject::invokeMethod(mine->rootController(), "enterFromNotificationWithEventId",
-                              Q_ARG(QString, m_eventId));
+    if (auto *events = qobject_cast<MyEventsController *>(mine->rootController()))
+        events->enterFromNotificationWithEventId(m_eventId);
 }
 
 QVariantMap AppDelegate::parseQueryString(const QString &query)

@@ -55,19 +55,8 @@ HotEventsController::~HotEventsController()
 
 VELButton *HotEventsController::buttonFor(VELSegmentedControl *, int index)
 {
-    static const QString normal[] = { kImageSegmentedButtonKey, kImageSegmentedButtonCenterKey,
-                                      kImageSegmentedButtonRightKey };
-    static const QString pressed[]
-            = { kImageSegmentedButtonPressKey, kImageSegmentedButtonCenterPressKey,
-                kImageSegmentedButtonRightPressKey };
-    const int kind = index == 0 ? 0 : index == 2 ? 2 : 1;
-    auto *button = new VELButton;
-    button->setFrame(QRectF(0, 0, 70, 30));
-    button->setTitle(m_segmentedTitles.value(index));
-    button->setFontKey(kFontNavButtonTextKey);
-    button->setBackgroundKeys(normal[kind], pressed[kind]);
-    button->setSelected(index == 0);
-    return button;
+    return VELSegmentedControl::navigationBarButton(index, 3, m_segmentedTitles.value(index),
+                                                    QSizeF(70, 30));
 }
 
 void HotEventsController::viewDidLoad()

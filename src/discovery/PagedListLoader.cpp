@@ -49,6 +49,8 @@ void PagedListLoader::replied(VELHttpRequest &request, std::optional<qint64> sta
     }
     if (error) {
         m_screen->handleError(error);
+        if (m_errorHandler)
+            m_errorHandler();
         m_screen->noDataTipView()->setIsErrorMode(true);
     } else {
         m_dataSource->applyPage(*page, start.has_value());
@@ -70,6 +72,8 @@ void PagedListLoader::finish()
     m_screen->updateUI();
     m_screen->stopLoading();
     m_dataSource->finishLoadData();
+    if (m_finishedHandler)
+        m_finishedHandler();
 }
 
 void PagedListLoader::cancel()

@@ -41,6 +41,13 @@ public:
     }
 
     void setPageHandler(PageHandler handler) { m_pageHandler = std::move(handler); }
+    // Runs after a failed load was reported, before the screen refreshes (stored rows).
+    void setErrorHandler(std::function<void()> handler) { m_errorHandler = std::move(handler); }
+    // Runs once a load is over, whatever its outcome, after the screen refreshed.
+    void setFinishedHandler(std::function<void()> handler)
+    {
+        m_finishedHandler = std::move(handler);
+    }
 
     void loadData() { loadDataWithStartIndex(std::nullopt); }
     // The page at the data source's nextStart; the first page while none has arrived.
@@ -64,6 +71,8 @@ private:
     QueryBuilder m_query;
     PageReader m_reader;
     PageHandler m_pageHandler;
+    std::function<void()> m_errorHandler;
+    std::function<void()> m_finishedHandler;
     VELHttpRequest::Ptr m_request;
     bool m_loadingFirstPage = false;
 };

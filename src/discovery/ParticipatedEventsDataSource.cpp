@@ -17,14 +17,7 @@ ParticipatedEventsDataSource::ParticipatedEventsDataSource(ScrollViewControllerP
 
 void ParticipatedEventsDataSource::setDataArray(const QList<VELObjectPtr> &rows)
 {
-    QList<VELObjectPtr> sorted = rows;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const VELObjectPtr &a, const VELObjectPtr &b) {
-                         const auto *left = dynamic_cast<const VELEvent *>(a.get());
-                         const auto *right = dynamic_cast<const VELEvent *>(b.get());
-                         return left && right && VELDateUtils::eventSort(*left, *right) < 0;
-                     });
-    EventsDataSource::setDataArray(sorted);
+    EventsDataSource::setDataArray(VELDateUtils::sortedEvents(rows));
 }
 
 void ParticipatedEventsDataSource::appendObjects(const QList<VELObjectPtr> &rows)

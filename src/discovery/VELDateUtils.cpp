@@ -1,5 +1,7 @@
 #include "VELDateUtils.h"
 
+#include <algorithm>
+
 #include "api/VELEvent.h"
 #include "platform/Clock.h"
 #include "platform/LocalizedStrings.h"
@@ -146,4 +148,14 @@ int VELDateUtils::eventSort(const VELEvent &first, const VELEvent &second)
     if (!b.isValid())
         return -1;
     return compare(a, b);
+}
+
+QList<VELObjectPtr> VELDateUtils::sortedEvents(QList<VELObjectPtr> rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const VELObjectPtr &a, const VELObjectPtr &b) {
+        const auto *left = dynamic_cast<const VELEvent *>(a.get());
+        const auto *right = dynamic_cast<const VELEvent *>(b.get());
+        return left && right && eventSort(*left, *right) < 0;
+    });
+    return rows;
 }

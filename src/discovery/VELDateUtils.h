@@ -1,6 +1,9 @@
 #pragma once
 
+#include "api/VELObject.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 class VELEvent;
@@ -38,6 +41,8 @@ public:
     // By participation day: from today on earliest first, then events without a day, then past
     // days earliest first. Negative, zero or positive, as a comes before, with or after b.
     static int eventSort(const VELEvent &a, const VELEvent &b);
+    // Event rows in eventSort order (stable; rows that are not events keep their place).
+    static QList<VELObjectPtr> sortedEvents(QList<VELObjectPtr> rows);
 
     // A date rendered with a pattern in the device's time zone.
     static QString render(const QDateTime &date, const QString &pattern);

@@ -1,5 +1,7 @@
 #include "VELSegmentedControl.h"
 
+#include "theme/VELSkinKeys.h"
+
 #include <QColor>
 
 VELSegmentedControl::VELSegmentedControl(int segmentCount, const QSizeF &segmentSize,
@@ -64,4 +66,22 @@ void VELSegmentedControl::touch(int index, Touch touch)
     dimAllButtonsExcept(selected != m_buttons.cend() ? *selected : button);
     if (m_delegate && touch == Touch::UpInside)
         m_delegate->touchUpInsideSegmentIndex(this, index);
+}
+
+VELButton *VELSegmentedControl::navigationBarButton(int index, int count, const QString &title,
+                                                    const QSizeF &size)
+{
+    static const QString normal[] = { kImageSegmentedButtonKey, kImageSegmentedButtonCenterKey,
+                                      kImageSegmentedButtonRightKey };
+    static const QString pressed[]
+            = { kImageSegmentedButtonPressKey, kImageSegmentedButtonCenterPressKey,
+                kImageSegmentedButtonRightPressKey };
+    const int kind = index == 0 ? 0 : index == count - 1 ? 2 : 1;
+    auto *button = new VELButton;
+    button->setFrame(QRectF(QPointF(0, 0), size));
+    button->setTitle(title);
+    button->setFontKey(kFontNavButtonTextKey);
+    button->setBackgroundKeys(normal[kind], pressed[kind]);
+    button->setSelected(index == 0);
+    return button;
 }

@@ -47,6 +47,11 @@ public:
     VELSegmentedControlDelegate *delegate() const { return m_delegate; }
     void setDelegate(VELSegmentedControlDelegate *delegate) { m_delegate = delegate; }
 
+    // A segment button of the navigation bar's style for segment `index` of `count` (left, centre
+    // or right pictures), the first one selected.
+    static VELButton *navigationBarButton(int index, int count, const QString &title,
+                                          const QSizeF &size);
+
     void dimAllButtonsExcept(VELButton *button);
     void setEnable(bool enabled);
 

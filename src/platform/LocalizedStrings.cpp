@@ -155,6 +155,8 @@ const QHash<QByteArray, Texts> &table()
         { "lsParticipateDateLabel", { "参加", "Going" } },
         { "lsParticipatedNumber", { "参加人数", "Going" } },
         { "lsPartyCategory", { "生活/聚会", "Parties" } },
+        { "lsPassInvalidError",
+          { "门票卡券无效，无法添加", "The ticket's pass is not valid and cannot be added." } },
         { "lsPassAdd", { "添加", "Add" } },
         { "lsPassAddFailed", { "卡券未能保存", "The pass could not be kept" } },
         { "lsPassTitle", { "卡券", "Pass" } },

@@ -127,6 +127,8 @@ void EVBaseViewController::handleError(const std::optional<VELError> &error)
         }
     } else if (domain == VELHttpRequest::kVelariErrorDomain) {
         message = "lsOtherError";
+    } else if (domain == kPassErrorDomain) {
+        message = "lsPassInvalidError";
     }
     showErrorWithStatus(ls(message));
 }
@@ -247,9 +249,17 @@ void EVBaseViewController::addRightButtonWithImage(const QString &imageKey,
     emit rightButtonChanged();
 }
 
+void EVBaseViewController::setRightButtonEnabled(bool enabled)
+{
+    if (enabled == m_rightEnabled)
+        return;
+    m_rightEnabled = enabled;
+    emit rightButtonChanged();
+}
+
 void EVBaseViewController::triggerRightButton()
 {
-    if (m_rightAction)
+    if (m_rightAction && m_rightEnabled)
         m_rightAction();
 }
 

@@ -41,6 +41,7 @@ class EVBaseViewController : public QObject
     Q_PROPERTY(bool hidesBottomBarWhenPushed READ hidesBottomBarWhenPushed CONSTANT)
     Q_PROPERTY(QString rightButtonTitle READ rightButtonTitle NOTIFY rightButtonChanged)
     Q_PROPERTY(QString rightButtonImage READ rightButtonImage NOTIFY rightButtonChanged)
+    Q_PROPERTY(bool rightButtonEnabled READ rightButtonEnabled NOTIFY rightButtonChanged)
     Q_PROPERTY(QString leftButtonImage READ leftButtonImage NOTIFY leftButtonChanged)
 
 public:
@@ -54,6 +55,8 @@ public:
             = QStringLiteral("kContextInvitedPersonsKey");
     // The platform's location errors.
     static inline const QString kLocationErrorDomain = QStringLiteral("kCLErrorDomain");
+    // A pass package that does not read or verify.
+    static inline const QString kPassErrorDomain = QStringLiteral("PassKitErrorDomain");
     static inline const QString kSinaErrorDomain
             = QStringLiteral("SinaweiboSharingRequestErrorDomain");
 
@@ -128,6 +131,8 @@ public:
     void addRightButtonWithImage(const QString &imageKey, std::function<void()> action);
     QString rightButtonTitle() const { return m_rightTitle; }
     QString rightButtonImage() const { return m_rightImage; }
+    bool rightButtonEnabled() const { return m_rightEnabled; }
+    void setRightButtonEnabled(bool enabled);
     Q_INVOKABLE void triggerRightButton();
     // A left button in place of the back button (the cancel of a modal screen).
     void addLeftButtonWithImage(const QString &imageKey, std::function<void()> action);
@@ -191,6 +196,7 @@ private:
     QString m_rightTitle;
     QString m_rightImage;
     std::function<void()> m_rightAction;
+    bool m_rightEnabled = true;
     QString m_leftImage;
     std::function<void()> m_leftAction;
 };

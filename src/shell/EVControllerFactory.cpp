@@ -45,6 +45,11 @@ EVBaseViewController *EVControllerFactory::eventBrowseController() const
     return make(QStringLiteral("eventBrowseController"));
 }
 
+EVBaseViewController *EVControllerFactory::settingsController() const
+{
+    return make(QStringLiteral("settingsController"));
+}
+
 EVBaseViewController *EVControllerFactory::myEventsController() const
 {
     return make(QStringLiteral("myEventsController"));

@@ -33,6 +33,7 @@ public:
     EVBaseViewController *hotEventsController() const;
     EVBaseViewController *eventBrowseController() const;
     EVBaseViewController *myEventsController() const;
+    EVBaseViewController *settingsController() const;
     EVBaseViewController *chooseCityController() const;
     EVBaseViewController *eventSearchController() const;
     EVBaseViewController *mapControllerWithEvent(const std::shared_ptr<VELEvent> &event) const;

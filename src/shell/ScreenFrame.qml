@@ -50,6 +50,7 @@ Item {
             text: frame.controller.rightButtonTitle
             icon.source: frame.controller.rightButtonImage === "" ? "" : "image://skin/" + frame.controller.rightButtonImage
             icon.color: "transparent"
+            enabled: frame.controller.rightButtonEnabled
             onClicked: frame.controller.triggerRightButton()
         }
     }

@@ -10,6 +10,7 @@
 #include "api/VelariQueryPeople.h"
 #include "app/AppDelegate.h"
 #include "app/LaunchOptions.h"
+#include "event/MyEventsController.h"
 #include "foundation/VELLogger.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/ApplicationLifecycle.h"
@@ -36,15 +37,6 @@
 #include <QUrlQuery>
 
 // The my-events screen as far as push delivery needs it.
-class NotifiedScreen : public EVBaseViewController
-{
-    Q_OBJECT
-public:
-    QStringList eventIds;
-public slots:
-    void enterFromNotificationWithEventId(const QString &eventId) { eventIds << eventId; }
-};
-
 class tst_AppDelegate : public QObject
 {
     Q_OBJECT
@@ -357,16 +349,16 @@ void tst_AppDelegate::logsCarryNoCredentials()
     QVERIFY2(written.contains("velari://activated/x"), written.constData());
 }
 
+// A push opens its event on the my-events tab, over the tab's root: the participated list is
+// loaded when the event is not in it yet.
 void tst_AppDelegate::pushOpensTheEventOnTheThirdTab()
 {
-    NotifiedScreen *mine = nullptr;
-    EVControllerFactory::sharedInstance().registerScreen("myEventsController", [&mine] {
-        mine = new NotifiedScreen;
-        return mine;
-    });
+    m_server->route("GET", "/v2/event/user_participated/0",
+                    TestResponse::json(R"({"start":0,"count":1,"total":1,"events":[)"
+                                       R"({"id":"20000003","title":"话剧《茶馆》"}]})"));
     const auto delegate = launch();
-    QVERIFY(mine);
     NavigationController *third = delegate->tabBarController()->viewControllers().at(2);
+    QVERIFY(qobject_cast<MyEventsController *>(third->rootController()));
     third->push(new EVBaseViewController);
     delegate->setApplicationIconBadgeNumber(3);
     delegate->didReceiveRemoteNotification(
@@ -375,9 +367,11 @@ void tst_AppDelegate::pushOpensTheEventOnTheThirdTab()
     QCOMPARE(delegate->eventId(), "20000003");
     QCOMPARE(delegate->applicationIconBadgeNumber(), 2);
     QCOMPARE(delegate->tabBarController()->selectedIndex(), 2);
-    QCOMPARE(third->depth(), 1);
-    QCOMPARE(mine->eventIds, QStringList{ "20000003" });
-    EVControllerFactory::sharedInstance().registerScreen("myEventsController", {});
+    QTRY_COMPARE(third->depth(), 2);
+    const auto event = third->topController()->contextRecord<VELEvent>(
+            EVBaseViewController::kContextEventKey);
+    QVERIFY(event);
+    QCOMPARE(event->identifier(), "20000003");
 }
 
 void tst_AppDelegate::activationsCountLaunches()
