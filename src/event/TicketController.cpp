@@ -49,9 +49,11 @@ QString TicketController::ticketTimeOfDateTime(const QDateTime &dateTime)
             = { QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
                 QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
                 QStringLiteral("日") };
-    const QDateTime local = dateTime.toLocalTime();
+    // Days and hours of the device's zone.
+    const QDateTime local = dateTime.toTimeZone(Clock::timeZone());
     const QString day = weekdays[local.date().dayOfWeek() - 1];
-    const bool thisYear = local.date().year() == Clock::now().toLocalTime().date().year();
+    const bool thisYear
+            = local.date().year() == Clock::now().toTimeZone(Clock::timeZone()).date().year();
     const QLocale c = QLocale::c();
     return c.toString(local, thisYear ? QStringLiteral("MM-dd") : QStringLiteral("yyyy-MM-dd"))
             + QStringLiteral(" 周") + day + c.toString(local, QStringLiteral(" HH:mm"));
