@@ -10,6 +10,7 @@
 #include "discovery/HotEventsController.h"
 #include "discovery/VELDateUtils.h"
 #include "event/EventController.h"
+#include "event/TicketController.h"
 #include "platform/LocalizedStrings.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/MailComposerController.h"
@@ -225,6 +226,13 @@ void ScreenTour::showEveryView(AppDelegate *delegate)
     tabs->viewControllers().first()->push(event, false);
     if (event)
         event->buttonBarView()->calendarView()->display();
+    auto *ticket = new TicketController;
+    ticket->setContext(
+            { { EVBaseViewController::kContextTicketKey,
+                EVBaseViewController::record(VELTicket::objectWithString(QStringLiteral(
+                        R"({"id":"self-test","kind_name":"VIP票","num":2,"price":80,)"
+                        R"("begin_time":"2026-12-19 20:00:00","event":{"title":"周末音乐节"}})"))) } });
+    tabs->viewControllers().first()->push(ticket, false);
     tabs->viewControllers().first()->push(sampleTextMessage(), false);
     tabs->presentModal(sampleMail());
     tabs->presentModal(new EVBaseViewController);
