@@ -77,7 +77,12 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
         screens.append({ QStringLiteral("tab-%1").arg(tab),
                          [tabs, tab] { tabs->setSelectedIndex(tab); } });
     // The browse tab's events, then its filter wheels.
-    screens.append({ QStringLiteral("browse"), [tabs] { tabs->setSelectedIndex(1); } });
+    // (The my-events tab asked for a login, nobody being logged in: that screen goes first.)
+    screens.append({ QStringLiteral("browse"), [tabs] {
+                        tabs->setSelectedIndex(1);
+                        if (tabs->modalController())
+                            tabs->dismissModal();
+                    } });
     screens.append({ QStringLiteral("picker"), [tabs] {
                         if (auto *browse = qobject_cast<EventBrowseController *>(
                                     tabs->viewControllers().at(1)->rootController()))

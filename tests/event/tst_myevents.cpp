@@ -188,6 +188,7 @@ void tst_MyEvents::loggedOutShowsTheLoginGate()
     QVERIFY(!screen->rightButtonEnabled());
     login->dismissLoginController();
     QTRY_COMPARE(m_tabs->selectedIndex(), 0);
+    QVERIFY(!m_tabs->modalController());
     QTest::qWait(100);
     QCOMPARE(logged("/v2/event/user_"), before);
 }
