@@ -30,14 +30,6 @@ QString localized(const char *key)
     return LocalizedStrings::text(key);
 }
 
-QString chosenCityId()
-{
-    const VELLocPtr city = AppContext::sharedInstance().choosedCity();
-    if (!city)
-        return QString();
-    return city->identifier().isEmpty() ? city->uid() : city->identifier();
-}
-
 // "a | b" of the two, or whichever is there.
 QString joined(const QString &first, const QString &second)
 {
@@ -58,7 +50,7 @@ EventBrowseController::EventBrowseController(QObject *parent)
     m_tableView.setTableDelegate(&m_dataSource, &m_dataSource);
     m_loader = PagedListLoader::make<VELEventArray>(
             this, &m_dataSource, [this](std::optional<qint64> start) {
-                const QString city = chosenCityId();
+                const QString city = AppContext::sharedInstance().choosedCityId();
                 const PickerDataSource &picker = m_pickerDataSource;
                 // The page is kept for the next start by the filters it was asked with, which
                 // the wheels may have left by the time it arrives.
@@ -177,9 +169,10 @@ void EventBrowseController::loadDistricts()
 {
     if (m_districtRequest)
         m_districtRequest->cancel();
-    m_districtsCityId = chosenCityId();
+    m_districtsCityId = AppContext::sharedInstance().choosedCityId();
     m_districtRequest = VELService::sharedInstance().get(
-            VelariQueryCity::queryForDistrictsByCityId(chosenCityId(), std::nullopt),
+            VelariQueryCity::queryForDistrictsByCityId(AppContext::sharedInstance().choosedCityId(),
+                                                       std::nullopt),
             [this](VELHttpRequest &request) { districtsReplied(request); });
 }
 
@@ -209,7 +202,7 @@ void EventBrowseController::replaceDistricts(const QList<VELLocPtr> &districts)
 void EventBrowseController::cityChanged()
 {
     // Choosing the city already shown changes nothing.
-    if (m_isLoadedDistricts && chosenCityId() == m_districtsCityId)
+    if (m_isLoadedDistricts && AppContext::sharedInstance().choosedCityId() == m_districtsCityId)
         return;
     m_isNeedReload = true;
     // The old city's districts go at once, whether or not the new ones arrive.

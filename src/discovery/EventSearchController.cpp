@@ -9,18 +9,6 @@
 
 #include <QTimer>
 
-namespace {
-
-QString chosenCityId()
-{
-    const VELLocPtr city = AppContext::sharedInstance().choosedCity();
-    if (!city)
-        return QString();
-    return city->identifier().isEmpty() ? city->uid() : city->identifier();
-}
-
-} // namespace
-
 EventSearchController::EventSearchController(QObject *parent)
     : EVBaseViewController(QUrl(QStringLiteral("qrc:/Velari/Discovery/EventSearchView.qml")),
                            parent)
@@ -42,7 +30,8 @@ EventSearchController::EventSearchController(QObject *parent)
                 if (!start)
                     m_requestedTerm = m_searchController.text();
                 return VelariQueryEvent::queryForEventsByKey(
-                        start ? m_savedSearchTerm : m_requestedTerm, chosenCityId(), start);
+                        start ? m_savedSearchTerm : m_requestedTerm,
+                        AppContext::sharedInstance().choosedCityId(), start);
             });
     m_loader->setPageHandler(
             [this](const QString &, const DataSource::PagedRecord &page, bool appended) {

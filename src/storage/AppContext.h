@@ -45,6 +45,15 @@ public:
     void setCurrentCity(std::shared_ptr<VELLoc> city);
     void setCurrentCityStr(const QString &text);
     std::shared_ptr<VELLoc> choosedCity() const { return m_choosedCity; }
+    // The chosen city's id as the event lists ask for it (its uid when it has no id); empty when
+    // none is chosen.
+    QString choosedCityId() const
+    {
+        if (!m_choosedCity)
+            return QString();
+        return m_choosedCity->identifier().isEmpty() ? m_choosedCity->uid()
+                                                     : m_choosedCity->identifier();
+    }
     void setChoosedCity(std::shared_ptr<VELLoc> city);
     void setChoosedCityStr(const QString &text);
 
