@@ -189,11 +189,13 @@ def main():
     svg("btn_cal_cancel.png", 30, 30,
         '<circle cx="15" cy="15" r="13" fill="#72453a"/><path d="M10 10 L20 20 M20 10 L10 20" stroke="#ffffff" '
         'stroke-width="2.4" stroke-linecap="round"/>')
-    for name, colour in (("icon_attend_date.png", ACCENT), ("icon_expired_date.png", "#aaaaaa")):
-        svg(name, 44, 44,
-            f'<rect x="0.5" y="3.5" width="43" height="40" rx="4" fill="#ffffff" stroke="{colour}"/>'
-            f'<path d="M0.5 7.5 A4 4 0 0 1 4.5 3.5 H39.5 A4 4 0 0 1 43.5 7.5 V16 H0.5 Z" fill="{colour}"/>'
-            f'<rect x="10" y="0" width="3" height="8" rx="1.5" fill="{colour}"/><rect x="31" y="0" width="3" height="8" rx="1.5" fill="{colour}"/>')
+    # The participation-day badge: dark month text on the light band, light day text on the body.
+    for name, colour, band in (("icon_attend_date.png", ACCENT, "#f8e3de"),
+                               ("icon_expired_date.png", "#aaaaaa", LIGHT)):
+        svg(name, 40, 34,
+            f'<rect x="0.5" y="3.5" width="39" height="30" rx="4" fill="{colour}"/>'
+            f'<path d="M1.5 7.5 A3 3 0 0 1 4.5 4.5 H35.5 A3 3 0 0 1 38.5 7.5 V14 H1.5 Z" fill="{band}"/>'
+            f'<rect x="9" y="0" width="3" height="7" rx="1.5" fill="{colour}"/><rect x="28" y="0" width="3" height="7" rx="1.5" fill="{colour}"/>')
 
     # Composers and the friend picker.
     for name, on in (("checkbox_activiated.png", True), ("checkbox_default.png", False)):

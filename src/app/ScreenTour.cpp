@@ -10,6 +10,7 @@
 #include "discovery/HotEventsController.h"
 #include "discovery/VELDateUtils.h"
 #include "event/EventController.h"
+#include "event/MyEventsController.h"
 #include "event/TicketController.h"
 #include "platform/LocalizedStrings.h"
 #include "shell/EVControllerFactory.h"
@@ -70,7 +71,14 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
 {
     QDir().mkpath(directory);
     TabBarController *tabs = delegate->tabBarController();
-    QList<std::pair<QString, std::function<void()>>> screens;
+    // A screen's name, what brings it up, and (beyond the common rule) when it is ready.
+    struct Screen
+    {
+        QString name;
+        std::function<void()> show;
+        std::function<bool()> ready = {};
+    };
+    QList<Screen> screens;
     // The start-up advertisement, once one is stored (a first start stores them).
     screens.append({ QStringLiteral("splash"), [] {} });
     for (int tab = 0; tab < int(tabs->viewControllers().size()); ++tab)
@@ -161,42 +169,83 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                         tabs->dismissModal();
                         tabs->presentModal(sampleTextMessage());
                     } });
+    // The my-events tab of the sample account: logged in through the tab's own login gate.
+    const auto myEvents = [tabs] {
+        return qobject_cast<MyEventsController *>(tabs->viewControllers().at(2)->rootController());
+    };
+    screens.append(
+            { QStringLiteral("my-events"),
+              [tabs] {
+                  while (tabs->modalController())
+                      tabs->dismissModal();
+                  tabs->setSelectedIndex(2);
+                  if (NavigationController *modal = tabs->modalController())
+                      if (auto *login = qobject_cast<LoginController *>(modal->rootController())) {
+                          login->setAccount(QStringLiteral("xiaoming@velari.com"));
+                          login->setPassword(QStringLiteral("velari2026"));
+                          login->login();
+                      }
+              },
+              [tabs, myEvents] {
+                  return !tabs->modalController() && myEvents() && !myEvents()->currentRequest();
+              } });
+    screens.append({ QStringLiteral("tickets"),
+                     [myEvents] {
+                         if (MyEventsController *screen = myEvents())
+                             screen->segmentedControl()->touch(MyEventsController::Tickets,
+                                                               VELSegmentedControl::Touch::Down);
+                     },
+                     [myEvents] { return myEvents() && !myEvents()->currentRequest(); } });
+    // The first ticket, then its pass as the wallet's add sheet shows it.
+    screens.append({ QStringLiteral("ticket"), [myEvents] {
+                        if (MyEventsController *screen = myEvents())
+                            if (screen->ticketsDataSource()->ticketAt(0))
+                                screen->ticketsDataSource()->didSelectRow(screen->ticketsListView(),
+                                                                          0);
+                    } });
+    screens.append({ QStringLiteral("pass"),
+                     [tabs] {
+                         if (auto *ticket = qobject_cast<TicketController *>(
+                                     tabs->viewControllers().at(2)->topController()))
+                             ticket->selectRow(TicketController::WalletSection, 0);
+                     },
+                     [tabs] { return tabs->modalController() != nullptr; } });
     auto step = std::make_shared<int>(0);
     auto waited = std::make_shared<int>(0);
     auto next = std::make_shared<std::function<void()>>();
     *next = [window, tabs, directory, screens, step, waited, next] {
         // At least a second per screen (the longest move is 0.8 s), at most ten seconds of waiting.
         *waited += 100;
-        const bool splashStep = screens.at(*step).first == u"splash";
+        const Screen &screen = screens.at(*step);
+        const bool splashStep = screen.name == u"splash";
         if (splashStep && !VELSplashProvider::current()) {
             if (VELSplashProvider *splash = VELSplashProvider::create())
                 splash->show();
         }
         const bool ready = splashStep
                 ? VELSplashProvider::current() || !VELAdvertiseCenter::sharedCenter().isSyncing()
-                : settled(tabs);
+                : settled(tabs) && (!screen.ready || screen.ready());
         if (*waited < 1000 || (!ready && *waited < 10000)) {
             QTimer::singleShot(100, window, *next);
             return;
         }
         if (*waited >= 10000)
-            qWarning("%s did not settle", qPrintable(screens.at(*step).first));
+            qWarning("%s did not settle", qPrintable(screen.name));
         QQuickWindow *shown = window;
         for (QWindow *top : QGuiApplication::topLevelWindows()) {
             if (splashStep && top->objectName() == u"splashWindow" && top->isVisible())
                 shown = qobject_cast<QQuickWindow *>(top);
         }
-        shown->grabWindow().save(
-                QStringLiteral("%1/%2.png").arg(directory, screens.at(*step).first));
+        shown->grabWindow().save(QStringLiteral("%1/%2.png").arg(directory, screen.name));
         if (++*step >= screens.size()) {
             QCoreApplication::exit(0);
             return;
         }
         *waited = 0;
-        screens.at(*step).second();
+        screens.at(*step).show();
         QTimer::singleShot(100, window, *next);
     };
-    screens.first().second();
+    screens.first().show();
     QTimer::singleShot(100, window, *next);
 }
 

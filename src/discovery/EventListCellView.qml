@@ -29,14 +29,16 @@ Item {
         border { left: 4; right: 4; top: 4; bottom: 4 }
         opacity: row.table.selectedRow === row.index ? 0.7 : 1
     }
+    // The participation-day badge: year and month on its band, the day (or a word) on its body.
     Image {
-        x: 16; y: 13; width: 40; height: 44
+        x: 16; y: 12; width: 40; height: 34
         visible: cell.badgeVisible
         source: visible ? "image://skin/" + cell.badgeImageKey : ""
         Text {
             textFormat: Text.PlainText
-            width: parent.width; y: 3
+            width: parent.width; y: 4; height: 10
             horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
             visible: cell.yearMonthVisible
             text: cell.yearMonthText
             color: Theme.color(cell.monthColorKey)
@@ -44,12 +46,11 @@ Item {
         }
         Text {
             textFormat: Text.PlainText
-            width: parent.width
-            y: cell.yearMonthVisible ? 16 : 0
-            height: cell.yearMonthVisible ? parent.height - 16 : parent.height
+            x: 2; y: 14; width: parent.width - 4; height: parent.height - 14
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            wrapMode: Text.Wrap
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 8
             text: cell.dayText
             color: Theme.color(cell.dayColorKey)
             font: Theme.font(cell.dayFontKey)

@@ -32,6 +32,7 @@ class MyEventsController : public EVBaseViewController,
 
 public:
     enum Segment { Participated, Wished, Tickets };
+    Q_ENUM(Segment)
     static constexpr int kSegmentedTag = 10001;
 
     explicit MyEventsController(QObject *parent = nullptr);

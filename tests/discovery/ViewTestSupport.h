@@ -19,6 +19,10 @@ inline QQuickItem *showView(QQuickView &window, const QUrl &source, const QVaria
                      [&warnings](const QList<QQmlError> &list) { warnings << list; });
     window.resize(size);
     QQmlComponent component(window.engine(), source);
+    if (!component.isReady()) {
+        qWarning("%s", qPrintable(component.errorString()));
+        return nullptr;
+    }
     auto *item = qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties));
     if (!item) {
         qWarning("%s", qPrintable(component.errorString()));
