@@ -238,6 +238,32 @@ shot search-closed 1
 [ "$(pixel 2 400)" = "$ground" ] || fail "the browse tab is not back"
 click 53 "$tabs"
 
+# The my-events tab lists the participated events; the tickets segment the tickets; a ticket opens
+# its table, whose wallet row brings the signed pass up; adding it turns the row grey.
+click 267 "$tabs"
+shot my-events 2
+expect_request '/v2/event/user_participated/[1-9][0-9]*'
+[ "$(pixel 12 100)" = "255 255 255" ] || fail "no participated event cards"
+click 225 "$bar"
+shot tickets 2
+expect_request '/v2/velari_event_app/order/list'
+click 160 84
+shot ticket 2
+wallet=272
+click 160 "$wallet"
+shot pass 3
+expect_request '/v2/velari_event_app/order/[0-9]+/passbook'
+click 290 "$bar" # add
+shot pass-added 2
+[ -n "$(find "$work/home" -path '*/Passes/*' -type f)" ] || fail "the pass was not kept"
+click 120 "$wallet"
+shot pass-held 2
+click 160 $((HEIGHT - 30)) # the sheet's cancel
+shot pass-held-cancelled 1
+click 20 "$bar"
+shot ticket-back 1
+click 53 "$tabs"
+
 # The city chooser: search, clear, choose; open again and go back.
 click "$hot" "$bar"
 click "$city" "$bar"

@@ -69,23 +69,14 @@ ServiceReply PeopleEndpoints::registerDevice(const ServiceRequest &request, bool
     return ServiceReply::json(QJsonObject{ { "token", token }, { "registered", add } });
 }
 
+// The order list has no paging parameters: it comes whole.
 ServiceReply PeopleEndpoints::orders(const ServiceRequest &request)
 {
-    ServiceReply refusal;
-    const auto paging = Paging::read(request, 20, &refusal);
-    if (!paging)
-        return refusal;
-    const int total
-            = m_database
-                      .scalar(QStringLiteral("SELECT COUNT(*) FROM orders WHERE user_id = ?"),
-                              { request.userId })
-                      .value_or(0)
-                      .toInt();
     QSqlQuery rows = m_database.run(
             QStringLiteral("SELECT id, event_id, status, kind_name, name, price, original_price,"
                            " num, code, phone, begin_time, end_time FROM orders WHERE user_id = ?"
-                           " ORDER BY begin_time DESC, id LIMIT ? OFFSET ?"),
-            { request.userId, paging->count, paging->start });
+                           " ORDER BY begin_time DESC, id"),
+            { request.userId });
     const RecordJson json(m_database, request.baseUrl);
     QJsonArray orders;
     while (rows.next()) {
@@ -106,7 +97,9 @@ ServiceReply PeopleEndpoints::orders(const ServiceRequest &request)
                                    { "end_time", rows.value(11).toString() },
                                    { "event", event.next() ? json.event(event) : QJsonObject() } });
     }
-    return ServiceReply::json(paging->page(QStringLiteral("orders"), orders, total));
+    const int count = int(orders.size());
+    return ServiceReply::json(QJsonObject{
+            { "start", 0 }, { "count", count }, { "total", count }, { "orders", orders } });
 }
 
 ServiceReply PeopleEndpoints::passbook(const ServiceRequest &request)

@@ -12,6 +12,7 @@
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
 #include "stat/VELEventLogger.h"
+#include "storage/AppContext.h"
 #include "storage/VELSettings.h"
 #include "theme/VELSkinKeys.h"
 
@@ -269,6 +270,8 @@ void LoginController::OAuthClientDidAcquireSuccessDictionary(VELOAuthService *, 
     VELService &service = VELService::sharedInstance();
     service.setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
     VELSettings::sharedInstance().setUsername(m_account);
+    // Every list of the user's asks by this id, whether or not its screen has heard of logins yet.
+    AppContext::sharedInstance().updateContext();
     if (service.isValid()) {
         VELOAuthStore &store = VELOAuthStore::sharedInstance();
         VELEventLogger::setUserID(QString::number(store.userId()), store.accessToken());

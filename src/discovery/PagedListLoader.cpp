@@ -76,6 +76,14 @@ void PagedListLoader::finish()
         m_finishedHandler();
 }
 
+void PagedListLoader::abandon()
+{
+    if (!m_request)
+        return;
+    cancel();
+    m_dataSource->finishLoadData();
+}
+
 void PagedListLoader::cancel()
 {
     if (!m_request)

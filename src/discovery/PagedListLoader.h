@@ -57,6 +57,8 @@ public:
     void loadDataWithStartIndex(std::optional<qint64> start);
     // Ends a load without a request (e.g. a location it needs is missing).
     void finishWithoutLoading();
+    // Drops the request in flight and lets the list take pulls and drags again.
+    void abandon();
     // Drops the request in flight; its reply never arrives.
     void cancel();
     bool isLoading() const { return m_request != nullptr; }

@@ -79,6 +79,7 @@ MyEventsController::MyEventsController(QObject *parent)
                                 VELDateUtils::sortedEvents(m_wishingDataSource.dataArray()));
                     kSnapshots[segment].save(text);
                     m_needRefresh[segment] = false;
+                    m_listsUserId = AppContext::sharedInstance().userId();
                 });
         m_loaders[segment]->setErrorHandler([this, segment] { restoreSnapshot(segment); });
     }
@@ -86,6 +87,16 @@ MyEventsController::MyEventsController(QObject *parent)
         if (!m_pendingEventId.isEmpty())
             pushEvent(std::exchange(m_pendingEventId, QString()));
     });
+    // Heard from the start, not only once the view is loaded: a logout or a change of user
+    // before the tab was ever shown must not leave the previous user's pages behind.
+    m_listsUserId = AppContext::sharedInstance().userId();
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.addObserver(this, kNotificationLoginFinishedKey,
+                       [this](const auto &) { loginFinished(); });
+    center.addObserver(this, kNotificationLogoutFinishedKey,
+                       [this](const auto &) { logoutFinished(); });
+    center.addObserver(this, kNotificationChangeEventStatusKey,
+                       [this](const Notification &note) { changeEventStatus(note.userInfo); });
 }
 
 MyEventsController::~MyEventsController()
@@ -115,13 +126,6 @@ VELButton *MyEventsController::buttonFor(VELSegmentedControl *, int index)
 
 void MyEventsController::viewDidLoad()
 {
-    NotificationCenter &center = NotificationCenter::defaultCenter();
-    center.addObserver(this, kNotificationLoginFinishedKey,
-                       [this](const auto &) { loginFinished(); });
-    center.addObserver(this, kNotificationLogoutFinishedKey,
-                       [this](const auto &) { logoutFinished(); });
-    center.addObserver(this, kNotificationChangeEventStatusKey,
-                       [this](const Notification &note) { changeEventStatus(note.userInfo); });
     setTitle(LocalizedStrings::text("lsMyEvents"));
     addRightButtonWithImage(kImageNavbarSettingButtonKey, [this] { gotoSettings(); });
     // Every list is marked until a load of it succeeds: a first load that fails is tried again
@@ -166,7 +170,10 @@ void MyEventsController::touchDownAtSegmentIndex(VELSegmentedControl *, int inde
     if (index == m_selectedIndex || index < Participated || index > Tickets)
         return;
     // The list left keeps its refresh flag: its reply never comes, so it loads when next shown.
-    m_loaders[m_selectedIndex]->cancel();
+    // A push waiting for the participated list is given up with it: the user has moved on.
+    m_loaders[m_selectedIndex]->abandon();
+    if (m_selectedIndex == Participated)
+        m_pendingEventId.clear();
     stopLoading();
     m_selectedIndex = index;
     emit listChanged();
@@ -214,8 +221,8 @@ void MyEventsController::updateUI()
                 LocalizedStrings::text(m_selectedIndex == Tickets ? "lsNoTicket" : "lsNoData"));
         addNoDataTip();
     }
-    if (m_listVisible != hasRows) {
-        m_listVisible = hasRows;
+    if (m_listShown[m_selectedIndex] != hasRows) {
+        m_listShown[m_selectedIndex] = hasRows;
         emit listChanged();
     }
 }
@@ -252,6 +259,10 @@ void MyEventsController::changeEventStatus(const QVariantMap &userInfo)
 void MyEventsController::loginFinished()
 {
     AppContext::sharedInstance().updateContext();
+    if (const qint64 user = AppContext::sharedInstance().userId(); user != m_listsUserId) {
+        forgetLists();
+        m_listsUserId = user;
+    }
     m_needRefresh = { true, true, true };
     if (isViewLoaded())
         showSegment();
@@ -262,15 +273,23 @@ void MyEventsController::logoutFinished()
 {
     AppContext::sharedInstance().updateContext();
     setControlsEnabled(false);
+    forgetLists();
+    m_listsUserId = 0;
+    if (isViewLoaded()) {
+        stopLoading();
+        updateUI();
+    }
+}
+
+void MyEventsController::forgetLists()
+{
     // Nothing of the user who left may show, nor arrive late for the next one.
     for (int segment = Participated; segment <= Tickets; ++segment) {
-        m_loaders[segment]->cancel();
+        m_loaders[segment]->abandon();
         dataSourceOf(segment)->setDataArray({});
         kSnapshots[segment].save(QString());
     }
     m_pendingEventId.clear();
-    stopLoading();
-    updateUI();
 }
 
 // Push notifications
@@ -296,7 +315,8 @@ bool MyEventsController::pushEvent(const QString &eventId)
 
 void MyEventsController::enterFromNotificationWithEventId(const QString &eventId)
 {
-    if (eventId.isEmpty() || pushEvent(eventId))
+    // Logged out, the login screen is up and there is no list of the user's to look in.
+    if (eventId.isEmpty() || !VELService::sharedInstance().isValid() || pushEvent(eventId))
         return;
     m_pendingEventId = eventId;
     m_loaders[Participated]->loadData();

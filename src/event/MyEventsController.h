@@ -48,7 +48,7 @@ public:
     PullRefreshDataSource *dataSourceOf(int segment);
 
     int selectedIndex() const { return m_selectedIndex; }
-    bool isListVisible() const { return m_listVisible; }
+    bool isListVisible() const { return m_listShown.at(m_selectedIndex); }
     bool isNeedRefresh(int segment) const { return m_needRefresh.at(segment); }
     VELHttpRequest::Ptr currentRequest() const;
 
@@ -79,6 +79,8 @@ private:
     void setControlsEnabled(bool enabled);
     void loginFinished();
     void logoutFinished();
+    // Empties the rows and the stored pages of every list, and stops their loads.
+    void forgetLists();
     void changeEventStatus(const QVariantMap &userInfo);
     void markForRefresh(const QString &status);
     void restoreSnapshot(int segment);
@@ -94,7 +96,10 @@ private:
     std::array<std::unique_ptr<PagedListLoader>, 3> m_loaders;
     std::array<bool, 3> m_needRefresh{ true, true, true };
     int m_selectedIndex = Participated;
-    bool m_listVisible = false;
+    // Whether each list showed rows when it was last refreshed.
+    std::array<bool, 3> m_listShown{};
+    // The user whose rows and stored pages these are.
+    qint64 m_listsUserId = 0;
     // The event of a push, opened once the participated list has loaded.
     QString m_pendingEventId;
 };

@@ -195,7 +195,12 @@ void TicketController::passReplied(VELHttpRequest &request)
         return handleError(error);
     QString reason;
     const std::optional<PassPackage> pass = PassPackage::read(request.responseData(), &reason);
-    if (!pass) {
+    // A well-signed pass of another ticket would be added in this one's name.
+    if (pass
+        && (pass->passTypeIdentifier() != kPassTypeIdentifier
+            || pass->serialNumber() != ticket()->identifier()))
+        reason = QStringLiteral("the pass is not this ticket's");
+    if (!pass || !reason.isEmpty()) {
         return handleError(
                 VELError{ kPassErrorDomain, 1, { { QStringLiteral("reason"), reason } } });
     }

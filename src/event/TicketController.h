@@ -27,9 +27,9 @@ public:
     // A row of the table as the view draws it.
     struct Row
     {
-        QString caption;
-        QString value;
-        QString colorKey;
+        QString caption = {};
+        QString value = {};
+        QString colorKey = {};
         bool selectable = false;
         bool disclosure = false;
         bool centred = false;

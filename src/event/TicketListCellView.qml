@@ -39,7 +39,7 @@ Item {
     SkinImage { x: 10; y: 36; key: "ImageTimeIconKey" }
     Line { x: 30; y: 35; width: 220; text: cell.timeText }
     SkinImage { x: 10; y: 56; key: "ImageAddressIconKey" }
-    Line { x: 30; y: 55; width: 230; text: cell.addressText }
+    Line { x: 30; y: 55; width: 250; text: cell.addressText }
     Rectangle {
         objectName: "ticketBadge"
         x: 266; y: 30; width: 30; height: 20

@@ -15,6 +15,7 @@
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
 #include "stat/VELMobileStatImp.h"
+#include "storage/AppContext.h"
 #include "storage/VELSettings.h"
 #include "theme/VELSkinKeys.h"
 
@@ -102,6 +103,8 @@ void tst_Login::goodLogin()
                                                     LoginController::kNotificationLoginFinishedKey,
                                                     [&finished](const auto &) { ++finished; });
     QSignalSpy push(&PushNotifications::instance(), &PushNotifications::registrationRequested);
+    AppContext::sharedInstance().updateContext(); // as the launch left it: nobody logged in
+    QCOMPARE(AppContext::sharedInstance().userId(), qint64(0));
     LoginController *login = show();
     QCOMPARE(m_tabs->modalController()->rootController(), login);
     login->setAccount("xiaoming@velari.com");
@@ -118,6 +121,8 @@ void tst_Login::goodLogin()
     QVERIFY(VELService::sharedInstance().apiBaseUrlString().startsWith("https://"));
     QCOMPARE(VELSettings::sharedInstance().username(), "xiaoming@velari.com");
     QCOMPARE(VELMobileStatImp::sharedInstance().userid(), "1001");
+    // The user's lists are asked for by this id, whichever screen heard of the login.
+    QCOMPARE(AppContext::sharedInstance().userId(), qint64(1001));
     QCOMPARE(push.count(), 1);
     // Posted once, after the screen went.
     QCOMPARE(finished, 0);

@@ -4,9 +4,11 @@
 #include "XdgTree.h"
 #include "account/LoginController.h"
 #include "account/WebViewController.h"
+#include "api/VELEventArray.h"
 #include "api/VELHosts.h"
 #include "api/VELOAuthStore.h"
 #include "api/VELService.h"
+#include "api/VelariQueryEvent.h"
 #include "api/VelariQueryPeople.h"
 #include "app/AppDelegate.h"
 #include "app/LaunchOptions.h"
@@ -353,25 +355,33 @@ void tst_AppDelegate::logsCarryNoCredentials()
 // loaded when the event is not in it yet.
 void tst_AppDelegate::pushOpensTheEventOnTheThirdTab()
 {
-    m_server->route("GET", "/v2/event/user_participated/0",
-                    TestResponse::json(R"({"start":0,"count":1,"total":1,"events":[)"
-                                       R"({"id":"20000003","title":"话剧《茶馆》"}]})"));
+    StandIn service;
+    QVERIFY2(service.start(), qPrintable(service.errorOutput()));
+    service.configureClient();
+    QVERIFY(service.logIn(QStringLiteral("xiaoming@velari.com"), QStringLiteral("velari2026")));
+    const auto participated = VELObject::objectWithString<VELEventArray>(
+            StandIn::get(VelariQueryEvent::queryForParticipatedEventsByPeopleUid(
+                                 QStringLiteral("1001"), std::nullopt, QStringLiteral("ongoing")))
+                    ->responseString());
+    QVERIFY(participated && participated->count() > 0);
+    const QString id = participated->objectArray().constLast()->identifier();
+
     const auto delegate = launch();
     NavigationController *third = delegate->tabBarController()->viewControllers().at(2);
     QVERIFY(qobject_cast<MyEventsController *>(third->rootController()));
     third->push(new EVBaseViewController);
     delegate->setApplicationIconBadgeNumber(3);
     delegate->didReceiveRemoteNotification(
-            { { "aps", QVariantMap{ { "alert", "话剧《茶馆》明天开演" } } },
-              { "eid", "20000003" } });
-    QCOMPARE(delegate->eventId(), "20000003");
+            { { "aps", QVariantMap{ { "alert", "明天开演" } } }, { "eid", id } });
+    QCOMPARE(delegate->eventId(), id);
     QCOMPARE(delegate->applicationIconBadgeNumber(), 2);
     QCOMPARE(delegate->tabBarController()->selectedIndex(), 2);
     QTRY_COMPARE(third->depth(), 2);
     const auto event = third->topController()->contextRecord<VELEvent>(
             EVBaseViewController::kContextEventKey);
     QVERIFY(event);
-    QCOMPARE(event->identifier(), "20000003");
+    QCOMPARE(event->identifier(), id);
+    VELOAuthStore::sharedInstance().clear();
 }
 
 void tst_AppDelegate::activationsCountLaunches()

@@ -34,17 +34,6 @@ namespace {
 const QString kBeijing = QStringLiteral("108288");
 const QString kDay = QStringLiteral("yyyy-MM-dd");
 
-// One exchange through the client, waited for.
-VELHttpRequest::Ptr
-exchange(const std::function<VELHttpRequest::Ptr(VELHttpRequest::Callback)> &send)
-{
-    bool done = false;
-    VELHttpRequest::Ptr request = send([&done](VELHttpRequest &) { done = true; });
-    if (!QTest::qWaitFor([&] { return done; }, 15000))
-        qWarning("exchange did not finish");
-    return request;
-}
-
 VELEventPtr eventFrom(const QDateTime &begin, const QDateTime &end, const QJsonObject &extra = {})
 {
     QJsonObject fields{ { "id", "90001" }, { "title", "Several days" } };
@@ -218,7 +207,7 @@ bool tst_EventBar::logIn()
 
 QJsonObject tst_EventBar::onService(const QString &id)
 {
-    const auto request = exchange([&id](auto callback) {
+    const auto request = StandIn::exchange([&id](auto callback) {
         return VELService::sharedInstance().get(VelariQueryEvent::queryForEventById(id), callback);
     });
     return QJsonDocument::fromJson(request->responseData()).object();
@@ -226,11 +215,11 @@ QJsonObject tst_EventBar::onService(const QString &id)
 
 VELEventPtr tst_EventBar::freshEvent(const QString &id)
 {
-    exchange([&id](auto callback) {
+    StandIn::exchange([&id](auto callback) {
         return VELService::sharedInstance().deleteResource(
                 VelariQueryEvent::queryForParticipateEventById(id), callback);
     });
-    exchange([&id](auto callback) {
+    StandIn::exchange([&id](auto callback) {
         return VELService::sharedInstance().deleteResource(
                 VelariQueryEvent::queryForWishEventById(id), callback);
     });
@@ -240,7 +229,7 @@ VELEventPtr tst_EventBar::freshEvent(const QString &id)
 bool tst_EventBar::inUserList(const QString &list, const QString &id)
 {
     for (int start = 0; start < 1000; start += 10) {
-        const auto request = exchange([&](auto callback) {
+        const auto request = StandIn::exchange([&](auto callback) {
             const VELQuery query = list == u"user_wished"
                     ? VelariQueryEvent::queryForWishedEventsByPeopleUid(QStringLiteral("~me"),
                                                                         start)

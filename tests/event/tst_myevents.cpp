@@ -84,6 +84,11 @@ private slots:
     void offlineShowsTheStoredLists();
     void logoutEmptiesEveryList();
     void segmentChangeCancelsTheLoad();
+    void cutShortLoadMoreLeavesTheListUsable();
+    void pushGivenUpWithItsList();
+    void eachListKeepsItsOwnVisibility();
+    void logoutBeforeTheTabShowed();
+    void anotherUserStartsEmpty();
 
 private:
     MyEventsController *show();
@@ -186,6 +191,8 @@ void tst_MyEvents::loggedOutShowsTheLoginGate()
     for (VELButton *button : screen->segmentedControl()->buttons())
         QVERIFY(!button->isEnabled());
     QVERIFY(!screen->rightButtonEnabled());
+    // A push has no list of the user's to look in.
+    screen->enterFromNotificationWithEventId(QStringLiteral("20000001"));
     login->dismissLoginController();
     QTRY_COMPARE(m_tabs->selectedIndex(), 0);
     QVERIFY(!m_tabs->modalController());
@@ -361,8 +368,13 @@ void tst_MyEvents::logoutEmptiesEveryList()
     QVERIFY(VELFileCache::myTicketsFileStr().isEmpty());
     QVERIFY(!screen->isListVisible());
     QVERIFY(screen->noDataTipVisible());
+    QCOMPARE(screen->noDataTipView()->text(), LocalizedStrings::text("lsNoData"));
     for (VELButton *button : screen->segmentedControl()->buttons())
         QVERIFY(!button->isEnabled());
+    screen->touchDownAtSegmentIndex(screen->segmentedControl(), MyEventsController::Tickets);
+    QVERIFY(!screen->currentRequest());
+    QVERIFY(!screen->isListVisible());
+    QCOMPARE(screen->noDataTipView()->text(), LocalizedStrings::text("lsNoTicket"));
 }
 
 // A segment change drops the load in flight: its reply never lands and its list stays marked.
@@ -384,6 +396,107 @@ void tst_MyEvents::segmentChangeCancelsTheLoad()
     QVERIFY(screen->isNeedRefresh(MyEventsController::Wished));
     QVERIFY(!screen->isNeedRefresh(MyEventsController::Tickets));
     QVERIFY(screen->ticketsDataSource()->rowCount() > 0);
+}
+
+// A next page cut short by a segment change leaves the list taking pulls and drags again.
+void tst_MyEvents::cutShortLoadMoreLeavesTheListUsable()
+{
+    QVERIFY(logIn());
+    MyEventsController *screen = show();
+    QTRY_VERIFY(!screen->currentRequest());
+    ParticipatedEventsDataSource *rows = screen->participantDataSource();
+    rows->startLoadMoreLoading();
+    QVERIFY(rows->isLoadMoreLoading());
+    QVERIFY(screen->currentRequest());
+    screen->touchDownAtSegmentIndex(screen->segmentedControl(), MyEventsController::Wished);
+    QTRY_VERIFY(!rows->isLoadMoreLoading());
+    QTRY_VERIFY(!screen->currentRequest());
+    screen->touchDownAtSegmentIndex(screen->segmentedControl(), MyEventsController::Participated);
+    rows->startRefreshLoading();
+    QVERIFY(rows->isRefreshLoading());
+    QVERIFY(screen->currentRequest());
+    QTRY_VERIFY(!rows->isRefreshLoading());
+}
+
+// A push still waiting for the participated list is given up when the user leaves the list: the
+// next load of it opens nothing.
+void tst_MyEvents::pushGivenUpWithItsList()
+{
+    QVERIFY(logIn());
+    MyEventsController *probe = show();
+    QTRY_VERIFY(!probe->currentRequest() && probe->participantDataSource()->rowCount() > 0);
+    const QString listed = probe->participantDataSource()->eventAt(0)->identifier();
+
+    auto *screen = new MyEventsController;
+    NavigationController navigation(screen);
+    screen->enterFromNotificationWithEventId(listed);
+    QVERIFY(screen->currentRequest());
+    screen->touchDownAtSegmentIndex(screen->segmentedControl(), MyEventsController::Wished);
+    screen->touchDownAtSegmentIndex(screen->segmentedControl(), MyEventsController::Participated);
+    screen->loadData();
+    QTRY_VERIFY(!screen->currentRequest());
+    QVERIFY(screen->participantDataSource()->rowCount() > 0);
+    QTest::qWait(100);
+    QCOMPARE(navigation.depth(), 1);
+    // The same screen still opens a push that arrives later.
+    screen->enterFromNotificationWithEventId(listed);
+    QCOMPARE(navigation.depth(), 2);
+}
+
+// Each segment shows its own list or its own tip: a list on its way does not borrow the rows of
+// the one shown before it.
+void tst_MyEvents::eachListKeepsItsOwnVisibility()
+{
+    QVERIFY(logIn());
+    MyEventsController *screen = show();
+    QTRY_VERIFY(!screen->currentRequest());
+    QVERIFY(screen->isListVisible());
+    screen->touchDownAtSegmentIndex(screen->segmentedControl(), MyEventsController::Wished);
+    QVERIFY(screen->currentRequest());
+    QVERIFY(!screen->isListVisible());
+    QTRY_VERIFY(!screen->currentRequest());
+    QVERIFY(screen->isListVisible());
+    screen->touchDownAtSegmentIndex(screen->segmentedControl(), MyEventsController::Participated);
+    QVERIFY(screen->isListVisible());
+}
+
+// A logout empties the stored pages even when the tab was never shown in this run.
+void tst_MyEvents::logoutBeforeTheTabShowed()
+{
+    const QString page = QString::fromUtf8(participatedPage({ 1 }));
+    QVERIFY(VELFileCache::saveMyParticipateEventsFileStr(page));
+    QVERIFY(VELFileCache::saveMyWishEventsFileStr(page));
+    QVERIFY(VELFileCache::saveMyTicketsFileStr(QStringLiteral(R"({"total":0,"orders":[]})")));
+    auto *screen
+            = qobject_cast<MyEventsController *>(m_tabs->viewControllers().at(2)->rootController());
+    QVERIFY(!screen->isViewLoaded());
+    NotificationCenter::defaultCenter().postNotification(kNotificationLogoutFinishedKey);
+    QVERIFY(VELFileCache::myParticipateEventsFileStr().isEmpty());
+    QVERIFY(VELFileCache::myWishEventsFileStr().isEmpty());
+    QVERIFY(VELFileCache::myTicketsFileStr().isEmpty());
+}
+
+// Another user logging in sees none of the previous user's rows or stored pages, even before
+// (or without) a reply for him.
+void tst_MyEvents::anotherUserStartsEmpty()
+{
+    QVERIFY(logIn());
+    MyEventsController *screen = show();
+    QTRY_VERIFY(!screen->currentRequest());
+    loadEverySegment(screen);
+    QVERIFY(!VELFileCache::myTicketsFileStr().isEmpty());
+
+    QVERIFY(m_service.logIn(QStringLiteral("lily@velari.com"), QStringLiteral("lily2026")));
+    NotificationCenter::defaultCenter().postNotification(kNotificationLoginFinishedKey);
+    QCOMPARE(AppContext::sharedInstance().userId(), qint64(1002));
+    for (int segment : { 0, 1, 2 })
+        QCOMPARE(screen->dataSourceOf(segment)->rowCount(), 0);
+    QVERIFY(VELFileCache::myTicketsFileStr().isEmpty());
+    QVERIFY(VELFileCache::myWishEventsFileStr().isEmpty());
+    QVERIFY(screen->isNeedRefresh(MyEventsController::Tickets));
+    QVERIFY(screen->currentRequest());
+    QVERIFY(screen->currentRequest()->url().path().endsWith("/1002"));
+    QTRY_VERIFY(!screen->currentRequest());
 }
 
 QTEST_MAIN(tst_MyEvents)

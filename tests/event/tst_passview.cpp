@@ -27,17 +27,6 @@ Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
 
 namespace {
 
-VELHttpRequest::Ptr get(const VELQuery &query)
-{
-    bool done = false;
-    VELHttpRequest::Ptr request
-            = VELService::sharedInstance().get(query, [&done](VELHttpRequest &) { done = true; });
-    const QDeadlineTimer deadline(15000);
-    while (!done && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return request;
-}
-
 // The texts drawn under the item, in the order of its children.
 QStringList texts(QQuickItem *item)
 {
@@ -92,13 +81,14 @@ void tst_PassView::initTestCase()
     m_service.configureClient();
     QVERIFY(m_service.logIn(QStringLiteral("xiaoming@velari.com"), QStringLiteral("velari2026")));
     const auto orders
-            = QJsonDocument::fromJson(get(VelariQueryPeople::queryForMyTickets())->responseData())
+            = QJsonDocument::fromJson(
+                      StandIn::get(VelariQueryPeople::queryForMyTickets())->responseData())
                       .object()
                       .value("orders")
                       .toArray();
     QVERIFY(!orders.isEmpty());
-    m_package = get(VelariQueryPeople::queryForPasskBookWithOrderId(
-                            orders.first().toObject().value("id").toString()))
+    m_package = StandIn::get(VelariQueryPeople::queryForPasskBookWithOrderId(
+                                     orders.first().toObject().value("id").toString()))
                         ->responseData();
     m_home.reset();
 }

@@ -20,6 +20,7 @@
 #include "theme/VELSkin.h"
 #include "theme/VELSkinKeys.h"
 
+#include <QDirIterator>
 #include <QTest>
 
 namespace {
@@ -58,6 +59,7 @@ private slots:
     void rowBadge();
     void addThenOpenThePass();
     void withoutWalletTheRowIsInert();
+    void invalidPassIsRefused_data();
     void invalidPassIsRefused();
 
 private:
@@ -65,6 +67,7 @@ private:
     VELTicketPtr firstOrder();
 
     StandIn m_service;
+    QByteArray m_firstPass; // the signed pass of the sample account's first order
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<TabBarController> m_tabs;
     VELDefaultSkin m_skin;
@@ -73,6 +76,15 @@ private:
 void tst_Ticket::initTestCase()
 {
     QVERIFY2(m_service.startWithRequestLog(), qPrintable(m_service.errorOutput()));
+    const TestHome home;
+    m_service.configureClient();
+    const VELTicketPtr order = firstOrder();
+    QVERIFY(order);
+    QVERIFY(order->identifier() != u"7");
+    m_firstPass = StandIn::get(VelariQueryPeople::queryForPasskBookWithOrderId(order->identifier()))
+                          ->responseData();
+    QVERIFY(PassPackage::read(m_firstPass));
+    VELOAuthStore::sharedInstance().clear();
 }
 
 void tst_Ticket::init()
@@ -111,16 +123,9 @@ VELTicketPtr tst_Ticket::firstOrder()
 {
     if (!m_service.logIn(QStringLiteral("xiaoming@velari.com"), QStringLiteral("velari2026")))
         return nullptr;
-    VELTicketPtr found;
-    bool done = false;
-    VELService::sharedInstance().get(
-            VelariQueryPeople::queryForMyTickets(), [&](VELHttpRequest &request) {
-                if (const auto orders = VELTicketArray::objectWithString(request.responseString()))
-                    found = orders->objectArray().value(0);
-                done = true;
-            });
-    QTest::qWaitFor([&done] { return done; }, 5000);
-    return found;
+    const auto orders = VELTicketArray::objectWithString(
+            StandIn::get(VelariQueryPeople::queryForMyTickets())->responseString());
+    return orders ? orders->objectArray().value(0) : nullptr;
 }
 
 void tst_Ticket::sceneTime_data()
@@ -238,13 +243,30 @@ void tst_Ticket::withoutWalletTheRowIsInert()
     m_service.configureClient();
 }
 
-// A reply that is not a valid pass is reported and nothing is shown or added.
+void tst_Ticket::invalidPassIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a zip") << QByteArray("PK not really a pass") << 200 << "lsPassInvalidError";
+    // Signed as it should be, but for the stand-in's first order, not for order 7.
+    QTest::newRow("another ticket's pass") << m_firstPass << 200 << "lsPassInvalidError";
+    QTest::newRow("server error") << QByteArray("oops") << 500 << "lsOtherError";
+}
+
+// A reply that is not this ticket's valid pass is reported and nothing is shown or added.
 void tst_Ticket::invalidPassIsRefused()
 {
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QVERIFY(!body.isEmpty());
     TestServer server;
     QVERIFY(server.listen());
-    server.setHandler([](const TestRequest &) {
-        TestResponse response = TestResponse::text("PK not really a pass");
+    server.setHandler([&](const TestRequest &) {
+        TestResponse response = TestResponse::text(QByteArray());
+        response.status = status;
+        response.body = body;
         return response;
     });
     const QString base = server.url(QString()).toString();
@@ -253,10 +275,13 @@ void tst_Ticket::invalidPassIsRefused()
     TicketController *screen = open(ticket(R"({"id":"7","num":1})"));
     screen->selectRow(TicketController::WalletSection, 0);
     QTRY_COMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Error);
-    QCOMPARE(screen->overlayText(), LocalizedStrings::text("lsPassInvalidError"));
+    QCOMPARE(screen->overlayText(), LocalizedStrings::text(message.toLatin1().constData()));
     QVERIFY(!screen->passView());
     QVERIFY(!screen->passbookAdded());
     QCOMPARE(screen->table().at(1).at(0).value, LocalizedStrings::text("lsAddToPassbook"));
+    QVERIFY(!QDirIterator(PassLibrary::sharedInstance().directory(), QDir::Files,
+                          QDirIterator::Subdirectories)
+                     .hasNext());
     m_service.configureClient();
 }
 

@@ -31,17 +31,6 @@ using Files = PassPackageMaker::Files;
 
 namespace {
 
-VELHttpRequest::Ptr get(const VELQuery &query)
-{
-    bool done = false;
-    VELHttpRequest::Ptr request
-            = VELService::sharedInstance().get(query, [&done](VELHttpRequest &) { done = true; });
-    const QDeadlineTimer deadline(15000);
-    while (!done && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return request;
-}
-
 Files unzip(const QByteArray &bytes)
 {
     Files files;
@@ -123,7 +112,8 @@ void tst_Passes::initTestCase()
     m_service.configureClient();
     QVERIFY(m_service.logIn(QStringLiteral("xiaoming@velari.com"), QStringLiteral("velari2026")));
     const auto orders
-            = QJsonDocument::fromJson(get(VelariQueryPeople::queryForMyTickets())->responseData())
+            = QJsonDocument::fromJson(
+                      StandIn::get(VelariQueryPeople::queryForMyTickets())->responseData())
                       .object()
                       .value("orders")
                       .toArray();
@@ -131,7 +121,7 @@ void tst_Passes::initTestCase()
     m_orderId = orders.first().toObject().value("id").toString();
     m_code = orders.first().toObject().value("code").toString();
     QVERIFY(!m_orderId.isEmpty());
-    const auto reply = get(VelariQueryPeople::queryForPasskBookWithOrderId(m_orderId));
+    const auto reply = StandIn::get(VelariQueryPeople::queryForPasskBookWithOrderId(m_orderId));
     QVERIFY(!reply->velariError());
     m_package = reply->responseData();
     m_contentType = QString::fromLatin1(reply->responseHeader("Content-Type"));

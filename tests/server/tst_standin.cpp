@@ -40,24 +40,6 @@ Q_DECLARE_METATYPE(EventCheck)
 
 namespace {
 
-using Send = std::function<VELHttpRequest::Ptr(VELHttpRequest::Callback)>;
-
-// One exchange through the client, waited for.
-VELHttpRequest::Ptr exchange(const Send &send)
-{
-    bool done = false;
-    VELHttpRequest::Ptr request = send([&done](VELHttpRequest &) { done = true; });
-    if (!QTest::qWaitFor([&] { return done; }, 15000))
-        qWarning("exchange did not finish");
-    return request;
-}
-
-VELHttpRequest::Ptr get(const VELQuery &query)
-{
-    return exchange(
-            [&](auto callback) { return VELService::sharedInstance().get(query, callback); });
-}
-
 QJsonObject replyObject(const VELHttpRequest::Ptr &request)
 {
     return QJsonDocument::fromJson(request->responseData()).object();
@@ -171,8 +153,8 @@ void tst_StandIn::pagesReachTheEndOfACity()
     int total = -1;
     int pages = 0;
     while (total < 0 || start < total) {
-        const auto request
-                = get(VelariQueryEvent::queryForEventsByLocation(kBeijing, QString(), start));
+        const auto request = StandIn::get(
+                VelariQueryEvent::queryForEventsByLocation(kBeijing, QString(), start));
         QVERIFY(!(request->velariError()));
         const auto page = VELObject::objectWithString<VELEventArray>(request->responseString());
         QVERIFY(page);
@@ -196,7 +178,7 @@ void tst_StandIn::pagesReachTheEndOfACity()
 
     // Past the end: an empty page that still tells the total.
     const auto beyond = VELObject::objectWithString<VELEventArray>(
-            get(VelariQueryEvent::queryForEventsByLocation(kBeijing, QString(), total))
+            StandIn::get(VelariQueryEvent::queryForEventsByLocation(kBeijing, QString(), total))
                     ->responseString());
     QVERIFY(beyond);
     QCOMPARE(beyond->count(), 0);
@@ -263,7 +245,7 @@ void tst_StandIn::filters()
     QFETCH(VELQuery, query);
     QFETCH(EventCheck, check);
 
-    const auto request = get(query);
+    const auto request = StandIn::get(query);
     QVERIFY(!(request->velariError()));
     const QJsonObject page = replyObject(request);
     const QJsonArray events = page.value("events").toArray();
@@ -275,10 +257,10 @@ void tst_StandIn::filters()
         QVERIFY2(timeOf(event, "end_time") > now.addSecs(-5), "a list shows no event that is over");
     }
     // Narrower than the city's whole list.
-    const int all
-            = replyObject(get(VelariQueryEvent::queryForEventsByLocation(kBeijing, QString(), {})))
-                      .value("total")
-                      .toInt();
+    const int all = replyObject(StandIn::get(VelariQueryEvent::queryForEventsByLocation(
+                                        kBeijing, QString(), {})))
+                            .value("total")
+                            .toInt();
     QVERIFY(page.value("total").toInt() < all);
 }
 
@@ -300,7 +282,8 @@ void tst_StandIn::nearestCity()
     QFETCH(double, longitude);
     QFETCH(QString, uid);
 
-    const auto request = get(VelariQueryCity::queryForCityWithLatitude(latitude, longitude));
+    const auto request
+            = StandIn::get(VelariQueryCity::queryForCityWithLatitude(latitude, longitude));
     if (uid.isEmpty()) {
         QCOMPARE(request->responseStatusCode(), 404);
         return;
@@ -312,7 +295,7 @@ void tst_StandIn::nearestCity()
     QVERIFY(city->isHabitable());
 
     const auto districts = VELObject::objectWithString<VELLocArray>(
-            get(VelariQueryCity::queryForDistrictsByCityId(city->identifier(), {}))
+            StandIn::get(VelariQueryCity::queryForDistrictsByCityId(city->identifier(), {}))
                     ->responseString());
     QVERIFY(districts && districts->count() >= 3);
     for (const auto &district : districts->objectArray())
@@ -364,7 +347,7 @@ void tst_StandIn::refusals()
         store.save();
         VELService::sharedInstance().setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
     }
-    const auto error = get(query)->velariError();
+    const auto error = StandIn::get(query)->velariError();
     QVERIFY(error);
     QCOMPARE(error->domain, domain);
     QCOMPARE(error->code, code);
@@ -413,7 +396,7 @@ void tst_StandIn::wishAndParticipateSurviveARestart()
     std::shared_ptr<VELEvent> single, spanning;
     for (qint64 start = 0; !(single && spanning) && start < 200; start += 30) {
         const auto page = VELObject::objectWithString<VELEventArray>(
-                get(VelariQueryEvent::queryForEventsByLocation(kBeijing, "future", start))
+                StandIn::get(VelariQueryEvent::queryForEventsByLocation(kBeijing, "future", start))
                         ->responseString());
         QVERIFY(page);
         for (const auto &event : page->objectArray()) {
@@ -430,7 +413,8 @@ void tst_StandIn::wishAndParticipateSurviveARestart()
     const QString day = spanning->beginTime().date().addDays(2).toString(Qt::ISODate);
 
     auto post = [&](const VELQuery &query) {
-        return exchange([&](auto callback) { return service.post(query, QString(), callback); });
+        return StandIn::exchange(
+                [&](auto callback) { return service.post(query, QString(), callback); });
     };
     QVERIFY(!(post(VelariQueryEvent::queryForWishEventById(single->identifier()))->velariError()));
     QVERIFY(!(post(VelariQueryEvent::queryForParticipateEventById(spanning->identifier(), day))
@@ -443,9 +427,11 @@ void tst_StandIn::wishAndParticipateSurviveARestart()
 
     auto checkLists = [&] {
         const auto wished = VELObject::objectWithString<VELEventArray>(
-                get(VelariQueryEvent::queryForWishedEventsByPeopleUid(me, {}))->responseString());
+                StandIn::get(VelariQueryEvent::queryForWishedEventsByPeopleUid(me, {}))
+                        ->responseString());
         const auto participated = VELObject::objectWithString<VELEventArray>(
-                get(VelariQueryEvent::queryForParticipatedEventsByPeopleUid(me, {}, "ongoing"))
+                StandIn::get(
+                        VelariQueryEvent::queryForParticipatedEventsByPeopleUid(me, {}, "ongoing"))
                         ->responseString());
         QVERIFY(wished && participated);
         auto find = [](const VELEventArray &list, const QString &id) {
@@ -479,10 +465,12 @@ void tst_StandIn::wishAndParticipateSurviveARestart()
     own.stop();
     QVERIFY2(own.start({ "--reset" }), qPrintable(own.errorOutput()));
     own.configureClient();
-    QCOMPARE(get(VelariQueryEvent::queryForWishedEventsByPeopleUid(me, {}))->velariError()->code,
+    QCOMPARE(StandIn::get(VelariQueryEvent::queryForWishedEventsByPeopleUid(me, {}))
+                     ->velariError()
+                     ->code,
              103);
     VELOAuthStore::sharedInstance().clear();
-    const auto wished = get(VelariQueryEvent::queryForWishedEventsByPeopleUid(me, {}));
+    const auto wished = StandIn::get(VelariQueryEvent::queryForWishedEventsByPeopleUid(me, {}));
     QVERIFY(!wished->velariError());
     QVERIFY(!wished->responseString().contains(single->identifier()));
 }
@@ -502,7 +490,7 @@ void tst_StandIn::refreshAndCodeGrants()
     // The old access token went with its refresh token.
     store.setAccessToken(firstAccess);
     store.save();
-    QCOMPARE(get(VelariQueryPeople::queryForUserById("~me"))->velariError()->code, 103);
+    QCOMPARE(StandIn::get(VelariQueryPeople::queryForUserById("~me"))->velariError()->code, 103);
 
     // A used refresh token is refused, and a refused refresh logs out.
     store.setRefreshToken(firstRefresh);
@@ -602,7 +590,7 @@ void tst_StandIn::httpsTrustsOnlyTheConfiguredAuthority()
     VELService &service = VELService::sharedInstance();
     service.setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
     QVERIFY(service.apiBaseUrlString().startsWith("https://"));
-    const auto trusted = get(VelariQueryCity::queryForCitiesWithStartIndex({}));
+    const auto trusted = StandIn::get(VelariQueryCity::queryForCitiesWithStartIndex({}));
     QVERIFY(!(trusted->velariError()));
     QVERIFY(VELObject::objectWithString<VELLocArray>(trusted->responseString())->total() >= 6);
 
@@ -612,7 +600,7 @@ void tst_StandIn::httpsTrustsOnlyTheConfiguredAuthority()
     QVERIFY2(other.start(), qPrintable(other.errorOutput()));
     VELHosts::setOverride(other.httpUrl(), other.httpsUrl());
     service.setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
-    const auto untrusted = get(VelariQueryCity::queryForCitiesWithStartIndex({}));
+    const auto untrusted = StandIn::get(VelariQueryCity::queryForCitiesWithStartIndex({}));
     QVERIFY(untrusted->velariError());
     QCOMPARE(untrusted->velariError()->domain, VELHttpRequest::kErrorDomain);
     QCOMPARE(untrusted->velariError()->code, 1);
@@ -625,12 +613,12 @@ void tst_StandIn::photosUploadedByParticipants()
     QVERIFY2(own.start(), qPrintable(own.errorOutput()));
     own.configureClient();
     QVERIFY(logIn("xiaoming", "velari2026"));
-    const auto event
-            = VELObject::objectWithString<VELEventArray>(
-                      get(VelariQueryEvent::queryForEventsByLocation(kBeijing, "today", {}))
-                              ->responseString())
-                      ->objectArray()
-                      .value(0);
+    const auto event = VELObject::objectWithString<VELEventArray>(
+                               StandIn::get(VelariQueryEvent::queryForEventsByLocation(kBeijing,
+                                                                                       "today", {}))
+                                       ->responseString())
+                               ->objectArray()
+                               .value(0);
     QVERIFY(event);
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
@@ -642,7 +630,7 @@ void tst_StandIn::photosUploadedByParticipants()
     VELService &service = VELService::sharedInstance();
     const VELQuery album = VelariQueryPhoto::queryForAlbumByAlbumId(event->albumId());
     auto upload = [&] {
-        return exchange([&](auto callback) {
+        return StandIn::exchange([&](auto callback) {
             return service.post2(album, jpeg, QStringLiteral("第一排"), callback);
         });
     };
@@ -652,13 +640,14 @@ void tst_StandIn::photosUploadedByParticipants()
     // Participating the way the photo screen does: an Atom entry carrying the day.
     VELAtomEntry entry;
     entry.addAttribute("participate_date", event->beginTimeStr());
-    QVERIFY(!exchange([&](auto callback) {
+    QVERIFY(!StandIn::exchange([&](auto callback) {
                  return service.post(
                          VelariQueryEvent::queryForParticipateEventById(event->identifier()),
                          QString::fromUtf8(entry.toXml()), callback);
              })->velariError());
     const auto going = VELObject::objectWithString<VELEvent>(
-            get(VelariQueryEvent::queryForEventById(event->identifier()))->responseString());
+            StandIn::get(VelariQueryEvent::queryForEventById(event->identifier()))
+                    ->responseString());
     QCOMPARE(going->status(), "participate");
     QCOMPARE(going->participateDateStr(), event->beginTimeStr().left(10));
     const auto uploaded = upload();
@@ -667,21 +656,21 @@ void tst_StandIn::photosUploadedByParticipants()
     QVERIFY(!photoId.isEmpty());
 
     // The related-parts form lands in the same album.
-    QCOMPARE(exchange([&](auto callback) {
+    QCOMPARE(StandIn::exchange([&](auto callback) {
                  return service.post(album, jpeg, QStringLiteral("散场"), callback);
              })->velariError(),
              std::nullopt);
 
     const auto photos = VELObject::objectWithString<VELPhotoArray>(
-            get(VelariQueryPhoto::queryForPhotosByEventId(event->identifier(), {}))
+            StandIn::get(VelariQueryPhoto::queryForPhotosByEventId(event->identifier(), {}))
                     ->responseString());
     QVERIFY(photos);
     QStringList descriptions;
     std::shared_ptr<VELPhoto> mine;
     // The list is paged five at a time; the new photos are the last ones.
     const auto last = VELObject::objectWithString<VELPhotoArray>(
-            get(VelariQueryPhoto::queryForPhotosByEventId(event->identifier(),
-                                                          std::max<qint64>(0, photos->total() - 2)))
+            StandIn::get(VelariQueryPhoto::queryForPhotosByEventId(
+                                 event->identifier(), std::max<qint64>(0, photos->total() - 2)))
                     ->responseString());
     for (const auto &photo : last->objectArray()) {
         descriptions << photo->desc();
@@ -694,7 +683,7 @@ void tst_StandIn::photosUploadedByParticipants()
     QCOMPARE(mine->imageSize(), QSizeF(64, 48));
 
     // The stored picture is served back.
-    const auto image = exchange([&](auto callback) {
+    const auto image = StandIn::exchange([&](auto callback) {
         auto request = VELHttpRequest::requestWithURL(QUrl(mine->image()), callback);
         service.addRequest(request);
         return request;
@@ -711,9 +700,9 @@ void tst_StandIn::requestLogHoldsEveryRequest()
     QVERIFY2(own.start({ "--request-log", logPath }), qPrintable(own.errorOutput()));
     own.configureClient();
     QVERIFY(logIn("xiaoming", "velari2026"));
-    get(VelariQueryEvent::queryForEventsByKey("爵士 之夜", kBeijing, {}));
+    StandIn::get(VelariQueryEvent::queryForEventsByKey("爵士 之夜", kBeijing, {}));
     const QByteArray binary("\x00\x01\xff\xfe binary", 11);
-    exchange([&](auto callback) {
+    StandIn::exchange([&](auto callback) {
         return VELService::sharedInstance().post2(
                 VelariQueryPhoto::queryForAlbumByAlbumId("40000001"), binary, "x", callback);
     });
@@ -758,12 +747,18 @@ void tst_StandIn::ticketsRemindersAndFollowings()
     VELService &service = VELService::sharedInstance();
 
     const auto orders = VELTicketArray::objectWithString(
-            get(VelariQueryPeople::queryForMyTickets())->responseString());
+            StandIn::get(VelariQueryPeople::queryForMyTickets())->responseString());
     QVERIFY(orders && orders->count() > 0);
+    // The list comes whole, whatever paging a caller asks for.
+    const QJsonObject cut = replyObject(StandIn::get(VELQuery(
+            VelariQueryPeople::queryForMyTickets().subPath(), { { "start", 1 }, { "count", 1 } })));
+    QCOMPARE(cut.value("orders").toArray().size(), orders->count());
+    QCOMPARE(cut.value("total").toInt(), orders->count());
     const auto ticket = orders->objectArray().first();
     QVERIFY(ticket->event());
     QVERIFY(ticket->num() > 0);
-    const auto pass = get(VelariQueryPeople::queryForPasskBookWithOrderId(ticket->identifier()));
+    const auto pass
+            = StandIn::get(VelariQueryPeople::queryForPasskBookWithOrderId(ticket->identifier()));
     QVERIFY(!pass->velariError());
     // A signed pass package under the pass CA that the stand-in names.
     QCOMPARE(pass->responseHeader("Content-Type"), "application/vnd.apple.pkpass");
@@ -777,17 +772,20 @@ void tst_StandIn::ticketsRemindersAndFollowings()
     QCOMPARE(package->passTypeIdentifier(), "pass.com.velari.event.ticket");
     QCOMPARE(package->barcodeMessage(), ticket->code());
     // Someone else's order is not there.
-    QCOMPARE(get(VelariQueryPeople::queryForPasskBookWithOrderId("1"))->responseStatusCode(), 404);
+    QCOMPARE(StandIn::get(VelariQueryPeople::queryForPasskBookWithOrderId("1"))
+                     ->responseStatusCode(),
+             404);
 
-    QCOMPARE(replyObject(get(VelariQueryPeople::queryForNotificationType()))
+    QCOMPARE(replyObject(StandIn::get(VelariQueryPeople::queryForNotificationType()))
                      .value("notification_type")
                      .toInt(),
              1);
     auto post = [&](const VELQuery &query) {
-        return exchange([&](auto callback) { return service.post(query, QString(), callback); });
+        return StandIn::exchange(
+                [&](auto callback) { return service.post(query, QString(), callback); });
     };
     QVERIFY(!post(VelariQueryPeople::queryForNotificationTypeWithType("10"))->velariError());
-    QCOMPARE(replyObject(get(VelariQueryPeople::queryForNotificationType()))
+    QCOMPARE(replyObject(StandIn::get(VelariQueryPeople::queryForNotificationType()))
                      .value("notification_type")
                      .toInt(),
              10);
@@ -796,17 +794,21 @@ void tst_StandIn::ticketsRemindersAndFollowings()
 
     const QJsonArray brief
             = QJsonDocument::fromJson(
-                      get(VelariQueryPeople::queryForAllFollowingBriefInfo())->responseData())
+                      StandIn::get(VelariQueryPeople::queryForAllFollowingBriefInfo())
+                              ->responseData())
                       .array();
     QVERIFY(brief.size() >= 30);
     QVERIFY(!brief.first().toObject().value("pinyin").toString().isEmpty());
     const QJsonArray following
             = QJsonDocument::fromJson(
-                      get(VelariQueryPeople::queryForFollowingByUid("1001", 20))->responseData())
+                      StandIn::get(VelariQueryPeople::queryForFollowingByUid("1001", 20))
+                              ->responseData())
                       .array();
     QCOMPARE(following.size(), 14); // 34 followed, the page starts at the 20th
     QVERIFY(following.first().toObject().value("following").toBool());
-    QCOMPARE(replyObject(get(VelariQueryPeople::queryForUserById("~me"))).value("uid").toString(),
+    QCOMPARE(replyObject(StandIn::get(VelariQueryPeople::queryForUserById("~me")))
+                     .value("uid")
+                     .toString(),
              "xiaoming");
 }
 

@@ -93,21 +93,24 @@ QList<QJsonObject> StandIn::loggedRequests() const
     return requests;
 }
 
-namespace {
-
-// One exchange through the client, waited for (15 s at most).
 VELHttpRequest::Ptr
-exchange(const std::function<VELHttpRequest::Ptr(VELHttpRequest::Callback)> &send)
+StandIn::exchange(const std::function<VELHttpRequest::Ptr(VELHttpRequest::Callback)> &send)
 {
     bool done = false;
     VELHttpRequest::Ptr request = send([&done](VELHttpRequest &) { done = true; });
     const QDeadlineTimer deadline(15000);
     while (!done && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!done)
+        qWarning("no reply within 15 s");
     return request;
 }
 
-} // namespace
+VELHttpRequest::Ptr StandIn::get(const VELQuery &query)
+{
+    return exchange(
+            [&](auto callback) { return VELService::sharedInstance().get(query, callback); });
+}
 
 bool StandIn::logIn(const QString &username, const QString &password) const
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "api/VELEvent.h"
+#include "api/VELHttpRequest.h"
+#include "api/VELQuery.h"
 
 #include <QJsonObject>
 #include <QProcess>
@@ -45,6 +47,12 @@ public:
     // of the first pages does.
     VELEventPtr findEvent(const QString &locId,
                           const std::function<bool(const VELEvent &)> &matches) const;
+
+    // One exchange through the client, waited for (15 s at most).
+    static VELHttpRequest::Ptr
+    exchange(const std::function<VELHttpRequest::Ptr(VELHttpRequest::Callback)> &send);
+    // A GET through the API service, waited for.
+    static VELHttpRequest::Ptr get(const VELQuery &query);
 
     static QString clientId();
     static QString clientSecret();
