@@ -56,6 +56,8 @@ private slots:
     void handedInUrls_data();
     void handedInUrls();
     void registrationPageHandsTheAccountToTheLogin();
+    void passCaFromOptionOrEnvironment_data();
+    void passCaFromOptionOrEnvironment();
     void desktopEntryHandsOverUrlsAsArguments_data();
     void desktopEntryHandsOverUrlsAsArguments();
     void logsCarryNoCredentials();
@@ -281,6 +283,41 @@ void tst_AppDelegate::registrationPageHandsTheAccountToTheLogin()
     QCOMPARE(stack->topController(), page);
     QCOMPARE(page->overlayState(), EVBaseViewController::OverlayState::Error);
     QCOMPARE(login->account(), QStringLiteral("li@velari.com"));
+}
+
+void tst_AppDelegate::passCaFromOptionOrEnvironment_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("environment");
+    QTest::addColumn<QString>("passCa");
+    const QStringList bare{ "velari-events" };
+    QTest::newRow("neither") << bare << QByteArray() << QString();
+    QTest::newRow("option") << bare + QStringList{ "--pass-ca", "/o/ca.pem" } << QByteArray()
+                            << "/o/ca.pem";
+    QTest::newRow("environment") << bare << QByteArray("/e/ca.pem") << "/e/ca.pem";
+    QTest::newRow("option over environment") << bare + QStringList{ "--pass-ca=/o/ca.pem" }
+                                             << QByteArray("/e/ca.pem") << "/o/ca.pem";
+}
+
+// The pass CA comes from the command line, else from the environment; with neither there is
+// none, and no pass is taken.
+void tst_AppDelegate::passCaFromOptionOrEnvironment()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, environment);
+    QFETCH(QString, passCa);
+    const QByteArray saved = qgetenv("VELARI_PASS_CA");
+    if (environment.isEmpty())
+        qunsetenv("VELARI_PASS_CA");
+    else
+        qputenv("VELARI_PASS_CA", environment);
+    LaunchOptions options;
+    QVERIFY2(options.parse(arguments), qPrintable(options.errorText()));
+    QCOMPARE(options.passCa(), passCa);
+    if (saved.isNull())
+        qunsetenv("VELARI_PASS_CA");
+    else
+        qputenv("VELARI_PASS_CA", saved);
 }
 
 void tst_AppDelegate::desktopEntryHandsOverUrlsAsArguments_data()
