@@ -47,6 +47,13 @@ Item {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             flat: true
+            // A title reads white on the bar, greyed while the button is off.
+            palette.windowText: "white"
+            palette.buttonText: "white"
+            palette.disabled.windowText: Qt.rgba(1, 1, 1, 0.5)
+            palette.disabled.buttonText: Qt.rgba(1, 1, 1, 0.5)
+            font.bold: true
+            font.pixelSize: 15
             text: frame.controller.rightButtonTitle
             icon.source: frame.controller.rightButtonImage === "" ? "" : "image://skin/" + frame.controller.rightButtonImage
             icon.color: "transparent"
