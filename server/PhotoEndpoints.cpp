@@ -96,10 +96,12 @@ ServiceReply PhotoEndpoints::eventPhotos(const ServiceRequest &request)
                               { *albumId })
                       .value_or(0)
                       .toInt();
-    QSqlQuery rows = m_database.run(QLatin1String(RecordJson::kPhotoSelect)
-                                            + QStringLiteral(" WHERE p.album_id = ?"
-                                                             " ORDER BY p.id LIMIT ? OFFSET ?"),
-                                    { *albumId, paging->count, paging->start });
+    // Newest first: a photo just uploaded heads the event's strip.
+    QSqlQuery rows
+            = m_database.run(QLatin1String(RecordJson::kPhotoSelect)
+                                     + QStringLiteral(" WHERE p.album_id = ?"
+                                                      " ORDER BY p.id DESC LIMIT ? OFFSET ?"),
+                             { *albumId, paging->count, paging->start });
     const RecordJson json(m_database, request.baseUrl);
     QJsonArray photos;
     while (rows.next())

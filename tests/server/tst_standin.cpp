@@ -661,23 +661,19 @@ void tst_StandIn::photosUploadedByParticipants()
              })->velariError(),
              std::nullopt);
 
-    const auto photos = VELObject::objectWithString<VELPhotoArray>(
+    // The newest photos head the list.
+    const auto last = VELObject::objectWithString<VELPhotoArray>(
             StandIn::get(VelariQueryPhoto::queryForPhotosByEventId(event->identifier(), {}))
                     ->responseString());
-    QVERIFY(photos);
+    QVERIFY(last);
     QStringList descriptions;
     std::shared_ptr<VELPhoto> mine;
-    // The list is paged five at a time; the new photos are the last ones.
-    const auto last = VELObject::objectWithString<VELPhotoArray>(
-            StandIn::get(VelariQueryPhoto::queryForPhotosByEventId(
-                                 event->identifier(), std::max<qint64>(0, photos->total() - 2)))
-                    ->responseString());
     for (const auto &photo : last->objectArray()) {
         descriptions << photo->desc();
         if (photo->identifier() == photoId)
             mine = photo;
     }
-    QCOMPARE(descriptions, QStringList({ "第一排", "散场" }));
+    QCOMPARE(descriptions.mid(0, 2), QStringList({ "散场", "第一排" }));
     QVERIFY(mine);
     QCOMPARE(mine->author()->identifier(), "1001");
     QCOMPARE(mine->imageSize(), QSizeF(64, 48));
