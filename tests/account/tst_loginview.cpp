@@ -125,8 +125,7 @@ void tst_LoginView::type(const QString &text)
 
 void tst_LoginView::tap(QQuickItem *target)
 {
-    const QPointF centre(target->width() / 2, target->height() / 2);
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, target->mapToScene(centre).toPoint());
+    clickCentre(m_view.get(), target);
 }
 
 void tst_LoginView::accountFieldHasTheKeyboardAtFirst()

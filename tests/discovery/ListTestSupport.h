@@ -8,13 +8,7 @@
 #include "discovery/PagedListLoader.h"
 
 #include "ModelCheck.h"
-
-// Every host of the service at one base URL (a test server).
-inline void pointServiceAt(const QString &base)
-{
-    VELHosts::setOverride(base, base);
-    VELService::sharedInstance().setApiBaseUrlString(base);
-}
+#include "ServiceAt.h"
 
 // A screen with one paged list of Beijing's events, 400 points high until a view reports its size.
 class EventListScreen : public EVBaseViewController, public ScrollViewControllerProtocol

@@ -1,5 +1,6 @@
 #include "../discovery/ViewTestSupport.h"
 #include "QuickItems.h"
+#include "ServiceAt.h"
 #include "StandIn.h"
 #include "TestHome.h"
 #include "TestServer.h"
@@ -258,9 +259,7 @@ void tst_EventBrowse::failedDistrictsLeaveAllAndNearby()
     TestServer server;
     QVERIFY(server.listen());
     server.setHandler([](const TestRequest &) { return TestResponse::json("{}", 500); });
-    const QString base = server.url(QString()).toString();
-    VELHosts::setOverride(base, base);
-    VELService::sharedInstance().setApiBaseUrlString(base);
+    pointServiceAt(server.url(QString()).toString());
     EventBrowseController *screen = show();
     QTRY_VERIFY(server.requestCount() >= 2);
     QTRY_VERIFY(!screen->currentRequest());
@@ -419,9 +418,7 @@ void tst_EventBrowse::cityChangeWithoutDistricts()
     TestServer server;
     QVERIFY(server.listen());
     server.setHandler([](const TestRequest &) { return TestResponse::json("{}", 500); });
-    const QString base = server.url(QString()).toString();
-    VELHosts::setOverride(base, base);
-    VELService::sharedInstance().setApiBaseUrlString(base);
+    pointServiceAt(server.url(QString()).toString());
     screen->setViewVisible(false);
     AppContext::sharedInstance().setChoosedCity(city(kShanghai));
     QCOMPARE(picker->districtNameArray(),

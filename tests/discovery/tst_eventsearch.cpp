@@ -1,5 +1,6 @@
 #include "../discovery/ViewTestSupport.h"
 #include "QuickItems.h"
+#include "ServiceAt.h"
 #include "StandIn.h"
 #include "TestHome.h"
 #include "TestServer.h"
@@ -306,9 +307,7 @@ void tst_EventSearch::failureKeepsTheRows()
     TestServer server;
     QVERIFY(server.listen());
     server.setHandler([](const TestRequest &) { return TestResponse::json("{\"code\":1", 200); });
-    const QString base = server.url(QString()).toString();
-    VELHosts::setOverride(base, base);
-    VELService::sharedInstance().setApiBaseUrlString(base);
+    pointServiceAt(server.url(QString()).toString());
     screen->searchController()->setText(QStringLiteral("合唱"));
     screen->searchButtonClicked();
     QTRY_COMPARE(server.requestCount(), 1);

@@ -1,3 +1,4 @@
+#include "ServiceAt.h"
 #include "StandIn.h"
 #include "TestHome.h"
 #include "TestServer.h"
@@ -246,9 +247,7 @@ void tst_Location::geocodingWithoutACityFails()
     TestServer server;
     QVERIFY(server.listen());
     server.route("GET", "/v2/loc/geo", TestResponse::json(reply));
-    const QString base = server.url(QString()).toString();
-    VELHosts::setOverride(base, base);
-    VELService::sharedInstance().setApiBaseUrlString(base);
+    pointServiceAt(server.url(QString()).toString());
     AppContext &context = AppContext::sharedInstance();
     context.setCurrentCityStr(QStringLiteral(R"({"id":"108288","uid":"beijing","name":"北京"})"));
     QSignalSpy changes(&context, &AppContext::currentCityChanged);

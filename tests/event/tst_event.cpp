@@ -1,4 +1,5 @@
 #include "ModelCheck.h"
+#include "ServiceAt.h"
 #include "StandIn.h"
 #include "TestHome.h"
 #include "TestServer.h"
@@ -159,9 +160,7 @@ void tst_Event::init()
     AppContext::sharedInstance().setIsWeixinReqLaunch(false);
     m_server = std::make_unique<TestServer>();
     QVERIFY(m_server->listen());
-    const QString base = m_server->url(QString()).toString();
-    VELHosts::setOverride(base, base);
-    VELService::sharedInstance().setApiBaseUrlString(base);
+    pointServiceAt(m_server->url(QString()).toString());
     m_photoReply = photoPage(0, 5, 12);
     m_photoStatus = 200;
     m_server->setHandler([this](const TestRequest &) {

@@ -97,10 +97,7 @@ private:
     void tap(QPoint point) { QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, point); }
 
     // Clicks the middle of the item.
-    void tapItem(const QQuickItem *item)
-    {
-        tap(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    }
+    void tapItem(const QQuickItem *item) { clickCentre(m_view.get(), item); }
 
     QTemporaryDir m_storage; // where a web profile on disk would write
     StandIn m_service;

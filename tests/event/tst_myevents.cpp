@@ -1,3 +1,4 @@
+#include "ServiceAt.h"
 #include "StandIn.h"
 #include "TestHome.h"
 #include "TestServer.h"
@@ -96,7 +97,6 @@ private:
     int logged(const QString &pathStart) const;
     // Shows each segment once and waits for its list, back on the participated one.
     void loadEverySegment(MyEventsController *screen);
-    void pointAt(const QString &base);
 
     StandIn m_service;
     std::unique_ptr<TestHome> m_home;
@@ -168,12 +168,6 @@ void tst_MyEvents::loadEverySegment(MyEventsController *screen)
         screen->touchDownAtSegmentIndex(screen->segmentedControl(), segment);
         QTRY_VERIFY(!screen->currentRequest());
     }
-}
-
-void tst_MyEvents::pointAt(const QString &base)
-{
-    VELHosts::setOverride(base, base);
-    VELService::sharedInstance().setApiBaseUrlString(base);
 }
 
 // Nobody logged in: the login screen comes up with back-to-hot, the segments and the settings
@@ -257,7 +251,7 @@ void tst_MyEvents::participatedSections()
     QVERIFY(server.listen());
     server.route("GET", "/v2/event/user_participated/0",
                  TestResponse::json(participatedPage({ -3, 2, -1, 1, 5 })));
-    pointAt(server.url(QString()).toString());
+    pointServiceAt(server.url(QString()).toString());
     VELOAuthStore::sharedInstance().clear();
     MyEventsController *screen = show();
     // The login screen is up; the list loads anyway once asked for.
@@ -332,7 +326,7 @@ void tst_MyEvents::offlineShowsTheStoredLists()
     for (int count : counts)
         QVERIFY(count > 0);
 
-    pointAt(QStringLiteral("http://127.0.0.1:1"));
+    pointServiceAt(QStringLiteral("http://127.0.0.1:1"));
     m_tabs.reset();
     m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
             { new EVBaseViewController, "A", kImageTabbarHotKey },

@@ -39,11 +39,7 @@ private slots:
 private:
     // The visible text item that reads `text`, inside the window.
     QQuickItem *shownText(const QString &text) const;
-    void tap(const QQuickItem *item)
-    {
-        const QPointF centre(item->width() / 2, item->height() / 2);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, item->mapToScene(centre).toPoint());
-    }
+    void tap(const QQuickItem *item) { clickCentre(m_window.get(), item); }
     bool waitForTheStacks() const;
 
     StandIn m_service;

@@ -1,4 +1,5 @@
 #include "../discovery/ViewTestSupport.h"
+#include "QuickItems.h"
 #include "StandIn.h"
 #include "TestHome.h"
 #include "api/VELService.h"
@@ -79,16 +80,9 @@ void tst_PassView::initTestCase()
     QVERIFY2(m_service.start(), qPrintable(m_service.errorOutput()));
     m_home = std::make_unique<TestHome>();
     m_service.configureClient();
-    QVERIFY(m_service.logIn(QStringLiteral("xiaoming@velari.com"), QStringLiteral("velari2026")));
-    const auto orders
-            = QJsonDocument::fromJson(
-                      StandIn::get(VelariQueryPeople::queryForMyTickets())->responseData())
-                      .object()
-                      .value("orders")
-                      .toArray();
-    QVERIFY(!orders.isEmpty());
-    m_package = StandIn::get(VelariQueryPeople::queryForPasskBookWithOrderId(
-                                     orders.first().toObject().value("id").toString()))
+    const QString orderId = m_service.sampleOrder().value("id").toString();
+    QVERIFY(!orderId.isEmpty());
+    m_package = StandIn::get(VelariQueryPeople::queryForPasskBookWithOrderId(orderId))
                         ->responseData();
     m_home.reset();
 }
@@ -142,23 +136,12 @@ QQuickItem *tst_PassView::item(const char *name) const
 
 QQuickItem *tst_PassView::barItem(const QString &text, const QString &image) const
 {
-    const QList<QQuickItem *> items = m_frame->findChildren<QQuickItem *>();
-    for (QQuickItem *candidate : items) {
-        if (!candidate->isVisible())
-            continue;
-        if (!text.isEmpty() && candidate->property("text").toString() == text
-            && candidate->inherits("QQuickAbstractButton"))
-            return candidate;
-        if (!image.isEmpty() && candidate->property("source").toUrl().toString().endsWith(image))
-            return candidate;
-    }
-    return nullptr;
+    return findBarItem(m_frame, text, image);
 }
 
 void tst_PassView::tap(QQuickItem *target)
 {
-    const QPointF centre(target->width() / 2, target->height() / 2);
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, target->mapToScene(centre).toPoint());
+    clickCentre(m_window.get(), target);
 }
 
 void tst_PassView::addShowsThePassAndKeepsIt()

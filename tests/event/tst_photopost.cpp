@@ -1,3 +1,4 @@
+#include "ServiceAt.h"
 #include "StandIn.h"
 #include "TestHome.h"
 #include "TestServer.h"
@@ -164,9 +165,7 @@ void tst_PhotoPost::failedUploadKeepsPictureAndText()
     TestServer server;
     QVERIFY(server.listen());
     server.setHandler([](const TestRequest &) { return TestResponse::text("busy", 503); });
-    const QString base = server.url(QString()).toString();
-    VELHosts::setOverride(base, base);
-    VELService::sharedInstance().setApiBaseUrlString(base);
+    pointServiceAt(server.url(QString()).toString());
 
     PhotoPostController screen;
     QSignalSpy posted(&screen, &PhotoPostController::posted);
@@ -193,9 +192,7 @@ void tst_PhotoPost::slowUploadReportsItsProgress()
     server.setHandler([](const TestRequest &) {
         return TestResponse::json(R"({"id":"9","album_id":"77","desc":"慢"})", 201);
     });
-    const QString base = server.url(QString()).toString();
-    VELHosts::setOverride(base, base);
-    VELService::sharedInstance().setApiBaseUrlString(base);
+    pointServiceAt(server.url(QString()).toString());
 
     PhotoPostController screen;
     QList<qreal> seen;

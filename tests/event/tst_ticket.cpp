@@ -1,3 +1,4 @@
+#include "ServiceAt.h"
 #include "StandIn.h"
 #include "TestHome.h"
 #include "TestServer.h"
@@ -121,11 +122,8 @@ TicketController *tst_Ticket::open(const VELTicketPtr &order)
 
 VELTicketPtr tst_Ticket::firstOrder()
 {
-    if (!m_service.logIn(QStringLiteral("xiaoming@velari.com"), QStringLiteral("velari2026")))
-        return nullptr;
-    const auto orders = VELTicketArray::objectWithString(
-            StandIn::get(VelariQueryPeople::queryForMyTickets())->responseString());
-    return orders ? orders->objectArray().value(0) : nullptr;
+    const QJsonObject order = m_service.sampleOrder();
+    return order.isEmpty() ? nullptr : VELTicket::objectWithDictionary(order);
 }
 
 void tst_Ticket::sceneTime_data()
@@ -269,9 +267,7 @@ void tst_Ticket::invalidPassIsRefused()
         response.body = body;
         return response;
     });
-    const QString base = server.url(QString()).toString();
-    VELHosts::setOverride(base, base);
-    VELService::sharedInstance().setApiBaseUrlString(base);
+    pointServiceAt(server.url(QString()).toString());
     TicketController *screen = open(ticket(R"({"id":"7","num":1})"));
     screen->selectRow(TicketController::WalletSection, 0);
     QTRY_COMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Error);

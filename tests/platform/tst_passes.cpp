@@ -110,16 +110,9 @@ void tst_Passes::initTestCase()
     QVERIFY(QFile::exists(m_service.passCaPath()));
     m_home = std::make_unique<TestHome>();
     m_service.configureClient();
-    QVERIFY(m_service.logIn(QStringLiteral("xiaoming@velari.com"), QStringLiteral("velari2026")));
-    const auto orders
-            = QJsonDocument::fromJson(
-                      StandIn::get(VelariQueryPeople::queryForMyTickets())->responseData())
-                      .object()
-                      .value("orders")
-                      .toArray();
-    QVERIFY(!orders.isEmpty());
-    m_orderId = orders.first().toObject().value("id").toString();
-    m_code = orders.first().toObject().value("code").toString();
+    const QJsonObject order = m_service.sampleOrder();
+    m_orderId = order.value("id").toString();
+    m_code = order.value("code").toString();
     QVERIFY(!m_orderId.isEmpty());
     const auto reply = StandIn::get(VelariQueryPeople::queryForPasskBookWithOrderId(m_orderId));
     QVERIFY(!reply->velariError());

@@ -1,4 +1,5 @@
 #include "../discovery/ViewTestSupport.h"
+#include "QuickItems.h"
 #include "TestHome.h"
 #include "XdgTree.h"
 #include "platform/LocalizedStrings.h"
@@ -100,23 +101,12 @@ QQuickItem *tst_ComposerView::item(const char *name) const
 
 QQuickItem *tst_ComposerView::barItem(const QString &text, const QString &image) const
 {
-    const QList<QQuickItem *> items = m_frame->findChildren<QQuickItem *>();
-    for (QQuickItem *candidate : items) {
-        if (!candidate->isVisible())
-            continue;
-        if (!text.isEmpty() && candidate->property("text").toString() == text
-            && candidate->inherits("QQuickAbstractButton"))
-            return candidate;
-        if (!image.isEmpty() && candidate->property("source").toUrl().toString().endsWith(image))
-            return candidate;
-    }
-    return nullptr;
+    return findBarItem(m_frame, text, image);
 }
 
 void tst_ComposerView::tap(QQuickItem *target)
 {
-    const QPointF centre(target->width() / 2, target->height() / 2);
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, target->mapToScene(centre).toPoint());
+    clickCentre(m_window.get(), target);
 }
 
 void tst_ComposerView::type(const QString &text)

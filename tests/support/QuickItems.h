@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QQuickItem>
+#include <QTest>
 
 #include <functional>
 
@@ -31,4 +32,28 @@ inline QQuickItem *screenFrame(QQuickItem *root, const QObject *screen)
         return item->property("canGoBack").isValid()
                 && item->property("controller").value<QObject *>() == screen;
     });
+}
+
+// A visible button that reads `text`, or else a visible picture whose source ends with `image`
+// (the buttons of a navigation bar).
+inline QQuickItem *findBarItem(QQuickItem *root, const QString &text, const QString &image)
+{
+    const QList<QQuickItem *> items = root->findChildren<QQuickItem *>();
+    for (QQuickItem *candidate : items) {
+        if (!candidate->isVisible())
+            continue;
+        if (!text.isEmpty() && candidate->property("text").toString() == text
+            && candidate->inherits("QQuickAbstractButton"))
+            return candidate;
+        if (!image.isEmpty() && candidate->property("source").toUrl().toString().endsWith(image))
+            return candidate;
+    }
+    return nullptr;
+}
+
+// A real mouse click in the middle of the item.
+inline void clickCentre(QWindow *window, const QQuickItem *item)
+{
+    const QPointF centre(item->width() / 2, item->height() / 2);
+    QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(centre).toPoint());
 }

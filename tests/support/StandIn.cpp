@@ -5,11 +5,13 @@
 #include "api/VELOAuthService.h"
 #include "api/VELService.h"
 #include "api/VelariQueryEvent.h"
+#include "api/VelariQueryPeople.h"
 #include "platform/PassPackage.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -110,6 +112,18 @@ VELHttpRequest::Ptr StandIn::get(const VELQuery &query)
 {
     return exchange(
             [&](auto callback) { return VELService::sharedInstance().get(query, callback); });
+}
+
+QJsonObject StandIn::sampleOrder() const
+{
+    if (!logIn(QStringLiteral("xiaoming@velari.com"), QStringLiteral("velari2026")))
+        return {};
+    return QJsonDocument::fromJson(get(VelariQueryPeople::queryForMyTickets())->responseData())
+            .object()
+            .value("orders")
+            .toArray()
+            .first()
+            .toObject();
 }
 
 bool StandIn::logIn(const QString &username, const QString &password) const

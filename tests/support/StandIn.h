@@ -43,6 +43,9 @@ public:
     // Logs the client in with one of the stand-in's accounts, as the login screen does; the API
     // service then talks HTTPS. False when the service did not take it.
     bool logIn(const QString &username, const QString &password) const;
+    // Logs in as the sample account (xiaoming) and answers its first ticket order as the service
+    // lists it; an empty object when that fails.
+    QJsonObject sampleOrder() const;
     // The first event of the city's list, as the client reads it, that matches; none if no event
     // of the first pages does.
     VELEventPtr findEvent(const QString &locId,
