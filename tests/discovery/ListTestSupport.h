@@ -28,6 +28,15 @@ public:
     void loadMorePage() override { loader->loadMorePage(); }
     void updateUI() override { ++updates; }
 
+    // A finger drag that leaves the list at offset y, its content `height` points tall.
+    void drag(qreal height, qreal y)
+    {
+        table.contentResized(320, height);
+        table.beginDragging();
+        table.scrolled(0, y);
+        table.endDragging();
+    }
+
     QStringList titles() const
     {
         QStringList shown;

@@ -131,10 +131,7 @@ void tst_PagedList::pullToRefreshReplacesTheRows()
     QTRY_COMPARE(screen.updates, 2);
     QCOMPARE(screen.source.rowCount(), 45);
 
-    screen.table.contentResized(320, 45 * 156);
-    screen.table.beginDragging();
-    screen.table.scrolled(0, -70);
-    screen.table.endDragging();
+    screen.drag(45 * 156, -70);
     QVERIFY(screen.source.isRefreshLoading());
     QTRY_COMPARE(screen.updates, 3);
     QCOMPARE(screen.source.rowCount(), 30);
@@ -168,10 +165,7 @@ void tst_PagedList::failures()
     else
         pointServiceAt(QStringLiteral("http://127.0.0.1:1"));
 
-    screen.table.contentResized(320, 30 * 156);
-    screen.table.beginDragging();
-    screen.table.scrolled(0, 30 * 156 - 400 + 60);
-    screen.table.endDragging();
+    screen.drag(30 * 156, 30 * 156 - 400 + 60);
     QVERIFY(screen.source.isLoadMoreLoading());
     QTRY_COMPARE(screen.updates, 2);
 
@@ -225,10 +219,7 @@ void tst_PagedList::loadMoreWaitsForTheFirstPage()
     screen.loader->loadData();
     QTRY_COMPARE(screen.updates, 1);
     screen.loader->loadData();
-    screen.table.contentResized(320, 30 * 156);
-    screen.table.beginDragging();
-    screen.table.scrolled(0, 30 * 156 - 400 + 60);
-    screen.table.endDragging();
+    screen.drag(30 * 156, 30 * 156 - 400 + 60);
     QVERIFY(screen.source.isLoadMoreLoading());
     QTRY_COMPARE(screen.updates, 2);
     QCOMPARE(m_server->requestCount(), 2);
@@ -245,10 +236,7 @@ void tst_PagedList::loadMoreWaitsForTheFirstPage()
 void tst_PagedList::loadEndedEarly()
 {
     EventListScreen screen;
-    screen.table.contentResized(320, 1000);
-    screen.table.beginDragging();
-    screen.table.scrolled(0, -60);
-    screen.table.endDragging();
+    screen.drag(1000, -60);
     QVERIFY(screen.loader->isLoading());
     // The screen gives up (say, no position): the request goes and the list ends its refresh.
     screen.loader->finishWithoutLoading();
