@@ -241,6 +241,13 @@ void tst_MyEvents::statusChangeFlags()
     QTRY_VERIFY(!screen->currentRequest());
     QCOMPARE(logged("/v2/event/user_participated/"), before + (participated ? 1 : 0));
     QVERIFY(!screen->isNeedRefresh(MyEventsController::Participated));
+    // And the wished segment, shown next, reloads when it is marked.
+    const int wishedBefore = logged("/v2/event/user_wished/");
+    screen->touchDownAtSegmentIndex(screen->segmentedControl(), MyEventsController::Wished);
+    QCOMPARE(VELAnalyticsSDK::sharedInstance().calls().constLast().label, "WishedClick");
+    QTRY_VERIFY(!screen->currentRequest());
+    QCOMPARE(logged("/v2/event/user_wished/"), wishedBefore + (wished ? 1 : 0));
+    QVERIFY(!screen->isNeedRefresh(MyEventsController::Wished));
 }
 
 // Two past and three upcoming participation days: two sections of three and two rows, the past
