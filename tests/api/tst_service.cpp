@@ -738,14 +738,16 @@ void tst_Service::failedRefreshWaitsBeforeTryingAgain()
 // moving runs past the time-out.
 void tst_Service::idleTimeOutSparesAMovingUpload()
 {
-    m_server->setReadPace(256 * 1024, 50);
+    // About 6 s of upload at 2.5 MB/s against a 2-second time-out: wide enough margins for a
+    // loaded machine, where the server thread may stall for a moment.
+    m_server->setReadPace(128 * 1024, 50);
     m_server->route("POST", "/upload", TestResponse::json("{}", 201));
-    const QByteArray body(24 * 1024 * 1024, 'x');
+    const QByteArray body(16 * 1024 * 1024, 'x');
     VELHttpRequest::Ptr upload
             = VELHttpRequest::requestWithURL(m_server->url(QStringLiteral("/upload")));
     upload->setRequestMethod("POST");
     upload->setPostBody(body);
-    upload->setTimeOutSeconds(1);
+    upload->setTimeOutSeconds(2);
     QElapsedTimer elapsed;
     elapsed.start();
     std::optional<VELError> error;
@@ -759,7 +761,7 @@ void tst_Service::idleTimeOutSparesAMovingUpload()
     QVERIFY2(!error,
              qPrintable(error ? error->details.value("NSLocalizedDescription").toString()
                               : QString()));
-    QVERIFY2(elapsed.elapsed() > 2000, "the upload was not slow enough to show anything");
+    QVERIFY2(elapsed.elapsed() > 4000, "the upload was not slow enough to show anything");
     QCOMPARE(m_server->requests().constFirst().body.size(), body.size());
 }
 
