@@ -54,13 +54,15 @@ QDate dayOf(const QString &text)
     return QDate::fromString(text.left(10), Qt::ISODate);
 }
 
-// The participation day carried by an Atom entry's <attribute name="participate_date">.
+// The participation day carried by an Atom entry's <attribute name="participate_date"> in the
+// service's namespace.
 QString participateDateInEntry(const QByteArray &xml)
 {
     QXmlStreamReader reader(xml);
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement() && reader.name() == QLatin1String("attribute")
+            && reader.namespaceUri() == QLatin1String("http://www.velari.com/xmlns/")
             && reader.attributes().value(QLatin1String("name"))
                     == QLatin1String("participate_date"))
             return reader.readElementText().trimmed();

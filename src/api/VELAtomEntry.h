@@ -11,10 +11,10 @@ class VELAtomEntry
 public:
     static inline const char *const kAtomNamespace = "http://www.w3.org/2005/Atom";
     static inline const char *const kVelariNamespace = "http://www.velari.com/xmlns/";
-    static inline const char *const kVelariPrefix = "velari";
+    static inline const char *const kVelariPrefix = "vl";
 
     void setContent(const QString &content) { m_content = content; }
-    // An extension element <velari:attribute name="...">value</velari:attribute>.
+    // An extension element <vl:attribute name="...">value</vl:attribute>.
     void addAttribute(const QString &name, const QString &value);
 
     // The UTF-8 XML document; the Atom namespace carries the prefix "ns0".

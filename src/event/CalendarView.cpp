@@ -156,10 +156,7 @@ void CalendarView::confirm()
     VELEventLogger::event(kCalendarPage, QStringLiteral("Confirm"));
 }
 
-namespace {
-
-// A participation the service took, into the record and out to the other screens.
-void applyParticipation(const VELEventPtr &event, const std::optional<QString> &day)
+void CalendarView::applyParticipation(const VELEventPtr &event, const std::optional<QString> &day)
 {
     // The service keeps the day given, or none.
     event->setParticipateDateStr(day.value_or(QString()));
@@ -173,8 +170,6 @@ void applyParticipation(const VELEventPtr &event, const std::optional<QString> &
             { { EVBaseViewController::kContextEventKey, EVBaseViewController::record(event) } });
     event->setStatus(VELEvent::kParticipatedStatus);
 }
-
-} // namespace
 
 void CalendarView::participatePostWithDate(const std::optional<QString> &day)
 {

@@ -39,6 +39,10 @@ public:
     explicit CalendarView(QObject *parent = nullptr);
     ~CalendarView() override;
 
+    // A participation the service took, into the record and out to the other screens: the day
+    // given (or none) and the new status.
+    static void applyParticipation(const VELEventPtr &event, const std::optional<QString> &day);
+
     VELEventPtr event() const { return m_event; }
     void setEvent(const VELEventPtr &event);
     // The screen the overlay covers, whose error handler and refresh it uses.

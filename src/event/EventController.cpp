@@ -1,5 +1,7 @@
 #include "EventController.h"
 
+#include "PhotoPostController.h"
+
 #include "api/VELPhotoArray.h"
 #include "api/VELService.h"
 #include "api/VelariQueryPhoto.h"
@@ -233,6 +235,7 @@ void EventController::updateUI()
 {
     updateButtonBarView();
     emit photosChanged();
+    m_dataSource.reloadBigGallery();
 }
 
 // Touches
@@ -244,10 +247,20 @@ void EventController::viewDidTouch(VELView *view)
             = EVControllerFactory::sharedInstance().mapControllerWithEvent(event()))
             pushWithoutTabBar(map);
     } else if (view == m_eventHeaderView.posterView()) {
-        // The poster's own gallery joins with the photo galleries; offline it would stay blank.
-        if (!Reachability::sharedInstance().isReachable())
-            return;
+        // Offline the poster's gallery would stay blank.
+        if (Reachability::sharedInstance().isReachable())
+            m_dataSource.displayPicGallery();
     }
+}
+
+void EventController::loginVelariSuccessForPostPhoto()
+{
+    NotificationCenter::defaultCenter().removeObserver(this, kNotificationLoginFinishedKey);
+    const VELEventPtr shown = event();
+    if (!shown || shown->status() != VELEvent::kParticipatedStatus)
+        return;
+    PhotoPostController::showImagePickerWithEvent(shown);
+    VELEventLogger::event(PhotoPostController::kPage, QStringLiteral("StartPostPhoto"));
 }
 
 void EventController::pushWithoutTabBar(EVBaseViewController *screen)

@@ -99,6 +99,8 @@ public:
     void updateUI() override;
 
     void viewDidTouch(VELView *view) override;
+    // The login asked for by an upload went through: the picker opens for a participant.
+    void loginVelariSuccessForPostPhoto();
     void scrollViewDidScroll(VELScrollView *view) override;
 
     // Sharing.

@@ -1,12 +1,192 @@
 #include "EventPhotosDataSource.h"
 
+#include "CalendarView.h"
+#include "EventController.h"
+#include "PhotoPostController.h"
+
+#include "api/VELAtomEntry.h"
 #include "api/VELPhoto.h"
+#include "api/VELService.h"
+#include "api/VelariQueryEvent.h"
+#include "discovery/VELDateUtils.h"
+#include "platform/LocalizedStrings.h"
+#include "platform/NotificationCenter.h"
+#include "shell/NavigationController.h"
+#include "shell/NotificationNames.h"
+#include "stat/VELEventLogger.h"
 #include "theme/VELSkinKeys.h"
+
+#include <QTimer>
 
 EventPhotosDataSource::EventPhotosDataSource(ScrollViewControllerProtocol *controller,
                                              QObject *parent)
     : ScrollRefreshDataSource(controller, parent)
 { }
+
+EventPhotosDataSource::~EventPhotosDataSource()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+    if (m_participateRequest)
+        m_participateRequest->cancel();
+}
+
+EVBaseViewController *EventPhotosDataSource::screen() const
+{
+    return dynamic_cast<EVBaseViewController *>(controller());
+}
+
+void EventPhotosDataSource::setTotalIndex(qint64 total)
+{
+    m_totalIndex = total;
+    if (m_bigGallery)
+        m_bigGallery->setTotalCount(total);
+}
+
+void EventPhotosDataSource::didSelectRow(VELTableView *, int row)
+{
+    if (row == 0) {
+        tryToLaunchCamare();
+        return;
+    }
+    displayBigGallery(row - 1);
+    loadMoreAfter(row - 1);
+}
+
+void EventPhotosDataSource::loadMoreAfter(int index)
+{
+    if (index == m_dataArray.size() - 1 && hasNextPage() && !isLoadMoreLoading())
+        startLoadMoreLoading();
+}
+
+// Galleries
+
+bool EventPhotosDataSource::pushGallery(VELPhotoBrowser *gallery)
+{
+    EVBaseViewController *owner = screen();
+    NavigationController *navigation = owner ? owner->navigationController() : nullptr;
+    if (!navigation) {
+        delete gallery;
+        return false;
+    }
+    gallery->setDelegate(this, this);
+    gallery->reloadData();
+    m_onTransition = true;
+    navigation->push(gallery, NavigationController::Transition::Fade);
+    QTimer::singleShot(NavigationController::kTransitionMilliseconds, this,
+                       [this] { m_onTransition = false; });
+    return true;
+}
+
+void EventPhotosDataSource::displayPicGallery()
+{
+    if (m_onTransition || m_picURL.isEmpty())
+        return;
+    auto *gallery = new VELPhotoBrowser;
+    m_picGallery = gallery;
+    if (pushGallery(gallery))
+        VELEventLogger::event(kDetailPage, QStringLiteral("ShowPicture"));
+}
+
+void EventPhotosDataSource::displayBigGallery(int index)
+{
+    if (m_onTransition || index < 0 || index >= m_dataArray.size())
+        return;
+    auto *gallery = new VELPhotoBrowser;
+    m_bigGallery = gallery;
+    gallery->setTotalCount(m_totalIndex);
+    if (!pushGallery(gallery))
+        return;
+    gallery->setCurrentIndex(index);
+    VELEventLogger::event(kDetailPage, QStringLiteral("ShowPhotos"));
+}
+
+void EventPhotosDataSource::reloadBigGallery()
+{
+    if (!m_bigGallery)
+        return;
+    m_bigGallery->setTotalCount(m_totalIndex);
+    m_bigGallery->reloadData();
+}
+
+int EventPhotosDataSource::numberOfPhotosInPhotoBrowser(VELPhotoBrowser *browser)
+{
+    return browser == m_picGallery ? 1 : int(m_dataArray.size());
+}
+
+VELBrowserPhoto EventPhotosDataSource::photoBrowserPhotoAtIndex(VELPhotoBrowser *browser, int index)
+{
+    if (browser == m_picGallery)
+        return { m_picURL, {}, LocalizedStrings::text("lsPictureTitle") };
+    const auto photo = std::dynamic_pointer_cast<VELPhoto>(m_dataArray.value(index));
+    return photo ? VELBrowserPhoto{ photo->image(), {}, photo->desc() } : VELBrowserPhoto{};
+}
+
+void EventPhotosDataSource::photoBrowserDidShowPhotoAtIndex(VELPhotoBrowser *browser, int index)
+{
+    if (browser == m_bigGallery)
+        loadMoreAfter(index);
+}
+
+// Upload
+
+void EventPhotosDataSource::tryToLaunchCamare()
+{
+    if (!m_event)
+        return;
+    if (!VELService::sharedInstance().isValid()) {
+        auto *detail = dynamic_cast<EventController *>(controller());
+        if (!detail)
+            return;
+        NotificationCenter::defaultCenter().addObserver(
+                detail, kNotificationLoginFinishedKey,
+                [detail](const Notification &) { detail->loginVelariSuccessForPostPhoto(); });
+        EVBaseViewController::showLoginControllerBackToHotWhenDismiss(false);
+        return;
+    }
+    if (m_event->status() == VELEvent::kParticipatedStatus) {
+        PhotoPostController::showImagePickerWithEvent(m_event);
+        VELEventLogger::event(PhotoPostController::kPage, QStringLiteral("StartPostPhoto"));
+        return;
+    }
+    participateThenPick();
+}
+
+void EventPhotosDataSource::participateThenPick()
+{
+    if (m_participateRequest)
+        return;
+    // The service takes the day only for a one-day event; otherwise the user picks it later.
+    std::optional<QString> day;
+    QString body;
+    if (VELDateUtils::isOneDayWithBeginTime(m_event->beginTime(), m_event->endTime())) {
+        day = m_event->beginTimeStr();
+        VELAtomEntry entry;
+        entry.addAttribute(QStringLiteral("participate_date"), *day);
+        body = QString::fromUtf8(entry.toXml());
+    }
+    if (controller())
+        controller()->startLoading();
+    m_participateRequest = VELService::sharedInstance().post(
+            VelariQueryEvent::queryForParticipateEventById(m_event->identifier()), body,
+            [this, event = m_event, day](VELHttpRequest &request) {
+                m_participateRequest.reset();
+                if (controller())
+                    controller()->stopLoading();
+                if (request.velariError()) {
+                    if (EVBaseViewController *owner = screen())
+                        owner->showErrorWithStatus(
+                                LocalizedStrings::text("lsPostPhotoForParticipateError"));
+                    return;
+                }
+                CalendarView::applyParticipation(event, day);
+                if (EVBaseViewController *owner = screen())
+                    owner->updateUI();
+                PhotoPostController::showImagePickerWithEvent(event);
+                VELEventLogger::event(PhotoPostController::kPage, QStringLiteral("StartPostPhoto"));
+            });
+}
+
+// Strip
 
 void EventPhotosDataSource::setDataArray(const QList<VELObjectPtr> &rows)
 {

@@ -76,6 +76,7 @@ Rectangle {
                 onContentWidthChanged: view.strip.contentResized(contentWidth, height)
                 Component.onCompleted: view.strip.resized(width, height)
                 delegate: Item {
+                    required property int index
                     required property string iconUrl
                     required property string placeholder
                     width: 64; height: 64
@@ -83,6 +84,10 @@ Rectangle {
                         x: 4; y: 4; width: 56; height: 56
                         placeholder: parent.placeholder
                         imageUrl: parent.iconUrl
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: view.strip.selectRow(parent.index)
                     }
                 }
             }

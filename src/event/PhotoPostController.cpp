@@ -5,21 +5,168 @@
 #include "api/VelariQueryPhoto.h"
 #include "platform/LocalizedStrings.h"
 #include "platform/NotificationCenter.h"
+#include "shell/EVControllerFactory.h"
+#include "shell/NavigationController.h"
 #include "shell/NotificationNames.h"
+#include "shell/TabBarController.h"
+#include "shell/VELAlert.h"
 #include "stat/VELEventLogger.h"
 #include "theme/VELSkinKeys.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace {
+
+QPointer<NavigationController> &container()
+{
+    static QPointer<NavigationController> kept;
+    return kept;
+}
+
+TabBarController *tabs()
+{
+    return EVControllerFactory::sharedInstance().tabBarController();
+}
+
+// Whether the stack shows over everything with this screen at its root.
+bool isTopModal(const EVBaseViewController *root)
+{
+    TabBarController *parent = tabs();
+    return parent && parent->modalController()
+            && parent->modalController()->rootController() == root;
+}
+
+} // namespace
+
 PhotoPostController::PhotoPostController(QObject *parent)
-    : EVBaseViewController(QUrl(QStringLiteral("qrc:/Velari/Shell/BaseScreenView.qml")), parent)
+    : EVBaseViewController(QUrl(QStringLiteral("qrc:/Velari/Event/PhotoPostView.qml")), parent)
 {
     setTitle(LocalizedStrings::text("lsPostPhoto"));
+    setTitleViewSource(QUrl(QStringLiteral("qrc:/Velari/Event/PhotoPostTitle.qml")));
+    addLeftButtonWithImage(kImageNavbarCancelButtonKey, [this] { dismiss(); });
     addRightButtonWithImage(kImageNavbarPostButtonKey, [this] { post(); });
 }
 
 PhotoPostController::~PhotoPostController()
 {
+    NotificationCenter::defaultCenter().removeObserver(this);
     if (m_request)
         m_request->cancel();
+}
+
+PhotoPostController *PhotoPostController::sharedController()
+{
+    return qobject_cast<PhotoPostController *>(sharedContainer()->rootController());
+}
+
+NavigationController *PhotoPostController::sharedContainer()
+{
+    QPointer<NavigationController> &kept = container();
+    if (!kept) {
+        // It lasts as long as the window's tabs (or the application when there are none).
+        QObject *owner = tabs() ? static_cast<QObject *>(tabs()) : QCoreApplication::instance();
+        kept = new NavigationController(new PhotoPostController, owner);
+    }
+    return kept;
+}
+
+bool PhotoPostController::isShown()
+{
+    return container() && sharedController()->isViewVisible();
+}
+
+QStringList PhotoPostController::texts()
+{
+    return { LocalizedStrings::text("lsPostPhoto"),
+             LocalizedStrings::text("lsShareToSinaSameTime") };
+}
+
+void PhotoPostController::showImagePickerWithEvent(const VELEventPtr &event)
+{
+    PhotoPostController *screen = sharedController();
+    screen->setEvent(event);
+    screen->launchPicker(VELImagePickerController::preferredSourceType());
+}
+
+void PhotoPostController::showModal(TabBarController *parent, const VELEventPtr &event,
+                                    const QImage &thumbnail)
+{
+    PhotoPostController *screen = sharedController();
+    if (!isShown() && parent)
+        parent->presentModal(sharedContainer());
+    screen->setEvent(event);
+    screen->setThumbImage(thumbnail);
+}
+
+void PhotoPostController::launchPicker(VELImagePickerController::SourceType source)
+{
+    TabBarController *parent = tabs();
+    if (!parent)
+        return;
+    auto *picker = new VELImagePickerController(source);
+    picker->setDelegate(this, this);
+    m_imagePicker = picker;
+    // Over this screen when it shows, else over the tabs: either way the top of the window.
+    parent->presentModal(picker);
+}
+
+void PhotoPostController::dismissPicker(VELImagePickerController *picker)
+{
+    if (isTopModal(picker))
+        tabs()->dismissModal();
+}
+
+void PhotoPostController::imagePickerDidPick(VELImagePickerController *picker, const QString &path,
+                                             bool)
+{
+    // A camera picture is decoded, turned and scaled off the main thread.
+    picker->startLoading();
+    QPointer<PhotoPostController> self(this);
+    QPointer<VELImagePickerController> from(picker);
+    QThreadPool::globalInstance()->start([self, from, path] {
+        QString error;
+        const std::optional<PickedPicture> read = PickedPicture::read(path, &error);
+        QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, from, read, error] {
+                    if (self && from)
+                        self->pictureRead(from, read, error);
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void PhotoPostController::pictureRead(VELImagePickerController *picker,
+                                      const std::optional<PickedPicture> &read,
+                                      const QString &error)
+{
+    picker->stopLoading();
+    if (!read) {
+        picker->pickingFailed(error);
+        return;
+    }
+    setPicture(*read);
+    dismissPicker(picker);
+    showModal(tabs(), m_event, m_picture->thumbnail());
+}
+
+void PhotoPostController::imagePickerDidCancel(VELImagePickerController *picker)
+{
+    dismissPicker(picker);
+}
+
+void PhotoPostController::setPicture(const PickedPicture &picture)
+{
+    m_picture = picture;
+    setThumbImage(picture.thumbnail());
+}
+
+void PhotoPostController::setThumbImage(const QImage &thumbnail)
+{
+    m_thumbImage = thumbnail;
+    emit pictureChanged();
 }
 
 void PhotoPostController::setText(const QString &text)
@@ -40,6 +187,78 @@ void PhotoPostController::setProgress(qreal progress)
 {
     m_progress = progress;
     emit progressChanged();
+}
+
+void PhotoPostController::touchShareToSina()
+{
+    EVBaseViewController *authorization = EVControllerFactory::sharedInstance().authenController();
+    NavigationController *navigation = navigationController();
+    if (!authorization || !navigation) {
+        delete authorization;
+        showErrorWithStatus(LocalizedStrings::text("lsUnauthentified"));
+        return;
+    }
+    navigation->push(authorization, true);
+}
+
+void PhotoPostController::dismiss()
+{
+    if (isTopModal(this))
+        tabs()->dismissModal();
+}
+
+QStringList PhotoPostController::pictureSheetItems() const
+{
+    const bool camera = VELImagePickerController::isSourceTypeAvailable(
+            VELImagePickerController::SourceType::Camera);
+    return { camera ? QStringLiteral("lsPostRetakeImage") : QStringLiteral("lsPostReChooseImage"),
+             QStringLiteral("lsPostViewImage") };
+}
+
+void PhotoPostController::showPictureSheet()
+{
+    TabBarController *parent = tabs();
+    if (!parent || m_pictureSheet || !m_picture)
+        return;
+    QStringList titles;
+    for (const QString &key : pictureSheetItems())
+        titles << LocalizedStrings::text(key.toLatin1().constData());
+    QPointer<PhotoPostController> self(this);
+    m_pictureSheet = VELAlert::actionSheet(QString(), LocalizedStrings::text("lsCancel"), QString(),
+                                           titles, [self](int index) {
+                                               if (!self)
+                                                   return;
+                                               self->m_pictureSheet.clear();
+                                               if (index == 0)
+                                                   self->changePicture();
+                                               else if (index == 1)
+                                                   self->viewPicture();
+                                           });
+    parent->presentAlert(m_pictureSheet);
+}
+
+void PhotoPostController::changePicture()
+{
+    launchPicker(VELImagePickerController::preferredSourceType());
+    VELEventLogger::event(kPage, QStringLiteral("ChangePhoto"));
+}
+
+void PhotoPostController::viewPicture()
+{
+    VELEventLogger::event(kPage, QStringLiteral("ViewPhoto"));
+    NavigationController *navigation = navigationController();
+    if (!navigation || !isViewVisible() || !m_picture)
+        return;
+    auto *gallery = new VELPhotoBrowser;
+    gallery->setDelegate(this, this);
+    gallery->reloadData();
+    m_picGallery = gallery;
+    navigation->push(gallery, NavigationController::Transition::Fade);
+}
+
+VELBrowserPhoto PhotoPostController::photoBrowserPhotoAtIndex(VELPhotoBrowser *, int)
+{
+    return { QString(), m_picture ? m_picture->image() : QImage(), QString() };
 }
 
 void PhotoPostController::post()
@@ -74,6 +293,7 @@ void PhotoPostController::uploaded(VELHttpRequest &request)
         return;
     }
     NotificationCenter::defaultCenter().postNotification(kNotificationPostPhotoKey);
+    dismiss();
     VELEventLogger::event(kPage, QStringLiteral("PostPhotoSuccess"));
     emit posted();
 }

@@ -20,10 +20,11 @@ class NavigationController : public QObject
 
 public:
     // How the stack's view goes to its new top: at once, with the standard slide, or with one of
-    // the vertical moves some screens ask for (the whole view moves, its navigation bar with it).
-    enum class Transition { Immediate, Standard, MoveInFromTop, RevealFromBottom };
+    // the vertical moves some screens ask for (the whole view moves, its navigation bar with it),
+    // or fading in over the old one.
+    enum class Transition { Immediate, Standard, MoveInFromTop, RevealFromBottom, Fade };
     Q_ENUM(Transition)
-    // How long the vertical moves take.
+    // How long the vertical moves and the fade take.
     static constexpr int kTransitionMilliseconds = 500;
 
     explicit NavigationController(EVBaseViewController *root, QObject *parent = nullptr);

@@ -19,7 +19,7 @@ StackView {
         }
     }
 
-    // The new screen comes down from the top over the old one.
+    // The new screen comes down from the top over the old one, or fades in over it.
     replaceEnter: Transition {
         NumberAnimation {
             property: "y"
@@ -27,6 +27,13 @@ StackView {
             to: 0
             duration: stack.navigation.transitionMilliseconds
             easing.type: Easing.InOutQuad
+        }
+        NumberAnimation {
+            property: "opacity"
+            from: stack.transition === NavigationController.Fade ? 0 : 1
+            to: 1
+            duration: stack.navigation.transitionMilliseconds
+            easing.type: Easing.OutQuad
         }
     }
     // The old screen goes down and off, showing the one beneath; otherwise it stays until covered.

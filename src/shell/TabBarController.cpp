@@ -71,11 +71,36 @@ void TabBarController::presentModal(EVBaseViewController *screen, std::function<
     updateVisibleController();
 }
 
+void TabBarController::presentModal(NavigationController *kept, std::function<void()> onDismiss)
+{
+    if (!kept || m_modals.contains(kept))
+        return;
+    watch(kept);
+    // Its owner may let it go while it shows.
+    connect(kept, &QObject::destroyed, this, [this, kept] {
+        const qsizetype index = m_modals.indexOf(kept);
+        if (index < 0)
+            return;
+        m_modals.removeAt(index);
+        m_onDismiss.removeAt(index);
+        emit modalChanged();
+        updateVisibleController();
+    });
+    m_modals.append(kept);
+    m_onDismiss.append(std::move(onDismiss));
+    emit modalChanged();
+    updateVisibleController();
+}
+
 void TabBarController::dismissModal()
 {
     if (m_modals.isEmpty())
         return;
-    m_modals.takeLast()->deleteLater();
+    NavigationController *navigation = m_modals.takeLast();
+    if (navigation->parent() == this)
+        navigation->deleteLater();
+    else
+        disconnect(navigation, nullptr, this, nullptr);
     const std::function<void()> done = m_onDismiss.takeLast();
     emit modalChanged();
     updateVisibleController();

@@ -48,6 +48,9 @@ public:
 
     // A screen shown modally in a navigation stack of its own, over everything.
     void presentModal(EVBaseViewController *screen, std::function<void()> onDismiss = {});
+    // A stack kept by its owner between showings: dismissing it does not delete it, and a stack
+    // already shown is not shown twice.
+    void presentModal(NavigationController *kept, std::function<void()> onDismiss = {});
     Q_INVOKABLE void dismissModal();
     NavigationController *modalController() const
     {

@@ -29,6 +29,8 @@ class VELImageView : public QQuickItem
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
     Q_PROPERTY(bool fading READ isFading NOTIFY fadingChanged)
     Q_PROPERTY(QSize imageSize READ imageSize NOTIFY imageChanged)
+    // A picture in memory in place of one from a URL (a null one changes nothing).
+    Q_PROPERTY(QImage image READ image WRITE showImage NOTIFY imageChanged)
     Q_PROPERTY(bool hasShadowWhenTouch READ hasShadowWhenTouch WRITE setHasShadowWhenTouch NOTIFY
                        hasShadowWhenTouchChanged)
     Q_PROPERTY(QColor highlightColor READ highlightColor WRITE setHighlightColor NOTIFY
@@ -54,6 +56,11 @@ public:
 
     QImage image() const { return m_image; }
     void setImage(const QImage &image);
+    void showImage(const QImage &image)
+    {
+        if (!image.isNull())
+            setImage(image);
+    }
     QSize imageSize() const { return m_image.size(); }
     bool isLoaded() const { return m_loaded; }
     bool isFading() const;
