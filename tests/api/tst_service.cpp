@@ -748,6 +748,8 @@ void tst_Service::idleTimeOutSparesAMovingUpload()
     upload->setRequestMethod("POST");
     upload->setPostBody(body);
     upload->setTimeOutSeconds(2);
+    QList<qint64> progress;
+    upload->setUploadProgress([&progress](qint64 sent, qint64) { progress.append(sent); });
     QElapsedTimer elapsed;
     elapsed.start();
     std::optional<VELError> error;
@@ -762,6 +764,10 @@ void tst_Service::idleTimeOutSparesAMovingUpload()
              qPrintable(error ? error->details.value("NSLocalizedDescription").toString()
                               : QString()));
     QVERIFY2(elapsed.elapsed() > 4000, "the upload was not slow enough to show anything");
+    // What a progress bar shows: many steps forward, ending at the whole body.
+    QVERIFY2(progress.size() >= 10, qPrintable(QString::number(progress.size())));
+    QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+    QCOMPARE(progress.constLast(), body.size());
     QCOMPARE(m_server->requests().constFirst().body.size(), body.size());
 }
 

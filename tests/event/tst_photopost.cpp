@@ -206,8 +206,9 @@ void tst_PhotoPost::slowUploadReportsItsProgress()
     screen.post();
     QTRY_VERIFY_WITH_TIMEOUT(!screen.isUploading(), 60000);
     QCOMPARE(posted.count(), 1);
-    // The loopback socket's buffers take most of a fitted picture at once, so the steps are few;
-    // what must hold is that the bar moves forward through the upload and reaches its end.
+    // The loopback kernel's send buffer takes most of a fitted picture at once, so the steps
+    // are few here (the service's own test counts them on a body larger than the buffers); what
+    // must hold is that the bar follows the upload forward and reaches its end.
     QVERIFY(std::any_of(seen.begin(), seen.end(), [](qreal v) { return v > 0 && v < 1; }));
     QVERIFY(seen.contains(1.0));
     const auto upload = std::find(seen.begin(), seen.end(), 1.0);

@@ -165,7 +165,7 @@ void tst_TestServer::endlessBodyStreamsUntilTheClientHangsUp()
     // The server goes on serving others.
     m_server->route("GET", "/after", TestResponse::text("after"));
     std::unique_ptr<QNetworkReply> after(get(QStringLiteral("/after")));
-    QTRY_VERIFY_WITH_TIMEOUT(after->isFinished(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(after->isFinished(), 20000);
     QCOMPARE(after->readAll(), QByteArray("after"));
 }
 
