@@ -65,6 +65,7 @@ void TabBarController::presentModal(EVBaseViewController *screen, std::function<
 {
     auto *navigation = new NavigationController(screen, this);
     watch(navigation);
+    m_ownedModals.insert(navigation);
     m_modals.append(navigation);
     m_onDismiss.append(std::move(onDismiss));
     emit modalChanged();
@@ -97,7 +98,7 @@ void TabBarController::dismissModal()
     if (m_modals.isEmpty())
         return;
     NavigationController *navigation = m_modals.takeLast();
-    if (navigation->parent() == this)
+    if (m_ownedModals.remove(navigation))
         navigation->deleteLater();
     else
         disconnect(navigation, nullptr, this, nullptr);

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -82,5 +83,7 @@ private:
     int m_selectedIndex = 0;
     QList<NavigationController *> m_modals;
     QList<std::function<void()>> m_onDismiss;
+    // The stacks made here for a screen; a kept stack belongs to whoever presented it.
+    QSet<const NavigationController *> m_ownedModals;
     QList<VELAlert *> m_alerts;
 };

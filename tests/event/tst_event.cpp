@@ -9,6 +9,7 @@
 #include "api/VELService.h"
 #include "event/EventController.h"
 #include "platform/Clock.h"
+#include "platform/LocalizedStrings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
 #include "platform/WeixinApi.h"
@@ -20,6 +21,7 @@
 #include "shell/SMSComposerController.h"
 #include "shell/SystemAppLauncher.h"
 #include "shell/TabBarController.h"
+#include "shell/VELPhotoBrowser.h"
 #include "stat/VELAnalyticsSDK.h"
 #include "storage/AppContext.h"
 #include "theme/VELSkin.h"
@@ -56,7 +58,9 @@ QByteArray photoPage(int start, int count, int total)
     QJsonArray photos;
     for (int i = 0; i < count; ++i)
         photos.append(QJsonObject{ { "id", QString::number(start + i) },
-                                   { "icon", QStringLiteral("/p/%1.jpg").arg(start + i) } });
+                                   { "icon", QStringLiteral("/p/%1.jpg").arg(start + i) },
+                                   { "image", QStringLiteral("/p/%1-big.jpg").arg(start + i) },
+                                   { "desc", QStringLiteral("第%1张").arg(start + i) } });
     return QJsonDocument(QJsonObject{ { "start", start },
                                       { "count", count },
                                       { "total", total },
@@ -116,6 +120,8 @@ private slots:
     void photoFailuresKeepThePhotoState_data();
     void photoFailuresKeepThePhotoState();
     void photosOfARealEventOnTheStandIn();
+    void photoGallery();
+    void posterGallery();
     void addressButton_data();
     void addressButton();
     void endedStamp_data();
@@ -334,6 +340,76 @@ void tst_Event::photosOfARealEventOnTheStandIn()
     QCOMPARE(screen->isNoPhotoTipHidden(), total != 0);
     QCOMPARE(screen->dataSource()->rowCount(), std::min<qint64>(total, 5) + 1);
     QCOMPARE(screen->eventHeaderView()->titleText(), withPhotos->title());
+}
+
+// A strip photo opens full screen at that photo with the server's total; reaching the last loaded
+// photo brings the next page into the open gallery; a touch while a gallery fades in is ignored.
+void tst_Event::photoGallery()
+{
+    EventController *screen = open(eventWith());
+    QTRY_COMPARE(screen->photoCountText(), QStringLiteral("(12)"));
+    EventPhotosDataSource *strip = screen->dataSource();
+    NavigationController *navigation = m_tabs->viewControllers().first();
+    const int requests = photoRequests();
+
+    strip->didSelectRow(nullptr, 2);
+    auto *gallery = qobject_cast<VELPhotoBrowser *>(navigation->topController());
+    QVERIFY(gallery);
+    QCOMPARE(gallery->count(), 5);
+    QCOMPARE(gallery->currentIndex(), 1);
+    QCOMPARE(gallery->title(), QStringLiteral("2 / 12"));
+    QCOMPARE(gallery->caption(), QStringLiteral("第1张"));
+    QCOMPARE(gallery->photos()->index(1).data(VELPhotoBrowser::UrlRole).toString(),
+             QStringLiteral("/p/1-big.jpg"));
+    QCOMPARE(lastLabel("EventDetailPage"), QStringLiteral("ShowPhotos"));
+    QCOMPARE(photoRequests(), requests);
+
+    QVERIFY(strip->isOnTransition());
+    strip->didSelectRow(nullptr, 3);
+    strip->displayPicGallery();
+    QCOMPARE(navigation->topController(), gallery);
+
+    m_photoReply = photoPage(5, 5, 12);
+    gallery->setCurrentIndex(4);
+    QTRY_COMPARE(gallery->count(), 10);
+    QCOMPARE(photoRequests(), requests + 1);
+    QCOMPARE(QUrlQuery(QUrl(QString::fromUtf8(m_server->requests().constLast().target)))
+                     .queryItemValue("start"),
+             QStringLiteral("5"));
+    QCOMPARE(gallery->currentIndex(), 4);
+    QCOMPARE(gallery->title(), QStringLiteral("5 / 12"));
+    QCOMPARE(strip->rowCount(), 11);
+
+    // Touching the last loaded photo in the strip asks for the next page too.
+    Animator::runAll(); // the strip's footer folds away
+    QTRY_VERIFY(!strip->isOnTransition());
+    navigation->pop(false);
+    m_photoReply = photoPage(10, 2, 12);
+    strip->didSelectRow(nullptr, 10);
+    QCOMPARE(qobject_cast<VELPhotoBrowser *>(navigation->topController())->currentIndex(), 9);
+    QTRY_COMPARE(strip->rowCount(), 13);
+    QTRY_COMPARE(qobject_cast<VELPhotoBrowser *>(navigation->topController())->count(), 12);
+}
+
+// The poster alone, with its caption, and only when the poster's large image is known.
+void tst_Event::posterGallery()
+{
+    EventController *screen =
+            open(eventWith({ { "image_hlarge", "https://img.velari.com/e7-large.jpg" } }));
+    NavigationController *navigation = m_tabs->viewControllers().first();
+    screen->viewDidTouch(screen->eventHeaderView()->posterView());
+    auto *gallery = qobject_cast<VELPhotoBrowser *>(navigation->topController());
+    QVERIFY(gallery);
+    QCOMPARE(gallery->count(), 1);
+    QCOMPARE(gallery->title(), QStringLiteral("1 / 1"));
+    QCOMPARE(gallery->photos()->index(0).data(VELPhotoBrowser::UrlRole).toString(),
+             QStringLiteral("https://img.velari.com/e7-large.jpg"));
+    QCOMPARE(gallery->caption(), LocalizedStrings::text("lsPictureTitle"));
+    QCOMPARE(lastLabel("EventDetailPage"), QStringLiteral("ShowPicture"));
+
+    EventController *bare = open(eventWith());
+    bare->viewDidTouch(bare->eventHeaderView()->posterView());
+    QCOMPARE(navigation->topController(), bare);
 }
 
 void tst_Event::addressButton_data()

@@ -9,15 +9,24 @@
 #include "api/VELService.h"
 #include "api/VelariQueryEvent.h"
 #include "api/VelariQueryPhoto.h"
+#include "discovery/VELDateUtils.h"
+#include "event/EventController.h"
 #include "event/PhotoPostController.h"
 #include "platform/LocalizedStrings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
+#include "shell/EVControllerFactory.h"
+#include "shell/NavigationController.h"
 #include "shell/NotificationNames.h"
+#include "shell/TabBarController.h"
+#include "shell/VELAlert.h"
+#include "shell/VELImagePickerController.h"
+#include "shell/VELPhotoBrowser.h"
 #include "stat/VELAnalyticsSDK.h"
 #include "theme/VELSkin.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -51,8 +60,24 @@ private slots:
     void uploadLandsFirstInTheEventsPhotos();
     void failedUploadKeepsPictureAndText();
     void slowUploadReportsItsProgress();
+    void startingAnUpload_data();
+    void startingAnUpload();
+    void failedParticipationOpensNoPicker();
+    void loginComesFirst();
+    void pickedPictureShowsTheKeptScreen();
+    void unreadablePictureKeepsThePicker();
+    void pictureSheet();
 
 private:
+    EventController *open(const VELEventPtr &event);
+    VELImagePickerController *shownPicker() const
+    {
+        NavigationController *modal = m_tabs->modalController();
+        return modal ? qobject_cast<VELImagePickerController *>(modal->rootController()) : nullptr;
+    }
+    // A picture of that size in the test's pictures folder.
+    QString pictureFile(const QString &name, QSize size) const;
+
     QString lastLabel() const
     {
         const auto calls = VELAnalyticsSDK::sharedInstance().calls();
@@ -61,12 +86,15 @@ private:
 
     StandIn m_service;
     std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<TabBarController> m_tabs;
+    QTemporaryDir m_pictures;
     VELDefaultSkin m_skin;
 };
 
 void tst_PhotoPost::initTestCase()
 {
-    QVERIFY2(m_service.start(), qPrintable(m_service.errorOutput()));
+    QVERIFY2(m_service.startWithRequestLog(), qPrintable(m_service.errorOutput()));
+    qputenv("VELARI_PICTURES", m_pictures.path().toLocal8Bit());
 }
 
 void tst_PhotoPost::init()
@@ -75,10 +103,18 @@ void tst_PhotoPost::init()
     EVBaseViewController::setSkin(&m_skin);
     Reachability::sharedInstance().setOverride(Reachability::Status::ViaWiFi);
     m_service.configureClient();
+    EVControllerFactory &factory = EVControllerFactory::sharedInstance();
+    factory.registerScreen(QStringLiteral("eventController"), [] { return new EventController; });
+    m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
+            { new EVBaseViewController, "A", kImageTabbarHotKey },
+            { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
+    factory.setTabBarController(m_tabs.get());
 }
 
 void tst_PhotoPost::cleanup()
 {
+    EVControllerFactory::sharedInstance().setTabBarController(nullptr);
+    m_tabs.reset();
     VELOAuthStore::sharedInstance().clear();
     m_home.reset();
     EVBaseViewController::setSkin(nullptr);
@@ -214,6 +250,229 @@ void tst_PhotoPost::slowUploadReportsItsProgress()
     const auto upload = std::find(seen.begin(), seen.end(), 1.0);
     QVERIFY(std::is_sorted(seen.begin(), upload));
     QCOMPARE(screen.progress(), 0.0);
+}
+
+EventController *tst_PhotoPost::open(const VELEventPtr &event)
+{
+    auto *screen = qobject_cast<EventController *>(
+            EVControllerFactory::sharedInstance().eventControllerWithEvent(event));
+    m_tabs->viewControllers().first()->push(screen, false);
+    screen->loadViewIfNeeded();
+    return screen;
+}
+
+QString tst_PhotoPost::pictureFile(const QString &name, QSize size) const
+{
+    const QString path = m_pictures.filePath(name);
+    noise(size).save(path);
+    return path;
+}
+
+void tst_PhotoPost::startingAnUpload_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("participates");
+    QTest::newRow("a participant") << "participant" << false;
+    QTest::newRow("several days, no date") << "several days" << true;
+    QTest::newRow("one day, its begin time as the date") << "one day" << true;
+}
+
+// The add-photo item opens the picker, making the user a participant first when needed.
+void tst_PhotoPost::startingAnUpload()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, participates);
+    QVERIFY(m_service.logIn(QStringLiteral("xiaoming@velari.com"), QStringLiteral("velari2026")));
+    const QDate today = QDate::currentDate();
+    VELEventPtr event;
+    if (kind == "participant") {
+        const auto participated = VELObject::objectWithString<VELEventArray>(
+                StandIn::get(VelariQueryEvent::queryForParticipatedEventsByPeopleUid(
+                                     QStringLiteral("1001"), std::nullopt,
+                                     QStringLiteral("ongoing")))
+                        ->responseString());
+        QVERIFY(participated && participated->count() > 0);
+        event = participated->objectArray().first();
+    } else {
+        const bool oneDay = kind == "one day";
+        event = m_service.findEvent(QStringLiteral("108288"), [&](const VELEvent &candidate) {
+            return candidate.status() != VELEvent::kParticipatedStatus
+                    && candidate.endTime().date() > today
+                    && VELDateUtils::isOneDayWithBeginTime(candidate.beginTime(),
+                                                           candidate.endTime())
+                    == oneDay;
+        });
+    }
+    QVERIFY(event);
+    const qsizetype logged = m_service.loggedRequests().size();
+    EventController *screen = open(event);
+    screen->dataSource()->didSelectRow(nullptr, 0);
+    QTRY_VERIFY(shownPicker());
+    QCOMPARE(lastLabel(), "StartPostPhoto");
+    QCOMPARE(PhotoPostController::sharedController()->event(), event);
+    QCOMPARE(shownPicker()->sourceType(), VELImagePickerController::preferredSourceType());
+
+    QList<QJsonObject> participations;
+    for (const QJsonObject &request : m_service.loggedRequests().mid(logged))
+        if (request.value("path").toString().endsWith("/participants"))
+            participations << request;
+    QCOMPARE(participations.size(), participates ? 1 : 0);
+    if (!participates)
+        return;
+    QCOMPARE(participations.first().value("method").toString(), "POST");
+    const QString body = participations.first().value("body").toString();
+    QCOMPARE(event->status(), VELEvent::kParticipatedStatus);
+    const auto kept = VELEvent::objectWithString(
+            StandIn::get(VelariQueryEvent::queryForEventById(event->identifier()))
+                    ->responseString());
+    QVERIFY(kept);
+    QCOMPARE(kept->status(), VELEvent::kParticipatedStatus);
+    if (kind == "several days") {
+        QVERIFY2(body.isEmpty(), qPrintable(body));
+        QVERIFY(kept->participateDateStr().isEmpty());
+    } else {
+        QVERIFY2(body.contains(QStringLiteral("xmlns:vl=\"http://www.velari.com/xmlns/\"")),
+                 qPrintable(body));
+        QVERIFY2(body.contains(QStringLiteral(
+                         "<vl:attribute name=\"participate_date\">%1</vl:attribute>")
+                                       .arg(event->beginTimeStr())),
+                 qPrintable(body));
+        QCOMPARE(event->participateDateStr(), event->beginTimeStr());
+        QCOMPARE(kept->participateDateStr(), event->beginTime().date().toString(Qt::ISODate));
+    }
+}
+
+void tst_PhotoPost::failedParticipationOpensNoPicker()
+{
+    QVERIFY(m_service.logIn(QStringLiteral("xiaoming@velari.com"), QStringLiteral("velari2026")));
+    EventController *screen = open(VELEvent::objectWithString(
+            QStringLiteral(R"({"id":"no-such-event","title":"不存在"})")));
+    screen->dataSource()->didSelectRow(nullptr, 0);
+    QTRY_VERIFY(!screen->dataSource()->participateRequest());
+    QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Error);
+    QCOMPARE(screen->overlayText(), LocalizedStrings::text("lsPostPhotoForParticipateError"));
+    QTest::qWait(50);
+    QVERIFY(!shownPicker());
+}
+
+// Without a login the login screen comes first; after it the picker opens only for a participant.
+void tst_PhotoPost::loginComesFirst()
+{
+    const auto event = VELEvent::objectWithString(
+            QStringLiteral(R"({"id":"e1","title":"演出","status":"wish"})"));
+    EventController *screen = open(event);
+    const int asked = EVControllerFactory::sharedInstance().lastLoginRequest().count;
+    screen->dataSource()->didSelectRow(nullptr, 0);
+    QCOMPARE(EVControllerFactory::sharedInstance().lastLoginRequest().count, asked + 1);
+    QVERIFY(!EVControllerFactory::sharedInstance().lastLoginRequest().backToHot);
+    NotificationCenter::defaultCenter().postNotification(kNotificationLoginFinishedKey);
+    QVERIFY(!shownPicker());
+
+    event->setStatus(VELEvent::kParticipatedStatus);
+    screen->dataSource()->tryToLaunchCamare(); // still logged out: asks again
+    NotificationCenter::defaultCenter().postNotification(kNotificationLoginFinishedKey);
+    QVERIFY(shownPicker());
+    QCOMPARE(lastLabel(), "StartPostPhoto");
+    // The observer went with the first login.
+    m_tabs->dismissModal();
+    NotificationCenter::defaultCenter().postNotification(kNotificationLoginFinishedKey);
+    QVERIFY(!shownPicker());
+}
+
+// A picture from the library fills the one upload screen, which keeps the text of the last try.
+void tst_PhotoPost::pickedPictureShowsTheKeptScreen()
+{
+    const auto first = VELEvent::objectWithString(QStringLiteral(R"({"id":"e1","album":"1"})"));
+    const auto second = VELEvent::objectWithString(QStringLiteral(R"({"id":"e2","album":"2"})"));
+    PhotoPostController::showImagePickerWithEvent(first);
+    VELImagePickerController *picker = shownPicker();
+    QVERIFY(picker);
+    QCOMPARE(picker->libraryFolderUrl(), QUrl::fromLocalFile(m_pictures.path()));
+    picker->pickFile(QUrl::fromLocalFile(pictureFile("tall.png", QSize(600, 1200))));
+    PhotoPostController *screen = PhotoPostController::sharedController();
+    QTRY_COMPARE(m_tabs->modalController(), PhotoPostController::sharedContainer());
+    QCOMPARE(screen->thumbImageSize(), QSize(78, 112));
+    QCOMPARE(screen->picture()->image().size(), QSize(225, 450));
+    QCOMPARE(screen->event(), first);
+    QVERIFY(PhotoPostController::isShown());
+    screen->setText(QStringLiteral("第一次"));
+
+    screen->dismiss();
+    QVERIFY(!m_tabs->modalController());
+    QVERIFY(!PhotoPostController::isShown());
+    PhotoPostController::showImagePickerWithEvent(second);
+    QVERIFY(shownPicker());
+    shownPicker()->pickFile(QUrl::fromLocalFile(pictureFile("wide.png", QSize(900, 300))));
+    QTRY_COMPARE(m_tabs->modalController(), PhotoPostController::sharedContainer());
+    QCOMPARE(PhotoPostController::sharedController(), screen);
+    QCOMPARE(screen->event(), second);
+    QCOMPARE(screen->thumbImageSize(), QSize(78, 59));
+    QCOMPARE(screen->text(), QStringLiteral("第一次"));
+
+    // Cancelling a picker leaves the screen as it was.
+    screen->changePicture();
+    QVERIFY(shownPicker());
+    shownPicker()->cancel();
+    QCOMPARE(m_tabs->modalController(), PhotoPostController::sharedContainer());
+    QCOMPARE(screen->thumbImageSize(), QSize(78, 59));
+}
+
+void tst_PhotoPost::unreadablePictureKeepsThePicker()
+{
+    PhotoPostController::showImagePickerWithEvent(
+            VELEvent::objectWithString(QStringLiteral(R"({"id":"e1","album":"1"})")));
+    VELImagePickerController *picker = shownPicker();
+    QVERIFY(picker);
+    QSignalSpy again(picker, &VELImagePickerController::libraryRequested);
+    QFile broken(m_pictures.filePath("broken.jpg"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("\xff\xd8\xff\xe0 not really a picture");
+    broken.close();
+    picker->pickFile(QUrl::fromLocalFile(broken.fileName()));
+    QTRY_COMPARE(again.count(), 1);
+    QCOMPARE(picker->overlayState(), EVBaseViewController::OverlayState::Error);
+    QCOMPARE(shownPicker(), picker);
+    QCOMPARE(picker->sourceType(), VELImagePickerController::SourceType::PhotoLibrary);
+
+    picker->pickFile(QUrl::fromLocalFile(m_pictures.filePath("missing.jpg")));
+    QCOMPARE(again.count(), 2);
+    QCOMPARE(shownPicker(), picker);
+}
+
+// The thumbnail's sheet: another picture (logged as a change), or the picture full screen.
+void tst_PhotoPost::pictureSheet()
+{
+    PhotoPostController::showImagePickerWithEvent(
+            VELEvent::objectWithString(QStringLiteral(R"({"id":"e1","album":"1"})")));
+    shownPicker()->pickFile(QUrl::fromLocalFile(pictureFile("sheet.png", QSize(500, 400))));
+    QTRY_COMPARE(m_tabs->modalController(), PhotoPostController::sharedContainer());
+    PhotoPostController *screen = PhotoPostController::sharedController();
+
+    const bool camera = VELImagePickerController::isSourceTypeAvailable(
+            VELImagePickerController::SourceType::Camera);
+    screen->showPictureSheet();
+    VELAlert *sheet = m_tabs->currentAlert();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->buttons(),
+             (QStringList{ LocalizedStrings::text(camera ? "lsPostRetakeImage"
+                                                         : "lsPostReChooseImage"),
+                           LocalizedStrings::text("lsPostViewImage"),
+                           LocalizedStrings::text("lsCancel") }));
+    sheet->press(1);
+    QTRY_VERIFY(!m_tabs->currentAlert());
+    auto *gallery = qobject_cast<VELPhotoBrowser *>(
+            PhotoPostController::sharedContainer()->topController());
+    QVERIFY(gallery);
+    QCOMPARE(gallery->count(), 1);
+    QCOMPARE(gallery->photos()->index(0).data(VELPhotoBrowser::ImageRole).value<QImage>().size(),
+             QSize(450, 360));
+    QCOMPARE(lastLabel(), "ViewPhoto");
+    PhotoPostController::sharedContainer()->pop(false);
+
+    screen->showPictureSheet();
+    m_tabs->currentAlert()->press(0);
+    QTRY_VERIFY(shownPicker());
+    QCOMPARE(lastLabel(), "ChangePhoto");
 }
 
 QTEST_MAIN(tst_PhotoPost)
