@@ -79,6 +79,7 @@ Rectangle {
                     required property int index
                     required property string iconUrl
                     required property string placeholder
+                    objectName: "stripItem" + index
                     width: 64; height: 64
                     VELImageView {
                         x: 4; y: 4; width: 56; height: 56

@@ -43,6 +43,7 @@ Item {
             Component.onCompleted: if (active) setSource(frame.controller.titleViewSource, { controller: frame.controller })
         }
         Button {
+            objectName: "rightBarButton"
             visible: frame.controller.rightButtonTitle !== "" || frame.controller.rightButtonImage !== ""
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
