@@ -56,7 +56,8 @@ start_server() {
 }
 start_server
 
-VELARI_HOME="$work/home" "$build"/bin/velari-events --service "$http" --service-tls "$https" \
+mkdir -p "$work/pictures"
+VELARI_HOME="$work/home" VELARI_PICTURES="$work/pictures" "$build"/bin/velari-events --service "$http" --service-tls "$https" \
   --service-ca "$ca" --pass-ca "$pass_ca" >"$out/application.log" 2>&1 &
 pids+=($!)
 # A search fails when a window it looks at goes meanwhile (the launch picture's): ask again.
@@ -196,6 +197,20 @@ if [ "$(pixel 2 250)" != "255 255 255" ]; then
   shot calendar-confirmed 2
 fi
 expect_query '/v2/event/[0-9]+/participants' '"method":"POST".*"query":"participate_date=20[0-9]{2}-[0-9]{2}-[0-9]{2}"'
+
+# A participant's photo: the add-photo item opens the desktop's file dialog on the pictures
+# folder (the launch screenshot is the picture); open it, write a text, post.
+cp "$out/01-launch.png" "$work/pictures/stage.png"
+click 36 312
+shot photo-picker 2
+click 100 160 # the file's row
+click 182 $((HEIGHT - 108)) # open
+shot photo-post 2
+keys 'front row'
+shot photo-text 1
+click 296 "$bar" # post
+shot photo-posted 3
+expect_query '/v2/album/[0-9]+' '"method":"POST"'
 click 20 "$bar"
 shot participated-back
 

@@ -11,6 +11,7 @@
 #include "discovery/VELDateUtils.h"
 #include "event/EventController.h"
 #include "event/MyEventsController.h"
+#include "event/PhotoPostController.h"
 #include "event/TicketController.h"
 #include "platform/LocalizedStrings.h"
 #include "shell/EVControllerFactory.h"
@@ -19,10 +20,13 @@
 #include "shell/SMSComposerController.h"
 #include "shell/SystemAppLauncher.h"
 #include "shell/TabBarController.h"
+#include "shell/VELPhotoBrowser.h"
 #include "storage/VELImageLoader.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -62,6 +66,22 @@ VELEventPtr sampleEvent()
             R"("end_time":"2026-12-19 22:00:00","address":"中山公园音乐广场","geo":"31.22 121.42",)"
             R"("owner":{"name":"Velari"},"category":"music",)"
             R"("content":"第一行\n第二行 <a href=\"https://example.com/\">链接</a>"})"));
+}
+
+// A picture as a phone's camera gives one: wider than the upload allows.
+QImage samplePicture()
+{
+    QImage picture(1200, 900, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient sky(0, 0, 0, 900);
+    sky.setColorAt(0, QColor(24, 32, 72));
+    sky.setColorAt(1, QColor(196, 92, 60));
+    painter.fillRect(picture.rect(), sky);
+    painter.setBrush(QColor(250, 220, 120));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(600, 520), 160, 160);
+    painter.fillRect(QRect(0, 700, 1200, 200), QColor(20, 20, 28));
+    return picture;
 }
 
 } // namespace
@@ -210,6 +230,53 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                              ticket->selectRow(TicketController::WalletSection, 0);
                      },
                      [tabs] { return tabs->modalController() != nullptr; } });
+    // The photos of the first hot event that has an album, full screen from the first one.
+    screens.append({ QStringLiteral("gallery"),
+                     [tabs] {
+                         while (tabs->modalController())
+                             tabs->dismissModal();
+                         tabs->setSelectedIndex(0);
+                         NavigationController *hotTab = tabs->viewControllers().first();
+                         hotTab->popToRoot(false);
+                         auto *hot = qobject_cast<HotEventsController *>(hotTab->rootController());
+                         const QList<VELEventPtr> events
+                                 = hot ? hot->dataSource()->dataArray() : QList<VELEventPtr>();
+                         const auto withAlbum = std::find_if(events.begin(), events.end(),
+                                                             [](const VELEventPtr &event) {
+                                                                 return !event->albumId().isEmpty();
+                                                             });
+                         if (withAlbum == events.end())
+                             return;
+                         auto *screen = qobject_cast<EventController *>(
+                                 EVControllerFactory::sharedInstance().eventControllerWithEvent(
+                                         *withAlbum));
+                         if (!screen)
+                             return;
+                         screen->setHidesBottomBarWhenPushed(true);
+                         hotTab->push(screen, false);
+                         auto opened = std::make_shared<QMetaObject::Connection>();
+                         *opened = QObject::connect(screen, &EventController::photosChanged, screen,
+                                                    [screen, opened] {
+                                                        QObject::disconnect(*opened);
+                                                        screen->dataSource()->displayBigGallery(0);
+                                                    });
+                     },
+                     [tabs] {
+                         return qobject_cast<VELPhotoBrowser *>(
+                                 tabs->viewControllers().first()->topController());
+                     } });
+    // The upload screen with a picked picture and a text.
+    screens.append({ QStringLiteral("photo-post"), [tabs] {
+                        NavigationController *hotTab = tabs->viewControllers().first();
+                        hotTab->popToRoot(false);
+                        auto *hot = qobject_cast<HotEventsController *>(hotTab->rootController());
+                        const QList<VELEventPtr> events
+                                = hot ? hot->dataSource()->dataArray() : QList<VELEventPtr>();
+                        PhotoPostController *screen = PhotoPostController::sharedController();
+                        screen->setPicture(PickedPicture(samplePicture()));
+                        screen->setText(QStringLiteral("前排的位置，灯光很好"));
+                        PhotoPostController::showModal(tabs, events.value(0), screen->thumbImage());
+                    } });
     auto step = std::make_shared<int>(0);
     auto waited = std::make_shared<int>(0);
     auto next = std::make_shared<std::function<void()>>();
@@ -280,6 +347,7 @@ void ScreenTour::showEveryView(AppDelegate *delegate)
     tabs->viewControllers().first()->push(event, false);
     if (event)
         event->buttonBarView()->calendarView()->display();
+    tabs->viewControllers().first()->push(new VELPhotoBrowser, false);
     auto *ticket = new TicketController;
     ticket->setContext(
             { { EVBaseViewController::kContextTicketKey,
@@ -288,6 +356,8 @@ void ScreenTour::showEveryView(AppDelegate *delegate)
                         R"("begin_time":"2026-12-19 20:00:00","event":{"title":"周末音乐节"}})"))) } });
     tabs->viewControllers().first()->push(ticket, false);
     tabs->viewControllers().first()->push(sampleTextMessage(), false);
+    PhotoPostController::showModal(tabs, sampleEvent(), QImage());
+    PhotoPostController::showImagePickerWithEvent(sampleEvent());
     tabs->presentModal(sampleMail());
     tabs->presentModal(new EVBaseViewController);
     LoginController *login = LoginController::showModal(tabs, QStringLiteral("xiaoming@"), false);

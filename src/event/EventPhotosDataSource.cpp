@@ -178,7 +178,11 @@ void EventPhotosDataSource::participateThenPick()
                                 LocalizedStrings::text("lsPostPhotoForParticipateError"));
                     return;
                 }
-                CalendarView::applyParticipation(event, day);
+                // The service keeps the day; so does the event, in the form its date field has.
+                CalendarView::applyParticipation(
+                        event,
+                        day ? std::optional(event->beginTime().date().toString(Qt::ISODate))
+                            : std::nullopt);
                 if (EVBaseViewController *owner = screen())
                     owner->updateUI();
                 PhotoPostController::showImagePickerWithEvent(event);

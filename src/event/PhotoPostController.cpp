@@ -94,6 +94,8 @@ void PhotoPostController::showModal(TabBarController *parent, const VELEventPtr 
                                     const QImage &thumbnail)
 {
     PhotoPostController *screen = sharedController();
+    // A picture viewed when the last upload ended is no longer on top.
+    sharedContainer()->popToRoot(false);
     if (!isShown() && parent)
         parent->presentModal(sharedContainer());
     screen->setEvent(event);
@@ -144,7 +146,8 @@ void PhotoPostController::pictureRead(VELImagePickerController *picker,
 {
     picker->stopLoading();
     if (!read) {
-        picker->pickingFailed(error);
+        qWarning("The picked picture cannot be read: %s", qPrintable(error));
+        picker->pickingFailed(LocalizedStrings::text("lsPictureUnreadable"));
         return;
     }
     setPicture(*read);
@@ -203,6 +206,12 @@ void PhotoPostController::touchShareToSina()
 
 void PhotoPostController::dismiss()
 {
+    // Leaving ends the upload: its answer must not close a later showing for another event.
+    if (m_request) {
+        m_request->cancel();
+        m_request.reset();
+        setProgress(0);
+    }
     if (isTopModal(this))
         tabs()->dismissModal();
 }
@@ -265,9 +274,14 @@ void PhotoPostController::post()
 {
     if (!m_event || m_event->albumId().isEmpty() || !m_picture || m_request || isCounterOverLimit())
         return;
+    const QByteArray jpeg = m_picture->jpegData();
+    if (jpeg.isEmpty()) {
+        showErrorWithStatus(LocalizedStrings::text("lsPictureUnreadable"));
+        return;
+    }
     m_request = VELService::sharedInstance().post2(
-            VelariQueryPhoto::queryForAlbumByAlbumId(m_event->albumId()), m_picture->jpegData(),
-            m_text, [this](VELHttpRequest &request) { uploaded(request); },
+            VelariQueryPhoto::queryForAlbumByAlbumId(m_event->albumId()), jpeg, m_text,
+            [this](VELHttpRequest &request) { uploaded(request); },
             [this](qint64 sent, qint64 total) {
                 if (total > 0)
                     setProgress(qreal(sent) / qreal(total));

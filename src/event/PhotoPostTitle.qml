@@ -15,7 +15,7 @@ Item {
         text: bar.controller.title
         color: Theme.color("ColorWhiteKey")
         font: Theme.font("FontMostLargeBoldKey")
-        style: Text.Raised
+        style: Text.Sunken // the shadow a point above
         styleColor: Theme.color("ColorShadowKey")
     }
     ProgressBar {

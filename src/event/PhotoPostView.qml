@@ -25,9 +25,16 @@ Rectangle {
             font: Theme.font("FontNormalKey")
             text: view.controller.text
             onTextChanged: view.controller.text = text
-            // The keyboard comes with the screen.
+            // The keyboard comes with the screen, each time it shows.
             focus: true
             Component.onCompleted: forceActiveFocus()
+            Connections {
+                target: view.controller
+                function onViewVisibleChanged() {
+                    if (view.controller.viewVisible)
+                        field.forceActiveFocus()
+                }
+            }
         }
         Item {
             objectName: "counter"
@@ -66,18 +73,21 @@ Rectangle {
     Item {
         objectName: "shareToSina"
         x: 5; y: 135; width: 160; height: 25
-        Text {
-            textFormat: Text.PlainText
+        Row {
             anchors.verticalCenter: parent.verticalCenter
-            text: view.controller.texts[1]
-            color: Theme.color("ColorGray_170_Key")
-            font: Theme.font("FontNormalKey")
-        }
-        Image {
-            anchors.right: parent.right
-            anchors.rightMargin: 5
-            anchors.verticalCenter: parent.verticalCenter
-            source: "image://skin/ImageCheckDisableKey"
+            spacing: 5
+            Image {
+                width: 20; height: 20
+                fillMode: Image.PreserveAspectFit
+                source: "image://skin/ImageCheckDisableKey"
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
+                text: view.controller.texts[1]
+                color: Theme.color("ColorGray_170_Key")
+                font: Theme.font("FontNormalKey")
+            }
         }
         MouseArea {
             anchors.fill: parent

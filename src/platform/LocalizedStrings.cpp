@@ -164,6 +164,8 @@ const QHash<QByteArray, Texts> &table()
         { "lsPhotoAbsenceTip",
           { "还没有照片，来上传第一张吧", "No photos yet. Add the first one!" } },
         { "lsPictureTitle", { "活动海报", "Poster" } },
+        { "lsPictureFiles", { "图片", "Pictures" } },
+        { "lsPictureUnreadable", { "无法读取这张图片", "This picture cannot be read" } },
         { "lsPostFeedbackSuccess", { "谢谢你的反馈", "Thanks for your feedback" } },
         { "lsPostPhoto", { "上传照片", "Add Photo" } },
         { "lsPostPhotoForParticipateError",

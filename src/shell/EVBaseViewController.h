@@ -31,6 +31,7 @@ class EVBaseViewController : public QObject
     Q_PROPERTY(QUrl titleViewSource READ titleViewSource CONSTANT)
     Q_PROPERTY(QUrl coverViewSource READ coverViewSource CONSTANT)
     Q_PROPERTY(OverlayState overlayState READ overlayState NOTIFY overlayChanged)
+    Q_PROPERTY(bool viewVisible READ isViewVisible NOTIFY viewVisibleChanged)
     Q_PROPERTY(QString overlayText READ overlayText NOTIFY overlayChanged)
     Q_PROPERTY(bool bannerVisible READ bannerVisible NOTIFY bannerChanged)
     Q_PROPERTY(bool bannerFading READ bannerFading NOTIFY bannerChanged)

@@ -6,8 +6,8 @@
 #include <QPointer>
 
 #include <QList>
-#include <QSet>
 #include <QObject>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>

@@ -60,7 +60,7 @@ QStringList VELImagePickerController::nameFilters()
     QStringList patterns;
     for (const QByteArray &format : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-    return { LocalizedStrings::text("lsPictureTitle") + QStringLiteral(" (") + patterns.join(u' ')
+    return { LocalizedStrings::text("lsPictureFiles") + QStringLiteral(" (") + patterns.join(u' ')
              + u')' };
 }
 
@@ -88,7 +88,7 @@ void VELImagePickerController::pickFile(const QUrl &file)
 {
     const QString path = file.toLocalFile();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        pickingFailed(file.toDisplayString(QUrl::PreferLocalFile));
+        pickingFailed(LocalizedStrings::text("lsPictureUnreadable"));
         return;
     }
     if (VELImagePickerDelegate *told = delegate())

@@ -394,8 +394,8 @@ void tst_Event::photoGallery()
 // The poster alone, with its caption, and only when the poster's large image is known.
 void tst_Event::posterGallery()
 {
-    EventController *screen =
-            open(eventWith({ { "image_hlarge", "https://img.velari.com/e7-large.jpg" } }));
+    EventController *screen
+            = open(eventWith({ { "image_hlarge", "https://img.velari.com/e7-large.jpg" } }));
     NavigationController *navigation = m_tabs->viewControllers().first();
     screen->viewDidTouch(screen->eventHeaderView()->posterView());
     auto *gallery = qobject_cast<VELPhotoBrowser *>(navigation->topController());

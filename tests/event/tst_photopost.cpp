@@ -26,8 +26,8 @@
 #include "theme/VELSkin.h"
 
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -60,6 +60,7 @@ private slots:
     void uploadLandsFirstInTheEventsPhotos();
     void failedUploadKeepsPictureAndText();
     void slowUploadReportsItsProgress();
+    void leavingEndsTheUpload();
     void startingAnUpload_data();
     void startingAnUpload();
     void failedParticipationOpensNoPicker();
@@ -268,6 +269,33 @@ QString tst_PhotoPost::pictureFile(const QString &name, QSize size) const
     return path;
 }
 
+// Closing the screen mid-upload ends it: its late answer must not close a later showing.
+void tst_PhotoPost::leavingEndsTheUpload()
+{
+    TestServer server;
+    QVERIFY(server.listen());
+    TestResponse late = TestResponse::json(R"({"id":"9","album_id":"77"})", 201);
+    late.delayMs = 500;
+    server.setHandler([late](const TestRequest &) { return late; });
+    pointServiceAt(server.url(QString()).toString());
+
+    PhotoPostController::showModal(
+            m_tabs.get(), VELEvent::objectWithString(QStringLiteral(R"({"id":"5","album":"77"})")),
+            QImage());
+    PhotoPostController *screen = PhotoPostController::sharedController();
+    QSignalSpy posted(screen, &PhotoPostController::posted);
+    screen->setPicture(PickedPicture(noise(QSize(40, 30))));
+    screen->post();
+    QVERIFY(screen->isUploading());
+    screen->dismiss();
+    QVERIFY(!screen->isUploading());
+    QCOMPARE(screen->progress(), 0.0);
+    PhotoPostController::showModal(m_tabs.get(), screen->event(), QImage());
+    QTest::qWait(800);
+    QCOMPARE(posted.count(), 0);
+    QCOMPARE(m_tabs->modalController(), PhotoPostController::sharedContainer());
+}
+
 void tst_PhotoPost::startingAnUpload_data()
 {
     QTest::addColumn<QString>("kind");
@@ -287,9 +315,9 @@ void tst_PhotoPost::startingAnUpload()
     VELEventPtr event;
     if (kind == "participant") {
         const auto participated = VELObject::objectWithString<VELEventArray>(
-                StandIn::get(VelariQueryEvent::queryForParticipatedEventsByPeopleUid(
-                                     QStringLiteral("1001"), std::nullopt,
-                                     QStringLiteral("ongoing")))
+                StandIn::get(
+                        VelariQueryEvent::queryForParticipatedEventsByPeopleUid(
+                                QStringLiteral("1001"), std::nullopt, QStringLiteral("ongoing")))
                         ->responseString());
         QVERIFY(participated && participated->count() > 0);
         event = participated->objectArray().first();
@@ -333,11 +361,11 @@ void tst_PhotoPost::startingAnUpload()
     } else {
         QVERIFY2(body.contains(QStringLiteral("xmlns:vl=\"http://www.velari.com/xmlns/\"")),
                  qPrintable(body));
-        QVERIFY2(body.contains(QStringLiteral(
-                         "<vl:attribute name=\"participate_date\">%1</vl:attribute>")
-                                       .arg(event->beginTimeStr())),
+        QVERIFY2(body.contains(
+                         QStringLiteral("<vl:attribute name=\"participate_date\">%1</vl:attribute>")
+                                 .arg(event->beginTimeStr())),
                  qPrintable(body));
-        QCOMPARE(event->participateDateStr(), event->beginTimeStr());
+        QCOMPARE(event->participateDateStr(), event->beginTime().date().toString(Qt::ISODate));
         QCOMPARE(kept->participateDateStr(), event->beginTime().date().toString(Qt::ISODate));
     }
 }
@@ -431,6 +459,7 @@ void tst_PhotoPost::unreadablePictureKeepsThePicker()
     picker->pickFile(QUrl::fromLocalFile(broken.fileName()));
     QTRY_COMPARE(again.count(), 1);
     QCOMPARE(picker->overlayState(), EVBaseViewController::OverlayState::Error);
+    QCOMPARE(picker->overlayText(), LocalizedStrings::text("lsPictureUnreadable"));
     QCOMPARE(shownPicker(), picker);
     QCOMPARE(picker->sourceType(), VELImagePickerController::SourceType::PhotoLibrary);
 
@@ -454,10 +483,10 @@ void tst_PhotoPost::pictureSheet()
     VELAlert *sheet = m_tabs->currentAlert();
     QVERIFY(sheet);
     QCOMPARE(sheet->buttons(),
-             (QStringList{ LocalizedStrings::text(camera ? "lsPostRetakeImage"
-                                                         : "lsPostReChooseImage"),
-                           LocalizedStrings::text("lsPostViewImage"),
-                           LocalizedStrings::text("lsCancel") }));
+             (QStringList{
+                     LocalizedStrings::text(camera ? "lsPostRetakeImage" : "lsPostReChooseImage"),
+                     LocalizedStrings::text("lsPostViewImage"),
+                     LocalizedStrings::text("lsCancel") }));
     sheet->press(1);
     QTRY_VERIFY(!m_tabs->currentAlert());
     auto *gallery = qobject_cast<VELPhotoBrowser *>(
@@ -467,7 +496,9 @@ void tst_PhotoPost::pictureSheet()
     QCOMPARE(gallery->photos()->index(0).data(VELPhotoBrowser::ImageRole).value<QImage>().size(),
              QSize(450, 360));
     QCOMPARE(lastLabel(), "ViewPhoto");
-    PhotoPostController::sharedContainer()->pop(false);
+    // The next showing starts at the screen, not at the picture left open.
+    PhotoPostController::showModal(m_tabs.get(), screen->event(), screen->thumbImage());
+    QCOMPARE(PhotoPostController::sharedContainer()->topController(), screen);
 
     screen->showPictureSheet();
     m_tabs->currentAlert()->press(0);

@@ -114,7 +114,8 @@ void tst_PhotoPostView::photoFromTheStripToTheAlbum()
     tap(addPhoto);
 
     QTRY_VERIFY(m_tabs->modalController());
-    auto *picker = qobject_cast<VELImagePickerController *>(m_tabs->modalController()->rootController());
+    auto *picker
+            = qobject_cast<VELImagePickerController *>(m_tabs->modalController()->rootController());
     QVERIFY(picker);
     QObject *dialog = nullptr;
     QTRY_VERIFY(findItem(m_window->contentItem(), [&dialog](QQuickItem *item) {
