@@ -230,12 +230,17 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                              ticket->selectRow(TicketController::WalletSection, 0);
                      },
                      [tabs] { return tabs->modalController() != nullptr; } });
-    // The photos of the first hot event that has an album, full screen from the first one.
+    // The photos of the first hot event that has an album, full screen from the first one
+    // (offline there is none to open: the step shows what there is).
+    auto opening = std::make_shared<bool>(false);
     screens.append({ QStringLiteral("gallery"),
-                     [tabs] {
+                     [tabs, opening] {
+                         *opening = false;
+                         // The hot tab first: offline the my-events tab asks for its login again
+                         // whenever it shows.
+                         tabs->setSelectedIndex(0);
                          while (tabs->modalController())
                              tabs->dismissModal();
-                         tabs->setSelectedIndex(0);
                          NavigationController *hotTab = tabs->viewControllers().first();
                          hotTab->popToRoot(false);
                          auto *hot = qobject_cast<HotEventsController *>(hotTab->rootController());
@@ -252,6 +257,7 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                                          *withAlbum));
                          if (!screen)
                              return;
+                         *opening = true;
                          screen->setHidesBottomBarWhenPushed(true);
                          hotTab->push(screen, false);
                          auto opened = std::make_shared<QMetaObject::Connection>();
@@ -261,9 +267,10 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                                                         screen->dataSource()->displayBigGallery(0);
                                                     });
                      },
-                     [tabs] {
-                         return qobject_cast<VELPhotoBrowser *>(
-                                 tabs->viewControllers().first()->topController());
+                     [tabs, opening] {
+                         return !*opening
+                                 || qobject_cast<VELPhotoBrowser *>(
+                                         tabs->viewControllers().first()->topController());
                      } });
     // The upload screen with a picked picture and a text.
     screens.append({ QStringLiteral("photo-post"), [tabs] {
