@@ -211,6 +211,9 @@ shot photo-text 1
 click 296 "$bar" # post
 shot photo-posted 3
 expect_query '/v2/album/[0-9]+' '"method":"POST"'
+grep -E '"path":"/v2/album/[0-9]+"' "$out/requests.jsonl" | tail -n 1 |
+  sed -E 's/.*"body":"([^"]*)".*/\1/' | base64 -d >"$work/photo.body"
+grep -qa 'front row' "$work/photo.body" || fail "the photo went without its text"
 click 20 "$bar"
 shot participated-back
 

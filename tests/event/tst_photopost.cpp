@@ -2,7 +2,6 @@
 #include "StandIn.h"
 #include "TestHome.h"
 #include "TestServer.h"
-#include "api/VELEventArray.h"
 #include "api/VELHosts.h"
 #include "api/VELOAuthStore.h"
 #include "api/VELPhotoArray.h"
@@ -163,13 +162,8 @@ void tst_PhotoPost::withoutAnAlbumNothingIsSent()
 // A participant's photo is posted: the notification goes out, and the photo heads the event's list.
 void tst_PhotoPost::uploadLandsFirstInTheEventsPhotos()
 {
-    QVERIFY(m_service.logIn(QStringLiteral("xiaoming@velari.com"), QStringLiteral("velari2026")));
-    const auto participated = VELObject::objectWithString<VELEventArray>(
-            StandIn::get(VelariQueryEvent::queryForParticipatedEventsByPeopleUid(
-                                 QStringLiteral("1001"), std::nullopt, QStringLiteral("ongoing")))
-                    ->responseString());
-    QVERIFY(participated && participated->count() > 0);
-    const VELEventPtr event = participated->objectArray().first();
+    const VELEventPtr event = m_service.sampleParticipatedEvent();
+    QVERIFY(event);
     QVERIFY(!event->albumId().isEmpty());
 
     PhotoPostController screen;
@@ -314,13 +308,7 @@ void tst_PhotoPost::startingAnUpload()
     const QDate today = QDate::currentDate();
     VELEventPtr event;
     if (kind == "participant") {
-        const auto participated = VELObject::objectWithString<VELEventArray>(
-                StandIn::get(
-                        VelariQueryEvent::queryForParticipatedEventsByPeopleUid(
-                                QStringLiteral("1001"), std::nullopt, QStringLiteral("ongoing")))
-                        ->responseString());
-        QVERIFY(participated && participated->count() > 0);
-        event = participated->objectArray().first();
+        event = m_service.sampleParticipatedEvent();
     } else {
         const bool oneDay = kind == "one day";
         event = m_service.findEvent(QStringLiteral("108288"), [&](const VELEvent &candidate) {

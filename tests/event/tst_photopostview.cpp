@@ -3,9 +3,7 @@
 #include "StandIn.h"
 #include "TestHome.h"
 #include "WebEngineTest.h"
-#include "api/VELEventArray.h"
 #include "api/VELPhotoArray.h"
-#include "api/VelariQueryEvent.h"
 #include "api/VelariQueryPhoto.h"
 #include "event/EventController.h"
 #include "event/PhotoPostController.h"
@@ -89,13 +87,8 @@ void tst_PhotoPostView::cleanup()
 // types a text and clicks post: the album has the photo, and the event screen says so.
 void tst_PhotoPostView::photoFromTheStripToTheAlbum()
 {
-    QVERIFY(m_service.logIn(QStringLiteral("xiaoming@velari.com"), QStringLiteral("velari2026")));
-    const auto participated = VELObject::objectWithString<VELEventArray>(
-            StandIn::get(VelariQueryEvent::queryForParticipatedEventsByPeopleUid(
-                                 QStringLiteral("1001"), std::nullopt, QStringLiteral("ongoing")))
-                    ->responseString());
-    QVERIFY(participated && participated->count() > 0);
-    const VELEventPtr event = participated->objectArray().first();
+    const VELEventPtr event = m_service.sampleParticipatedEvent();
+    QVERIFY(event);
     QVERIFY(!event->albumId().isEmpty());
     QImage picture(1200, 900, QImage::Format_RGB32);
     picture.fill(QColor(40, 120, 200));

@@ -126,6 +126,18 @@ QJsonObject StandIn::sampleOrder() const
             .toObject();
 }
 
+VELEventPtr StandIn::sampleParticipatedEvent() const
+{
+    if (!logIn(QStringLiteral("xiaoming@velari.com"), QStringLiteral("velari2026")))
+        return {};
+    const auto participated = VELObject::objectWithString<VELEventArray>(
+            get(VelariQueryEvent::queryForParticipatedEventsByPeopleUid(
+                        QStringLiteral("1001"), std::nullopt, QStringLiteral("ongoing")))
+                    ->responseString());
+    return participated && participated->count() > 0 ? participated->objectArray().first()
+                                                     : VELEventPtr();
+}
+
 bool StandIn::logIn(const QString &username, const QString &password) const
 {
     VELOAuthService &oauth = VELOAuthService::sharedInstance();

@@ -46,6 +46,9 @@ public:
     // Logs in as the sample account (xiaoming) and answers its first ticket order as the service
     // lists it; an empty object when that fails.
     QJsonObject sampleOrder() const;
+    // Logs in as the sample account and gives its first ongoing participated event (with an
+    // album, as every sample event has); none when that fails.
+    VELEventPtr sampleParticipatedEvent() const;
     // The first event of the city's list, as the client reads it, that matches; none if no event
     // of the first pages does.
     VELEventPtr findEvent(const QString &locId,
