@@ -162,7 +162,11 @@ void VELHttpRequest::startAsynchronous()
     }
     m_self = shared_from_this();
     m_state = State::Running;
-    send(VELNetworkAccess::mainThreadManager(), [this] { deliver(); });
+    // A refusal is reported on a later turn: by then a cancelled request may be gone.
+    send(VELNetworkAccess::mainThreadManager(), [weak = weak_from_this()] {
+        if (const Ptr self = weak.lock())
+            self->deliver();
+    });
 }
 
 void VELHttpRequest::startSynchronous()

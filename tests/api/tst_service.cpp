@@ -360,6 +360,19 @@ void tst_Service::cancelledRequestNeverCallsBack()
     QTest::qWait(400);
     QCOMPARE(calls, 0);
     service.setMaxConcurrentOperationCount(4);
+
+    // A request refused before sending reports on a later turn; cancelled and dropped before
+    // then, it is gone and nothing is called.
+    VELHttpRequest::Ptr refused = VELHttpRequest::requestWithURL(
+            QUrl("http://127.0.0.1:9/token"), [&calls](VELHttpRequest &) { ++calls; });
+    refused->refuseBeforeSending(VELHttpRequest::insecureTransportError());
+    refused->startAsynchronous();
+    const std::weak_ptr<VELHttpRequest> gone = refused;
+    refused->clearDelegatesAndCancel();
+    refused.reset();
+    QVERIFY(gone.expired());
+    QTest::qWait(50);
+    QCOMPARE(calls, 0);
 }
 
 void tst_Service::formDataUploadBody()
