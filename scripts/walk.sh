@@ -280,7 +280,36 @@ click 160 $((HEIGHT - 30)) # the sheet's cancel
 shot pass-held-cancelled 1
 click 20 "$bar"
 shot ticket-back 1
-click 53 "$tabs"
+
+# The settings button: the profile, the reminders (today is chosen and the screen goes back),
+# a feedback, the about screen; then the logout brings the login up, and cancelling it the hot tab.
+click 296 "$bar"
+shot settings 2
+expect_request '/v2/user/.*me'
+click 160 124
+shot reminders 2
+expect_request '/v2/velari_event_app/notification_type'
+click 160 74
+shot reminder-changed 3
+expect_query '/v2/velari_event_app/notification_type' '"method":"POST".*notification_type=10'
+click 160 224
+shot feedback 2
+keys 'walk feedback'
+click 296 "$bar" # post
+shot feedback-sent 3
+grep -E '"path":"/brio/statuses/"' "$out/requests.jsonl" | grep -q 'walk%20feedback\|walk+feedback' ||
+  fail "the feedback went without its text"
+click 160 264
+shot about 2
+click 20 "$bar"
+shot about-back 1
+signed="$(wc -l <"$out/requests.jsonl")"
+click 160 $((HEIGHT - 90)) # logout
+shot logged-out 2
+click 20 "$bar" # cancel the login: the hot tab
+shot logout-login-cancelled 2
+! tail -n +$((signed + 1)) "$out/requests.jsonl" | grep -q '"Authorization":"Bearer' ||
+  fail "a request after the logout carried the token"
 
 # The city chooser: search, clear, choose; open again and go back.
 click "$hot" "$bar"

@@ -7,6 +7,7 @@
 #include "ServiceRequest.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 
 StatusEndpoints::StatusEndpoints(ServiceDatabase &database) : m_database(database) { }
 
@@ -14,6 +15,8 @@ void StatusEndpoints::addRoutes(Router &router)
 {
     router.add("POST", "/brio/statuses/", Router::Access::User,
                [this](auto &r) { return post(r); });
+    router.add("GET", "/brio/statuses/user_timeline", Router::Access::User,
+               [this](auto &r) { return userTimeline(r); });
     router.add("GET", "/brio/statuses/{}/comments", Router::Access::Anyone,
                [this](auto &r) { return comments(r); });
 }
@@ -35,6 +38,22 @@ ServiceReply StatusEndpoints::post(const ServiceRequest &request)
                          { "created_at", created },
                          { "user", RecordJson(m_database, request.baseUrl).user(request.userId) } },
             201);
+}
+
+ServiceReply StatusEndpoints::userTimeline(const ServiceRequest &request)
+{
+    QSqlQuery statuses = m_database.run(
+            QStringLiteral("SELECT id, text, created FROM statuses WHERE user_id = ?"
+                           " ORDER BY id DESC LIMIT 50"),
+            { request.userId });
+    const QJsonObject user = RecordJson(m_database, request.baseUrl).user(request.userId);
+    QJsonArray list;
+    while (statuses.next())
+        list.append(QJsonObject{ { "id", statuses.value(0).toString() },
+                                 { "text", statuses.value(1).toString() },
+                                 { "created_at", statuses.value(2).toString() },
+                                 { "user", user } });
+    return ServiceReply::json(list);
 }
 
 ServiceReply StatusEndpoints::comments(const ServiceRequest &request)

@@ -15,6 +15,7 @@ public:
 
 private:
     ServiceReply post(const ServiceRequest &request);
+    ServiceReply userTimeline(const ServiceRequest &request);
     ServiceReply comments(const ServiceRequest &request);
 
     ServiceDatabase &m_database;

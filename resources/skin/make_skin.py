@@ -295,6 +295,49 @@ def main():
           '<rect x="4.5" y="7" width="21" height="18" rx="3"/><path d="M4.5 12.5 H25.5 M10 4.5 V9 M20 4.5 V9"/>'
           '<path d="M11 18.5 L14 21 L19.5 15.5"/>', "#ffffff", 2.0)
 
+    # The login screen's logo, on the logo button, and the about screen's icon.
+    svg("logo.png", 120, 32,
+        f'<g transform="translate(2 3)"><rect width="26" height="26" rx="6" fill="{ACCENT}"/>'
+        f'<rect x="5" y="8" width="16" height="13" rx="2" fill="#ffffff"/>'
+        f'<path d="M5 12 H21" stroke="{ACCENT}" stroke-width="1.5"/>'
+        f'<path d="M9 16.5 L11.5 19 L17 13.5" fill="none" stroke="{ACCENT}" stroke-width="2" '
+        f'stroke-linecap="round" stroke-linejoin="round"/></g>'
+        f'<text x="36" y="24" font-family="{FONT}" font-size="20" font-weight="bold" '
+        f'fill="{ACCENT}">Velari</text>')
+    svg("icon_about.png", 57, 57,
+        f'<rect x="0.5" y="0.5" width="56" height="56" rx="12" fill="url(#g)"/>'
+        f'<rect x="12" y="16" width="33" height="28" rx="4" fill="#ffffff"/>'
+        f'<path d="M12 24 H45" stroke="{ACCENT}" stroke-width="3"/>'
+        f'<rect x="18" y="11" width="4" height="9" rx="2" fill="#ffffff"/>'
+        f'<rect x="35" y="11" width="4" height="9" rx="2" fill="#ffffff"/>'
+        f'<path d="M21 34 L26 39 L36 29" fill="none" stroke="{ACCENT}" stroke-width="3.5" '
+        f'stroke-linecap="round" stroke-linejoin="round"/>',
+        grad("g", "#d9765f", ACCENT_DARK))
+
+    # Our other applications, each a glyph on its own colour.
+    apps = {
+        "app_films": ("#5b6fb5", '<rect x="13" y="15" width="22" height="18" rx="2"/>'
+                      '<path d="M13 20 H35 M13 28 H35 M18 15 V33 M30 15 V33"/>'),
+        "app_food": ("#d98a3a", '<path d="M16 13 V35 M13 13 V20 A3 3 0 0 0 19 20 V13"/>'
+                     '<path d="M31 35 V13 C35 15 35 24 31 25"/>'),
+        "app_music": ("#8e5bb5", '<path d="M20 31 V15 L33 12 V28"/><circle cx="17" cy="31" r="3.5"/>'
+                      '<circle cx="30" cy="28" r="3.5"/>'),
+        "app_exhibitions": ("#3a9b8e", '<rect x="12" y="14" width="24" height="20" rx="2"/>'
+                            '<path d="M15 30 L21 23 L26 27 L29 24 L33 30"/><circle cx="30" cy="19" r="2"/>'),
+        "app_sports": ("#3a86b5", '<circle cx="24" cy="24" r="11"/><path d="M13 24 H35 M24 13 C19 18 19 30 24 35 '
+                       'M24 13 C29 18 29 30 24 35"/>'),
+        "app_books": ("#b5563a", '<path d="M24 16 C20 13 15 13 12 14 V33 C15 32 20 32 24 35 C28 32 33 32 36 33 '
+                      'V14 C33 13 28 13 24 16 Z M24 16 V35"/>'),
+        "app_travel": ("#4a9b4a", '<path d="M24 12 C18 12 15 16 15 20 C15 27 24 36 24 36 C24 36 33 27 33 20 '
+                       'C33 16 30 12 24 12 Z"/><circle cx="24" cy="20" r="3.5"/>'),
+    }
+    for name, (colour, body) in apps.items():
+        svg(f"{name}.png", 48, 48,
+            f'<rect x="0.5" y="0.5" width="47" height="47" rx="10" fill="{colour}"/>'
+            f'<rect x="0.5" y="0.5" width="47" height="23" rx="10" fill="#ffffff" opacity="0.12"/>'
+            f'<g fill="none" stroke="#ffffff" stroke-width="2.2" stroke-linecap="round" '
+            f'stroke-linejoin="round">{body}</g>')
+
 
 if __name__ == "__main__":
     main()

@@ -328,3 +328,15 @@ void LoginController::userRegister()
     // The page comes down over the login form and goes back down when closed.
     navigation->push(page, NavigationController::Transition::MoveInFromTop);
 }
+
+void LoginController::touchLogo()
+{
+    NavigationController *navigation = navigationController();
+    EVBaseViewController *about = navigation && navigation->topController() == this
+            ? EVControllerFactory::sharedInstance().aboutController()
+            : nullptr;
+    if (!about)
+        return;
+    about->setHidesBottomBarWhenPushed(true);
+    navigation->push(about, true);
+}

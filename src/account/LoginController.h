@@ -73,6 +73,8 @@ public:
     Q_INVOKABLE void login();
     Q_INVOKABLE void dismissLoginController();
     Q_INVOKABLE void userRegister();
+    // The logo opens the about screen.
+    Q_INVOKABLE void touchLogo();
 
     // The first failed check's message key, or none.
     std::optional<QString> validLoginInputFormatData() const;

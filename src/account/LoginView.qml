@@ -34,13 +34,14 @@ Item {
         x: 80; y: 20; width: 160; height: 44
         source: "image://skin/ImageBGLogoButtonKey"
         border.left: 4
-        Text {
-            textFormat: Text.PlainText
+        Image {
             anchors.centerIn: parent
-            text: "Velari"
-            font.pixelSize: 20
-            font.bold: true
-            color: Qt.rgba(200 / 255, 95 / 255, 75 / 255, 1)
+            source: "qrc:/skin/logo.svg"
+        }
+        MouseArea {
+            objectName: "logoButton"
+            anchors.fill: parent
+            onClicked: view.controller.touchLogo()
         }
     }
     Rectangle {

@@ -1,7 +1,11 @@
 #include "AppDelegate.h"
 #include "LaunchWindow.h"
 
+#include "account/AboutController.h"
+#include "account/FeedbackController.h"
 #include "account/LoginController.h"
+#include "account/NotificationFrequencyController.h"
+#include "account/SettingsController.h"
 #include "account/WebViewController.h"
 #include "advertising/VELAdvertiseCenter.h"
 #include "advertising/VELSplashProvider.h"
@@ -149,6 +153,13 @@ void AppDelegate::registerScreens()
     factory.registerScreen(QStringLiteral("myEventsController"),
                            [] { return new MyEventsController; });
     factory.registerScreen(QStringLiteral("ticketController"), [] { return new TicketController; });
+    factory.registerScreen(QStringLiteral("settingsController"),
+                           [] { return new SettingsController; });
+    factory.registerScreen(QStringLiteral("notificationFrequencyController"),
+                           [] { return new NotificationFrequencyController; });
+    factory.registerScreen(QStringLiteral("feedbackController"),
+                           [] { return new FeedbackController; });
+    factory.registerScreen(QStringLiteral("aboutController"), [] { return new AboutController; });
     factory.registerWebViewScreen([](const QUrl &url, bool isPopMoveDownType) {
         return new WebViewController(url, isPopMoveDownType);
     });
@@ -236,6 +247,8 @@ void AppDelegate::registerForRemoteNotification()
 {
     // Granted at once here; the token comes back on a later turn, as the system would hand it.
     QTimer::singleShot(0, this, [this] {
+        PushNotifications::instance().setEnabledRemoteNotificationTypes(
+                PushNotifications::Alert | PushNotifications::Badge | PushNotifications::Sound);
         didRegisterForRemoteNotificationsWithDeviceToken(
                 PushNotifications::deviceTokenDescription());
     });
@@ -290,6 +303,7 @@ void AppDelegate::didFailToRegisterForRemoteNotificationsWithError(const QString
     trace(Q_FUNC_INFO, __LINE__,
           QStringLiteral("Error in remote notificatoin. Error: %1").arg(error));
     VELSettings::sharedInstance().setHasPostedDeviceToken(false);
+    PushNotifications::instance().setEnabledRemoteNotificationTypes(PushNotifications::None);
 }
 
 void AppDelegate::didReceiveRemoteNotification(const QVariantMap &userInfo)

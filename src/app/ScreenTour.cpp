@@ -1,7 +1,11 @@
 #include "ScreenTour.h"
 
 #include "AppDelegate.h"
+#include "account/AboutController.h"
+#include "account/FeedbackController.h"
 #include "account/LoginController.h"
+#include "account/NotificationFrequencyController.h"
+#include "account/SettingsController.h"
 #include "advertising/VELAdvertiseCenter.h"
 #include "advertising/VELSplashProvider.h"
 #include "api/VELEvent.h"
@@ -284,6 +288,47 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                         screen->setText(QStringLiteral("前排的位置，灯光很好"));
                         PhotoPostController::showModal(tabs, events.value(0), screen->thumbImage());
                     } });
+    // The sample account's settings from the my-events tab, then the screens behind its rows.
+    const auto settings = [tabs] {
+        return qobject_cast<SettingsController *>(tabs->viewControllers().at(2)->topController());
+    };
+    const auto settingsRow = [tabs, settings](int section, int row) {
+        NavigationController *myTab = tabs->viewControllers().at(2);
+        while (myTab->depth() > 2)
+            myTab->pop(false);
+        if (SettingsController *screen = settings())
+            screen->selectRow(section, row);
+    };
+    screens.append({ QStringLiteral("settings"),
+                     [tabs] {
+                         while (tabs->modalController())
+                             tabs->dismissModal();
+                         tabs->setSelectedIndex(2);
+                         NavigationController *myTab = tabs->viewControllers().at(2);
+                         myTab->popToRoot(false);
+                         EVBaseViewController *screen
+                                 = EVControllerFactory::sharedInstance().settingsController();
+                         screen->setHidesBottomBarWhenPushed(true);
+                         myTab->push(screen, false);
+                     },
+                     [settings] { return settings() && !settings()->currentRequest(); } });
+    screens.append({ QStringLiteral("reminders"),
+                     [settingsRow] { settingsRow(SettingsDataSource::NotificationSection, 0); },
+                     [tabs] {
+                         auto *screen = qobject_cast<NotificationFrequencyController *>(
+                                 tabs->viewControllers().at(2)->topController());
+                         return !screen || !screen->currentRequest();
+                     } });
+    screens.append({ QStringLiteral("feedback"), [tabs, settingsRow] {
+                        settingsRow(SettingsDataSource::MoreSection,
+                                    SettingsDataSource::FeedbackRow);
+                        if (auto *screen = qobject_cast<FeedbackController *>(
+                                    tabs->viewControllers().at(2)->topController()))
+                            screen->setText(QStringLiteral("希望能按距离排序附近的活动。"));
+                    } });
+    screens.append({ QStringLiteral("about"), [settingsRow] {
+                        settingsRow(SettingsDataSource::MoreSection, SettingsDataSource::AboutRow);
+                    } });
     auto step = std::make_shared<int>(0);
     auto waited = std::make_shared<int>(0);
     auto next = std::make_shared<std::function<void()>>();
@@ -363,6 +408,10 @@ void ScreenTour::showEveryView(AppDelegate *delegate)
                         R"("begin_time":"2026-12-19 20:00:00","event":{"title":"周末音乐节"}})"))) } });
     tabs->viewControllers().first()->push(ticket, false);
     tabs->viewControllers().first()->push(sampleTextMessage(), false);
+    tabs->viewControllers().first()->push(new SettingsController, false);
+    tabs->viewControllers().first()->push(new NotificationFrequencyController, false);
+    tabs->viewControllers().first()->push(new FeedbackController, false);
+    tabs->viewControllers().first()->push(new AboutController, false);
     PhotoPostController::showModal(tabs, sampleEvent(), QImage());
     PhotoPostController::showImagePickerWithEvent(sampleEvent());
     tabs->presentModal(sampleMail());

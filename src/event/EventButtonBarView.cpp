@@ -57,6 +57,15 @@ EventButtonBarView::EventButtonBarView(QObject *parent) : VELView(parent)
 {
     connect(this, &VELView::frameChanged, this, &EventButtonBarView::layout);
     setFrame(QRectF(0, 0, 320, kHeight));
+    // What the user wished or joined was his: after a logout the event shows neither.
+    NotificationCenter::defaultCenter().addObserver(this, kNotificationLogoutFinishedKey,
+                                                    [this](const auto &) {
+                                                        if (!m_event)
+                                                            return;
+                                                        m_event->setStatus(QString());
+                                                        m_event->setParticipateDateStr(QString());
+                                                        update();
+                                                    });
 }
 
 // A change on its way is not cancelled with the bar: the service may have made it already, and

@@ -30,3 +30,16 @@ QString PushNotifications::deviceTokenDescription()
     }
     return description + QLatin1Char('>');
 }
+
+PushNotifications::Types PushNotifications::enabledRemoteNotificationTypes() const
+{
+    const int stored = Preferences::standard().value(kEnabledTypesKey).toInt();
+    return Types::fromInt(stored) & (Badge | Sound | Alert);
+}
+
+void PushNotifications::setEnabledRemoteNotificationTypes(Types types)
+{
+    Preferences &preferences = Preferences::standard();
+    preferences.setValue(kEnabledTypesKey, types.toInt());
+    preferences.synchronize();
+}

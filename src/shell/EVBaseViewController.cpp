@@ -121,8 +121,7 @@ void EVBaseViewController::handleError(const std::optional<VELError> &error)
         }
     } else if (domain == kSinaErrorDomain) {
         if (code == 21315 || code == 21327 || code == 21332) {
-            if (g_invalidateSina)
-                g_invalidateSina();
+            invalidateSinaCredential();
             message = "lsSinaweiboKeyExpired";
         }
     } else if (domain == VELHttpRequest::kVelariErrorDomain) {
@@ -141,6 +140,12 @@ void EVBaseViewController::showLoginControllerBackToHotWhenDismiss(bool backToHo
 void EVBaseViewController::setSinaCredentialInvalidator(std::function<void()> invalidate)
 {
     g_invalidateSina = std::move(invalidate);
+}
+
+void EVBaseViewController::invalidateSinaCredential()
+{
+    if (g_invalidateSina)
+        g_invalidateSina();
 }
 
 bool EVBaseViewController::checkGPSAvailable()

@@ -104,6 +104,7 @@ public:
     static void showLoginControllerBackToHotWhenDismiss(bool backToHot);
     // Who forgets the stored Sina Weibo credential when Sina says it is no longer valid.
     static void setSinaCredentialInvalidator(std::function<void()> invalidate);
+    static void invalidateSinaCredential();
 
     bool checkGPSAvailable();
 

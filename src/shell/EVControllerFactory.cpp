@@ -50,6 +50,21 @@ EVBaseViewController *EVControllerFactory::settingsController() const
     return make(QStringLiteral("settingsController"));
 }
 
+EVBaseViewController *EVControllerFactory::notificationFrequencyController() const
+{
+    return make(QStringLiteral("notificationFrequencyController"));
+}
+
+EVBaseViewController *EVControllerFactory::feedbackController() const
+{
+    return make(QStringLiteral("feedbackController"));
+}
+
+EVBaseViewController *EVControllerFactory::aboutController() const
+{
+    return make(QStringLiteral("aboutController"));
+}
+
 EVBaseViewController *EVControllerFactory::myEventsController() const
 {
     return make(QStringLiteral("myEventsController"));

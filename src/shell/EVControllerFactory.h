@@ -34,6 +34,9 @@ public:
     EVBaseViewController *eventBrowseController() const;
     EVBaseViewController *myEventsController() const;
     EVBaseViewController *settingsController() const;
+    EVBaseViewController *notificationFrequencyController() const;
+    EVBaseViewController *feedbackController() const;
+    EVBaseViewController *aboutController() const;
     EVBaseViewController *chooseCityController() const;
     EVBaseViewController *eventSearchController() const;
     EVBaseViewController *mapControllerWithEvent(const std::shared_ptr<VELEvent> &event) const;

@@ -1,6 +1,7 @@
 #include "StandIn.h"
 #include "TestHome.h"
 #include "TestServer.h"
+#include "account/AboutController.h"
 #include "account/LoginController.h"
 #include "account/WebViewController.h"
 #include "api/VELHosts.h"
@@ -53,6 +54,7 @@ private slots:
     void cancelWithBackToHot();
     void loginNameFillsTheAccount();
     void registrationPage();
+    void logoOpensAbout();
     void cancelWhileLoggingInChangesNothing();
     void oneLoginScreenAtATime();
 
@@ -308,6 +310,22 @@ void tst_Login::loginNameFillsTheAccount()
     QCOMPARE(login->account(), "lily@velari.com");
     QVERIFY(login->isBackToHotWhenDismiss());
     EVControllerFactory::sharedInstance().setLoginPresenter({});
+}
+
+// The logo opens the about screen in the login screen's own stack.
+void tst_Login::logoOpensAbout()
+{
+    EVControllerFactory::sharedInstance().registerScreen(QStringLiteral("aboutController"),
+                                                         [] { return new AboutController; });
+    LoginController *login = show();
+    NavigationController *stack = m_tabs->modalController();
+    login->touchLogo();
+    QCOMPARE(stack->depth(), 2);
+    QVERIFY(qobject_cast<AboutController *>(stack->topController()));
+    QVERIFY(stack->topController()->hidesBottomBarWhenPushed());
+    // Only from the top: a second tap while it comes in pushes nothing more.
+    login->touchLogo();
+    QCOMPARE(stack->depth(), 2);
 }
 
 // The registration page opens in the application, in the login screen's own stack, never in the

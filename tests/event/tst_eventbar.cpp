@@ -416,6 +416,17 @@ void tst_EventBar::barStates()
     QCOMPARE(bar.wishButton()->frame().x(), 30.0);
     QCOMPARE(bar.participateButton()->frame().x(), 190.0);
     QCOMPARE(bar.separatorX(), 160.0);
+
+    // After a logout the event shows nothing of the user's.
+    if (!over) {
+        NotificationCenter::defaultCenter().postNotification(kNotificationLogoutFinishedKey);
+        const ButtonLook none{ true, false, kImageWishActivatedIconKey, "", "", 1 };
+        QVERIFY2(wishLook(&bar) == none, qPrintable(describe(wishLook(&bar))));
+        const ButtonLook notJoined{ true, false, kImageParticipateActivatedIconKey, "", "", 1 };
+        QVERIFY2(participateLook(&bar) == notJoined, qPrintable(describe(participateLook(&bar))));
+        QCOMPARE(bar.event()->status(), QString());
+        QCOMPARE(bar.event()->participateDateStr(), QString());
+    }
 }
 
 // Logged out, a tap asks for the login (without going back to the hot events) and sends nothing.

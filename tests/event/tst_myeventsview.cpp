@@ -1,5 +1,4 @@
-#include "../discovery/ViewTestSupport.h"
-#include "QuickItems.h"
+#include "../discovery/TabsWindow.h"
 #include "StandIn.h"
 #include "TestHome.h"
 #include "account/LoginController.h"
@@ -12,10 +11,8 @@
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
 #include "storage/AppContext.h"
-#include "theme/VELSkin.h"
 #include "theme/VELSkinKeys.h"
 
-#include <QQuickView>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(Velari_AccountPlugin)
@@ -37,17 +34,9 @@ private slots:
     void ticketPassFromTheThirdTab();
 
 private:
-    // The visible text item that reads `text`, inside the window.
-    QQuickItem *shownText(const QString &text) const;
-    void tap(const QQuickItem *item) { clickCentre(m_window.get(), item); }
-    bool waitForTheStacks() const;
-
     StandIn m_service;
     std::unique_ptr<TestHome> m_home;
-    std::unique_ptr<TabBarController> m_tabs;
-    std::unique_ptr<QQuickView> m_window;
-    QList<QQmlError> m_warnings;
-    VELDefaultSkin m_skin;
+    TabsWindow m_window;
 };
 
 void tst_MyEventsView::initTestCase()
@@ -55,46 +44,20 @@ void tst_MyEventsView::initTestCase()
     QVERIFY2(m_service.start(), qPrintable(m_service.errorOutput()));
     m_home = std::make_unique<TestHome>();
     m_service.configureClient();
-    EVBaseViewController::setSkin(&m_skin);
     Reachability::sharedInstance().setOverride(Reachability::Status::ViaWiFi);
     EVControllerFactory &factory = EVControllerFactory::sharedInstance();
     factory.registerScreen(QStringLiteral("ticketController"), [] { return new TicketController; });
     factory.setLoginPresenter([](TabBarController *parent, bool backToHot, const QString &) {
         LoginController::showModal(parent, backToHot);
     });
-    m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
-            { new EVBaseViewController, "A", kImageTabbarHotKey },
-            { new EVBaseViewController, "B", kImageTabbarCategoryKey },
-            { new MyEventsController, "C", kImageTabbarMyEventKey } });
-    factory.setTabBarController(m_tabs.get());
-    m_window = std::make_unique<QQuickView>();
-    QVERIFY(showView(*m_window, QUrl(QStringLiteral("qrc:/Velari/Shell/TabsView.qml")),
-                     { { QStringLiteral("tabs"), QVariant::fromValue(m_tabs.get()) } }, m_warnings,
-                     QSize(320, 568)));
+    QVERIFY(m_window.show({ { new EVBaseViewController, "A", kImageTabbarHotKey },
+                            { new EVBaseViewController, "B", kImageTabbarCategoryKey },
+                            { new MyEventsController, "C", kImageTabbarMyEventKey } }));
 }
 
 void tst_MyEventsView::cleanup()
 {
-    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
-}
-
-QQuickItem *tst_MyEventsView::shownText(const QString &text) const
-{
-    const QRectF window(QPointF(0, 0), m_window->size());
-    return findItem(m_window->contentItem(), [&](QQuickItem *item) {
-        return item->inherits("QQuickText") && item->isVisible()
-                && item->property("text").toString() == text
-                && window.contains(item->mapRectToScene(item->boundingRect()).center());
-    });
-}
-
-bool tst_MyEventsView::waitForTheStacks() const
-{
-    return QTest::qWaitFor([this] {
-        return !findItem(m_window->contentItem(), [](QQuickItem *item) {
-            return item->inherits("QQuickStackView") && item->property("busy").toBool();
-        });
-    });
+    QVERIFY2(m_window.firstWarning().isEmpty(), qPrintable(m_window.firstWarning()));
 }
 
 // Logged in, a click on the third tab shows the participated events; the tickets segment shows
@@ -103,46 +66,46 @@ void tst_MyEventsView::ticketPassFromTheThirdTab()
 {
     QVERIFY(m_service.logIn(QStringLiteral("xiaoming@velari.com"), QStringLiteral("velari2026")));
     AppContext::sharedInstance().updateContext();
-    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(267, 568 - 25));
-    QCOMPARE(m_tabs->selectedIndex(), 2);
-    QVERIFY(!m_tabs->modalController());
-    auto *screen
-            = qobject_cast<MyEventsController *>(m_tabs->viewControllers().at(2)->rootController());
+    QTest::mouseClick(m_window.window(), Qt::LeftButton, {}, QPoint(267, 568 - 25));
+    QCOMPARE(m_window.tabs()->selectedIndex(), 2);
+    QVERIFY(!m_window.tabs()->modalController());
+    auto *screen = qobject_cast<MyEventsController *>(
+            m_window.tabs()->viewControllers().at(2)->rootController());
     QVERIFY(screen);
     QTRY_VERIFY(!screen->currentRequest());
     const VELEventPtr participated = std::dynamic_pointer_cast<VELEvent>(
             screen->participantDataSource()->dataArray().value(0));
     QVERIFY(participated);
-    QTRY_VERIFY(shownText(participated->title()));
+    QTRY_VERIFY(m_window.shownText(participated->title()));
 
-    const QQuickItem *ticketsSegment = shownText(LocalizedStrings::text("lsTickts"));
+    const QQuickItem *ticketsSegment = m_window.shownText(LocalizedStrings::text("lsTickts"));
     QVERIFY(ticketsSegment);
-    tap(ticketsSegment);
+    m_window.tap(ticketsSegment);
     QCOMPARE(screen->selectedIndex(), int(MyEventsController::Tickets));
     QTRY_VERIFY(!screen->currentRequest());
     const VELTicketPtr ticket = screen->ticketsDataSource()->ticketAt(0);
     QVERIFY(ticket);
-    QTRY_VERIFY(shownText(ticket->event()->title()));
-    QVERIFY(!findItemNamed(m_window->contentItem(), QStringLiteral("participatedList"))
-                     ->isVisible());
+    QTRY_VERIFY(m_window.shownText(ticket->event()->title()));
+    QVERIFY(!m_window.named(QStringLiteral("participatedList"))->isVisible());
 
-    tap(shownText(ticket->event()->title()));
-    NavigationController *tab = m_tabs->viewControllers().at(2);
+    m_window.tap(m_window.shownText(ticket->event()->title()));
+    NavigationController *tab = m_window.tabs()->viewControllers().at(2);
     QCOMPARE(tab->depth(), 2);
     auto *ticketScreen = qobject_cast<TicketController *>(tab->topController());
     QVERIFY(ticketScreen);
     QCOMPARE(ticketScreen->ticket(), ticket);
-    QVERIFY(waitForTheStacks());
+    QVERIFY(m_window.waitForTheStacks());
 
-    const QQuickItem *walletRow = shownText(LocalizedStrings::text("lsAddToPassbook"));
+    const QQuickItem *walletRow = m_window.shownText(LocalizedStrings::text("lsAddToPassbook"));
     QVERIFY(walletRow);
-    tap(walletRow);
-    QTRY_VERIFY(m_tabs->modalController());
-    auto *sheet = qobject_cast<PassViewController *>(m_tabs->modalController()->rootController());
+    m_window.tap(walletRow);
+    QTRY_VERIFY(m_window.tabs()->modalController());
+    auto *sheet = qobject_cast<PassViewController *>(
+            m_window.tabs()->modalController()->rootController());
     QVERIFY(sheet);
     QCOMPARE(sheet->mode(), PassViewController::Mode::Add);
-    QVERIFY(waitForTheStacks());
-    QQuickItem *code = findItemNamed(m_window->contentItem(), QStringLiteral("passQrCode"));
+    QVERIFY(m_window.waitForTheStacks());
+    QQuickItem *code = m_window.named(QStringLiteral("passQrCode"));
     QVERIFY(code);
     QTRY_COMPARE(code->property("status").toInt(), 1); // Image.Ready
     QVERIFY(code->isVisible());

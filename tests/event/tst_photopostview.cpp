@@ -1,5 +1,4 @@
-#include "../discovery/ViewTestSupport.h"
-#include "QuickItems.h"
+#include "../discovery/TabsWindow.h"
 #include "StandIn.h"
 #include "TestHome.h"
 #include "WebEngineTest.h"
@@ -13,11 +12,9 @@
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
 #include "shell/VELImagePickerController.h"
-#include "theme/VELSkin.h"
 #include "theme/VELSkinKeys.h"
 
 #include <QImage>
-#include <QQuickView>
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -39,23 +36,10 @@ private slots:
     void photoFromTheStripToTheAlbum();
 
 private:
-    void tap(const QQuickItem *item) { clickCentre(m_window.get(), item); }
-    bool waitForTheStacks() const
-    {
-        return QTest::qWaitFor([this] {
-            return !findItem(m_window->contentItem(), [](QQuickItem *item) {
-                return item->inherits("QQuickStackView") && item->property("busy").toBool();
-            });
-        });
-    }
-
     QTemporaryDir m_pictures;
     StandIn m_service;
     std::unique_ptr<TestHome> m_home;
-    std::unique_ptr<TabBarController> m_tabs;
-    std::unique_ptr<QQuickView> m_window;
-    QList<QQmlError> m_warnings;
-    VELDefaultSkin m_skin;
+    TabsWindow m_window;
 };
 
 void tst_PhotoPostView::initTestCase()
@@ -64,23 +48,16 @@ void tst_PhotoPostView::initTestCase()
     QVERIFY2(m_service.start(), qPrintable(m_service.errorOutput()));
     m_home = std::make_unique<TestHome>();
     m_service.configureClient();
-    EVBaseViewController::setSkin(&m_skin);
     Reachability::sharedInstance().setOverride(Reachability::Status::ViaWiFi);
     EVControllerFactory &factory = EVControllerFactory::sharedInstance();
     factory.registerScreen(QStringLiteral("eventController"), [] { return new EventController; });
-    m_tabs = std::make_unique<TabBarController>(QList<TabBarController::Tab>{
-            { new EVBaseViewController, "A", kImageTabbarHotKey },
-            { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
-    factory.setTabBarController(m_tabs.get());
-    m_window = std::make_unique<QQuickView>();
-    QVERIFY(showView(*m_window, QUrl(QStringLiteral("qrc:/Velari/Shell/TabsView.qml")),
-                     { { QStringLiteral("tabs"), QVariant::fromValue(m_tabs.get()) } }, m_warnings,
-                     QSize(320, 568)));
+    QVERIFY(m_window.show({ { new EVBaseViewController, "A", kImageTabbarHotKey },
+                            { new EVBaseViewController, "B", kImageTabbarCategoryKey } }));
 }
 
 void tst_PhotoPostView::cleanup()
 {
-    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.value(0).toString()));
+    QVERIFY2(m_window.firstWarning().isEmpty(), qPrintable(m_window.firstWarning()));
 }
 
 // A participant clicks the add-photo item, picks a picture from the folder the picker opens on,
@@ -97,21 +74,21 @@ void tst_PhotoPostView::photoFromTheStripToTheAlbum()
 
     auto *screen = qobject_cast<EventController *>(
             EVControllerFactory::sharedInstance().eventControllerWithEvent(event));
-    m_tabs->viewControllers().first()->push(screen, false);
-    QVERIFY(waitForTheStacks());
-    QQuickItem *strip = findItemNamed(m_window->contentItem(), QStringLiteral("photoStrip"));
+    m_window.tabs()->viewControllers().first()->push(screen, false);
+    QVERIFY(m_window.waitForTheStacks());
+    QQuickItem *strip = m_window.named(QStringLiteral("photoStrip"));
     QVERIFY(strip);
     QTRY_VERIFY(strip->property("count").toInt() > 0);
     QQuickItem *addPhoto = findItemNamed(strip, QStringLiteral("stripItem0"));
     QVERIFY(addPhoto);
-    tap(addPhoto);
+    m_window.tap(addPhoto);
 
-    QTRY_VERIFY(m_tabs->modalController());
-    auto *picker
-            = qobject_cast<VELImagePickerController *>(m_tabs->modalController()->rootController());
+    QTRY_VERIFY(m_window.tabs()->modalController());
+    auto *picker = qobject_cast<VELImagePickerController *>(
+            m_window.tabs()->modalController()->rootController());
     QVERIFY(picker);
     QObject *dialog = nullptr;
-    QTRY_VERIFY(findItem(m_window->contentItem(), [&dialog](QQuickItem *item) {
+    QTRY_VERIFY(findItem(m_window.window()->contentItem(), [&dialog](QQuickItem *item) {
         dialog = item->findChild<QObject *>(QStringLiteral("libraryDialog"),
                                             Qt::FindDirectChildrenOnly);
         return dialog != nullptr;
@@ -120,39 +97,39 @@ void tst_PhotoPostView::photoFromTheStripToTheAlbum()
     QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(m_pictures.path()));
     // The desktop's dialog lists the folder: click the picture, then open it.
     const auto shownButton = [this](const QString &text) {
-        return findItem(m_window->contentItem(), [&text](QQuickItem *item) {
+        return findItem(m_window.window()->contentItem(), [&text](QQuickItem *item) {
             return item->inherits("QQuickAbstractButton") && item->isVisible()
                     && item->property("text").toString() == text;
         });
     };
     const auto fileName = [this] {
-        return findItem(m_window->contentItem(), [](QQuickItem *item) {
+        return findItem(m_window.window()->contentItem(), [](QQuickItem *item) {
             return item->isVisible() && item->property("text").toString() == u"stage.jpg";
         });
     };
     QTRY_VERIFY(fileName());
-    tap(fileName());
+    m_window.tap(fileName());
     QTRY_COMPARE(dialog->property("selectedFile").toUrl(), QUrl::fromLocalFile(file));
     QQuickItem *open = shownButton(QStringLiteral("Open"));
     QVERIFY(open);
-    tap(open);
+    m_window.tap(open);
 
-    QTRY_COMPARE(m_tabs->modalController(), PhotoPostController::sharedContainer());
-    QVERIFY(waitForTheStacks());
-    QQuickItem *text = findItemNamed(m_window->contentItem(), QStringLiteral("postText"));
+    QTRY_COMPARE(m_window.tabs()->modalController(), PhotoPostController::sharedContainer());
+    QVERIFY(m_window.waitForTheStacks());
+    QQuickItem *text = m_window.named(QStringLiteral("postText"));
     QVERIFY(text);
-    tap(text);
+    m_window.tap(text);
     QTRY_VERIFY(text->hasActiveFocus());
     for (const char key : QByteArray("front row"))
-        QTest::keyClick(m_window.get(), key);
+        QTest::keyClick(m_window.window(), key);
     QCOMPARE(PhotoPostController::sharedController()->text(), QStringLiteral("front row"));
     QQuickItem *post = findItemNamed(
-            screenFrame(m_window->contentItem(), PhotoPostController::sharedController()),
+            screenFrame(m_window.window()->contentItem(), PhotoPostController::sharedController()),
             QStringLiteral("rightBarButton"));
     QVERIFY(post);
-    tap(post);
+    m_window.tap(post);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!m_tabs->modalController(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.tabs()->modalController(), 15000);
     QTRY_COMPARE(screen->overlayText(), LocalizedStrings::text("lsPostPhotoSuccess"));
     const auto photos = VELObject::objectWithString<VELPhotoArray>(
             StandIn::get(VelariQueryPhoto::queryForPhotosByEventId(event->identifier(), {}))
