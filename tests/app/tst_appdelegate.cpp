@@ -529,6 +529,16 @@ void tst_AppDelegate::screenshotsOnTheStandIn()
     QVERIFY2(dark > 100, qPrintable(QString::number(dark)));
     QCOMPARE(web.pixelColor(300, 500), QColor(Qt::white));
 
+    // The sample account's settings and the screens behind them.
+    for (const char *name : { "settings", "reminders", "feedback", "about" }) {
+        const QImage shot(directory.filePath(QStringLiteral("shots/%1.png").arg(name)));
+        QVERIFY2(shot.size() == QSize(320, 568), name);
+        QSet<QRgb> colours;
+        for (int y = 50; y < shot.height(); y += 5)
+            colours.insert(shot.pixel(40, y));
+        QVERIFY2(colours.size() > 3, name);
+    }
+
     // The next start finds the stored advertisements and shows one before its window appears.
     QVERIFY(QFile::remove(directory.filePath("shots/splash.png")));
     QCOMPARE(takeScreenshots(directory, service.httpUrl()), 0);
