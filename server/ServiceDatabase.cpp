@@ -53,12 +53,26 @@ const char *const kSchema[] = {
     " t TEXT, action TEXT, action_type INTEGER, udid TEXT, received TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS ad_visits(id INTEGER PRIMARY KEY, target TEXT NOT NULL,"
     " received TEXT NOT NULL)",
+    // Sina Weibo as the stand-in plays it.
+    "CREATE TABLE IF NOT EXISTS sina_users(id INTEGER PRIMARY KEY, screen_name TEXT UNIQUE NOT "
+    "NULL,"
+    " name TEXT NOT NULL, pinyin TEXT, password_salt BLOB, password_hash BLOB)",
+    "CREATE TABLE IF NOT EXISTS sina_codes(code TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
+    " redirect_uri TEXT NOT NULL, expires_at INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS sina_tokens(token TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
+    " expires_at INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS sina_statuses(id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL,"
+    " text TEXT NOT NULL, picture BLOB, picture_url TEXT, retweeted_id INTEGER,"
+    " created INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS sina_follows(user_id INTEGER NOT NULL, friend_id INTEGER NOT NULL,"
+    " PRIMARY KEY(user_id, friend_id))",
 };
 
 const char *const kTables[]
-        = { "meta",     "clients",      "locs",       "users",    "events",     "relations",
-            "photos",   "orders",       "follows",    "tokens",   "auth_codes", "devices",
-            "statuses", "stat_uploads", "ad_records", "ad_visits" };
+        = { "meta",        "clients",       "locs",        "users",     "events",     "relations",
+            "photos",      "orders",        "follows",     "tokens",    "auth_codes", "devices",
+            "statuses",    "stat_uploads",  "ad_records",  "ad_visits", "sina_users", "sina_codes",
+            "sina_tokens", "sina_statuses", "sina_follows" };
 
 } // namespace
 

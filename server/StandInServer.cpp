@@ -15,6 +15,7 @@
 #include "SeedData.h"
 #include "SelfSignedCertificate.h"
 #include "ServiceDatabase.h"
+#include "SinaEndpoints.h"
 #include "StatisticsEndpoints.h"
 #include "StatusEndpoints.h"
 #include "TokenEndpoint.h"
@@ -36,7 +37,8 @@ struct StandInServer::Parts
           locs(database), people(database, options.passTypeIdentifier, signer),
           pictures(database, directory), photos(database, pictures), statuses(database),
           statistics(database, { options.statisticsAvailable, options.statisticsDelayMs }),
-          ads(database)
+          ads(database),
+          sina(database, { options.sinaClientId, options.sinaSecret, options.sinaTokenLifetime })
     { }
 
     PassSigner signer;
@@ -54,6 +56,7 @@ struct StandInServer::Parts
     StatusEndpoints statuses;
     StatisticsEndpoints statistics;
     AdEndpoints ads;
+    SinaEndpoints sina;
     RequestLog log;
     std::unique_ptr<HttpFrontend> http;
     std::unique_ptr<HttpFrontend> https;
@@ -99,6 +102,10 @@ bool StandInServer::start(const Options &options, QString *error)
         *error = QStringLiteral("seeding the sample data failed");
         return false;
     }
+    if (!parts.sina.ensureSeeded()) {
+        *error = QStringLiteral("seeding the sample Weibo accounts failed");
+        return false;
+    }
     if (!parts.signer.ensure()) {
         *error = QStringLiteral("cannot make the pass certificates with openssl");
         return false;
@@ -114,6 +121,7 @@ bool StandInServer::start(const Options &options, QString *error)
     parts.pictures.addRoutes(parts.router);
     parts.ads.addRoutes(parts.router);
     parts.statistics.addRoutes(parts.router);
+    parts.sina.addRoutes(parts.router);
 
     if (!options.requestLog.isEmpty() && !parts.log.open(options.requestLog)) {
         *error = QStringLiteral("cannot append to %1").arg(options.requestLog);

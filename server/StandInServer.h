@@ -27,6 +27,10 @@ public:
         QString clientSecret;
         QString redirectUri;
         QString passTypeIdentifier;
+        // The application's registration with Sina Weibo, and its tokens' lifetime.
+        QString sinaClientId;
+        QString sinaSecret;
+        qint64 sinaTokenLifetime = 30 * 24 * 3600;
         bool statisticsAvailable = true;
         int statisticsDelayMs = 0;
     };

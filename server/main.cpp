@@ -36,7 +36,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption statisticsDelay("statistics-delay-ms",
                                              "Statistics uploads wait this long for their answer.",
                                              "MS", "0");
-    parser.addOptions({ dataDir, port, tlsPort, reset, requestLog, tokenLifetime,
+    const QCommandLineOption sinaTokenLifetime("sina-token-lifetime",
+                                               "Sina Weibo access token lifetime in seconds.",
+                                               "SECONDS", QString::number(30 * 24 * 3600));
+    parser.addOptions({ dataDir, port, tlsPort, reset, requestLog, tokenLifetime, sinaTokenLifetime,
                         statisticsUnavailable, statisticsDelay });
     parser.process(app);
 
@@ -48,6 +51,9 @@ int main(int argc, char *argv[])
     options.tlsPort = parser.value(tlsPort).toInt(&tlsOk);
     bool lifetimeOk = true;
     options.tokenLifetime = parser.value(tokenLifetime).toLongLong(&lifetimeOk);
+    bool sinaLifetimeOk = true;
+    options.sinaTokenLifetime = parser.value(sinaTokenLifetime).toLongLong(&sinaLifetimeOk);
+    lifetimeOk = lifetimeOk && sinaLifetimeOk && options.sinaTokenLifetime > 0;
     if (!ok || options.httpPort < 0 || options.httpPort > 65535 || !tlsOk || options.tlsPort < -1
         || options.tlsPort > 65535 || !lifetimeOk || options.tokenLifetime <= 0) {
         std::fprintf(stderr, "velari-server: a port or lifetime is not a number in range\n");
@@ -61,6 +67,8 @@ int main(int argc, char *argv[])
     options.clientSecret = QStringLiteral(VELARI_API_CLIENT_SECRET);
     options.redirectUri = QStringLiteral(VELARI_API_REDIRECT_URI);
     options.passTypeIdentifier = QStringLiteral(VELARI_PASS_TYPE_IDENTIFIER);
+    options.sinaClientId = QStringLiteral(VELARI_SINA_APP_KEY);
+    options.sinaSecret = QStringLiteral(VELARI_SINA_APP_SECRET);
 
     StandInServer server;
     QString error;

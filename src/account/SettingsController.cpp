@@ -7,9 +7,11 @@
 #include "platform/ApplicationInfo.h"
 #include "platform/LocalizedStrings.h"
 #include "platform/NotificationCenter.h"
+#include "sharing/SinaweiboAuthorization.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/NavigationController.h"
 #include "shell/NotificationNames.h"
+#include "shell/TabBarController.h"
 #include "stat/VELEventLogger.h"
 #include "storage/AppContext.h"
 #include "storage/VELFileCache.h"
@@ -156,16 +158,56 @@ void SettingsController::changeAuthentification()
 {
     VELEventLogger::event(kPage, QStringLiteral("ChangeChangeAuthentificationStatus"));
     NavigationController *navigation = navigationController();
-    if (navigation && navigation->topController() != this)
+    if ((navigation && navigation->topController() != this) || m_unbindAlert)
         return;
-    EVBaseViewController *authorization = EVControllerFactory::sharedInstance().authenController();
-    if (!authorization || !navigation) {
-        delete authorization;
+    if (SinaweiboAuthorization::storedCredential().isValid()) {
+        TabBarController *tabs = EVControllerFactory::sharedInstance().tabBarController();
+        if (!tabs)
+            return;
+        QPointer<SettingsController> self(this);
+        m_unbindAlert = VELAlert::alert(LocalizedStrings::text("lsAppName"),
+                                        LocalizedStrings::text("lsUnAuthentifyConfirm"),
+                                        LocalizedStrings::text("lsCancel"),
+                                        { LocalizedStrings::text("lsConfirm") }, [self](int index) {
+                                            if (!self)
+                                                return;
+                                            self->m_unbindAlert.clear();
+                                            if (index != 1)
+                                                return;
+                                            SinaweiboAuthorization::storedCredential().invalidate();
+                                            emit self->tableChanged();
+                                        });
+        tabs->presentAlert(m_unbindAlert);
+        return;
+    }
+    // The Weibo application signs in when the desktop has it; else Weibo's page, here.
+    SinaweiboAuthorization *authorization = SinaweiboAuthorization::shared();
+    if (authorization) {
+        authorization->setDelegate(this, this);
+        if (authorization->authorizationWithRediectUri(VELHosts::sinaRedirectUrl(),
+                                                       ApplicationInfo::weixinAppId()
+                                                               + QStringLiteral("://")))
+            return;
+    }
+    EVBaseViewController *page = EVControllerFactory::sharedInstance().authenController();
+    if (!page || !navigation) {
+        delete page;
         showErrorWithStatus(LocalizedStrings::text("lsUnauthentified"));
         return;
     }
-    authorization->setHidesBottomBarWhenPushed(true);
-    navigation->push(authorization, true);
+    page->setHidesBottomBarWhenPushed(true);
+    navigation->push(page, true);
+}
+
+void SettingsController::authorizationDidFinish(SharingAuthorization *)
+{
+    updateUI();
+}
+
+void SettingsController::authorizationDidFailWithError(SharingAuthorization *,
+                                                       const std::optional<VELError> &error)
+{
+    handleError(error);
 }
 
 void SettingsController::openFeedback()

@@ -3,13 +3,17 @@
 #include "SettingsDataSource.h"
 
 #include "api/VELHttpRequest.h"
+#include "sharing/SharingAuthorization.h"
 #include "shell/EVBaseViewController.h"
+#include "shell/VELAlert.h"
+
+#include <QPointer>
 
 #include <QVariantList>
 
 // The logged-in user's settings: his name, reminders, the Sina Weibo binding, feedback and about,
 // the logout button and the version.
-class SettingsController : public EVBaseViewController
+class SettingsController : public EVBaseViewController, public SharingAuthorizationDelegate
 {
     Q_OBJECT
     QML_ELEMENT
@@ -29,6 +33,7 @@ public:
     VELUserPtr profile() const { return contextRecord<VELUser>(kContextProfileKey); }
     bool isNeedReload() const { return m_needReload; }
     VELHttpRequest::Ptr currentRequest() const { return m_request; }
+    VELAlert *unbindAlert() const { return m_unbindAlert; }
 
     QVariantList sections() const { return m_dataSource.sections(); }
     // Rows take touches once the table was first filled.
@@ -54,11 +59,15 @@ protected:
     void viewDidAppear() override;
 
 private:
+    void authorizationDidFinish(SharingAuthorization *authorization) override;
+    void authorizationDidFailWithError(SharingAuthorization *authorization,
+                                       const std::optional<VELError> &error) override;
     void loadProfile();
     void profileLoaded(VELHttpRequest &reply);
     void push(EVBaseViewController *screen, const char *statisticsLabel);
 
     SettingsDataSource m_dataSource{ this };
+    QPointer<VELAlert> m_unbindAlert;
     VELHttpRequest::Ptr m_request;
     bool m_needReload = false;
     bool m_tableEnabled = false;

@@ -5,6 +5,7 @@
 
 #include "platform/LocalizedStrings.h"
 #include "platform/PushNotifications.h"
+#include "sharing/SinaweiboAuthorization.h"
 #include "storage/VELSettings.h"
 #include "theme/VELSkinKeys.h"
 
@@ -17,8 +18,10 @@ bool SettingsDataSource::remindersEnabled()
 
 SettingsDataSource::SinaStatus SettingsDataSource::sinaStatus()
 {
-    // No Sina Weibo account can be bound yet.
-    return SinaStatus::Unauthentified;
+    const SinaweiboCredential credential = SinaweiboAuthorization::storedCredential();
+    if (credential.isValid())
+        return SinaStatus::Authentified;
+    return credential.isExisted() ? SinaStatus::Expired : SinaStatus::Unauthentified;
 }
 
 QList<QList<SettingsDataSource::Row>> SettingsDataSource::table() const

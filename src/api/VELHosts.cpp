@@ -9,6 +9,8 @@ const char *const VELHosts::kApiHost = "api.velari.com";
 const char *const VELHosts::kAccountHost = "accounts.velari.com";
 const char *const VELHosts::kWebHost = "www.velari.com";
 const char *const VELHosts::kStatisticsHost = "stat.velari.com";
+const char *const VELHosts::kSinaApiHost = "api.weibo.com";
+const char *const VELHosts::kSinaUploadHost = "upload.api.weibo.com";
 
 namespace {
 
@@ -75,6 +77,30 @@ QString VELHosts::accountBaseUrlString()
     if (!state.http.isEmpty())
         return state.https;
     return QStringLiteral("https://") + QLatin1String(kAccountHost);
+}
+
+QString VELHosts::sinaApiBaseUrlString()
+{
+    Override &state = current();
+    QMutexLocker locker(&state.mutex);
+    if (!state.http.isEmpty())
+        return state.https;
+    return QStringLiteral("https://") + QLatin1String(kSinaApiHost);
+}
+
+QString VELHosts::sinaUploadBaseUrlString()
+{
+    Override &state = current();
+    QMutexLocker locker(&state.mutex);
+    if (!state.http.isEmpty())
+        return state.https;
+    return QStringLiteral("https://") + QLatin1String(kSinaUploadHost);
+}
+
+QString VELHosts::sinaRedirectUrl()
+{
+    // Never loaded: the web view catches it, so it stays the same with a stand-in.
+    return QStringLiteral("http://") + QLatin1String(kWebHost) + QStringLiteral("/location/mobile");
 }
 
 QString VELHosts::webBaseUrlString()

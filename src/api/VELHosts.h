@@ -21,6 +21,10 @@ public:
     // The statistics host, over HTTP.
     static QString statisticsBaseUrlString();
     static QString tokenURL();
+    // Sina Weibo's API and upload hosts (HTTPS), and where its authorization comes back to.
+    static QString sinaApiBaseUrlString();
+    static QString sinaUploadBaseUrlString();
+    static QString sinaRedirectUrl();
     static QString callbackURL();
 
     // TLS settings for a request: the system's authorities, plus the configured one when the
@@ -36,4 +40,6 @@ public:
     static const char *const kAccountHost;
     static const char *const kWebHost;
     static const char *const kStatisticsHost;
+    static const char *const kSinaApiHost;
+    static const char *const kSinaUploadHost;
 };

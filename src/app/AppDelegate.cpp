@@ -30,6 +30,7 @@
 #include "platform/PushNotifications.h"
 #include "platform/Reachability.h"
 #include "platform/WeixinApi.h"
+#include "sharing/SinaweiboAuthorization.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/Shell.h"
 #include "shell/TabBarController.h"
@@ -125,6 +126,9 @@ void AppDelegate::finishLaunching(const QVariantMap &options)
     VELEventLogger::startWithAppKey(m_configuration.clientId, kStatisticsAppName,
                                     m_configuration.analyticsAppKey, QString(), 1);
     WeixinApi::sharedInstance().registerApp(ApplicationInfo::weixinAppId());
+    m_authorization = std::make_unique<SinaweiboAuthorization>(SinaweiboAuthorization::appKey(),
+                                                               SinaweiboAuthorization::appSecret());
+    SinaweiboAuthorization::setShared(m_authorization.get());
 
     EVBaseViewController::setSkin(m_skin.get());
     registerScreens();
@@ -345,9 +349,8 @@ bool AppDelegate::openURL(const QUrl &url, const QString &sourceApplication)
           QStringLiteral(":%1, url recieved: %2").arg(sourceApplication, VELRedaction::url(url)));
     if (sourceApplication == QLatin1String("com.tencent.xin"))
         return WeixinApi::sharedInstance().handleOpenURL(url, this);
-    // Sina Weibo answers through its own client, which joins with sharing.
-    if (sourceApplication == QLatin1String("com.sina.weibo"))
-        return false;
+    if (sourceApplication == QLatin1String("com.sina.weibo") || isSinaweiboCallback(url))
+        return m_authorization && m_authorization->handleOpenURL(url);
     if (!kHandledSchemes.contains(url.scheme(), Qt::CaseInsensitive))
         return false;
     // WeChat answers on the scheme of our WeChat application id.
@@ -359,6 +362,22 @@ bool AppDelegate::openURL(const QUrl &url, const QString &sourceApplication)
                 m_tabs, query.value(QStringLiteral("alias")).toString());
     }
     return true;
+}
+
+bool AppDelegate::isSinaweiboCallback(const QUrl &url) const
+{
+    // The Weibo application answers a pending sign-on on the scheme WeChat answers on too; the
+    // desktop names no source, so its parameters tell the answers apart.
+    if (!m_authorization || !m_authorization->isSsoLoggingIn()
+        || !url.toString(QUrl::FullyEncoded).startsWith(m_authorization->ssoCallbackSchema()))
+        return false;
+    const QString text = url.toString(QUrl::FullyEncoded);
+    for (const char *name :
+         { "access_token", "sso_error_user_cancelled", "sso_error_invalid_params", "error_code" }) {
+        if (SinaweiboAuthorization::getParamValueFromUrl(text, QLatin1String(name)))
+            return true;
+    }
+    return false;
 }
 
 void AppDelegate::onReq(const WeixinRequest &)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class LaunchWindow;
+class SinaweiboAuthorization;
 class TabBarController;
 class VELSkin;
 
@@ -57,6 +58,8 @@ public:
     void registerDeviceToken();
     void unregisterDeviceToken();
     void postDeviceToken(const VELQuery &query);
+    SinaweiboAuthorization *authorization() const { return m_authorization.get(); }
+    bool isSinaweiboCallback(const QUrl &url) const;
     void didRegisterForRemoteNotificationsWithDeviceToken(const QString &tokenDescription);
     void didFailToRegisterForRemoteNotificationsWithError(const QString &error);
 
@@ -89,6 +92,8 @@ private:
     Configuration m_configuration;
     std::unique_ptr<VELSkin> m_skin;
     std::unique_ptr<LaunchWindow> m_launchWindow;
+    // Binds the user's Sina Weibo account; alive for the whole run.
+    std::unique_ptr<SinaweiboAuthorization> m_authorization;
     TabBarController *m_tabs = nullptr;
     QString m_eventId;
     int m_badge = 0;

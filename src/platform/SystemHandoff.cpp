@@ -33,9 +33,11 @@ bool platformOpensUrls()
 
 const QStringList &SystemHandoff::knownSchemes()
 {
-    static const QStringList schemes{ QStringLiteral("http"),      QStringLiteral("https"),
-                                      QStringLiteral("mailto"),    QStringLiteral("sms"),
-                                      QStringLiteral("appstream"), QStringLiteral("weixin") };
+    static const QStringList schemes{
+        QStringLiteral("http"),         QStringLiteral("https"),         QStringLiteral("mailto"),
+        QStringLiteral("sms"),          QStringLiteral("appstream"),     QStringLiteral("weixin"),
+        QStringLiteral("sinaweibosso"), QStringLiteral("sinaweibohdsso")
+    };
     return schemes;
 }
 

@@ -7,7 +7,8 @@
 // purpose, and only to an application that is there to take them.
 namespace SystemHandoff {
 
-// http, https, mailto, sms, appstream (the software centre's pages) and weixin (WeChat).
+// http, https, mailto, sms, appstream (the software centre's pages), weixin (WeChat) and the
+// Weibo application's sign-on (sinaweibosso, sinaweibohdsso).
 const QStringList &knownSchemes();
 bool isKnownScheme(const QString &scheme);
 

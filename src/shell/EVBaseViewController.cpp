@@ -4,6 +4,7 @@
 #include "EVControllerFactory.h"
 #include "NavigationController.h"
 #include "NoDataTipView.h"
+#include "sharing/SinaweiboAuthorization.h"
 
 #include "api/VELHttpRequest.h"
 #include "platform/LocalizedStrings.h"
@@ -12,7 +13,6 @@
 namespace {
 
 VELSkin *g_skin = nullptr;
-std::function<void()> g_invalidateSina;
 
 QString ls(const char *key)
 {
@@ -137,15 +137,9 @@ void EVBaseViewController::showLoginControllerBackToHotWhenDismiss(bool backToHo
     EVControllerFactory::popLogoutControllerWithParentController(nullptr, backToHot);
 }
 
-void EVBaseViewController::setSinaCredentialInvalidator(std::function<void()> invalidate)
-{
-    g_invalidateSina = std::move(invalidate);
-}
-
 void EVBaseViewController::invalidateSinaCredential()
 {
-    if (g_invalidateSina)
-        g_invalidateSina();
+    SinaweiboAuthorization::storedCredential().invalidate();
 }
 
 bool EVBaseViewController::checkGPSAvailable()

@@ -102,8 +102,7 @@ public:
     // The one place where errors become messages, or the login screen.
     void handleError(const std::optional<VELError> &error);
     static void showLoginControllerBackToHotWhenDismiss(bool backToHot);
-    // Who forgets the stored Sina Weibo credential when Sina says it is no longer valid.
-    static void setSinaCredentialInvalidator(std::function<void()> invalidate);
+    // Forgets the stored Sina Weibo credential (Sina says it is no longer valid, or a logout).
     static void invalidateSinaCredential();
 
     bool checkGPSAvailable();

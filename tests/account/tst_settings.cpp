@@ -16,6 +16,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/PushNotifications.h"
 #include "platform/Reachability.h"
+#include "sharing/SinaweiboAuthorization.h"
 #include "shell/Animator.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/NavigationController.h"
@@ -61,6 +62,7 @@ private slots:
     void reminderRow_data();
     void reminderRow();
     void rowsOpenTheirScreens();
+    void sinaBindingRow();
     void neverSetReminderCountsAsOneDayBefore();
     void choosingTheCheckedValueSendsNothing();
     void choosingTodayPostsTen();
@@ -273,6 +275,42 @@ void tst_Settings::rowsOpenTheirScreens()
     PushNotifications::instance().setEnabledRemoteNotificationTypes(PushNotifications::None);
     screen->selectRow(SettingsDataSource::NotificationSection, 0);
     QCOMPARE(tab->depth(), 2);
+}
+
+// The badge follows the stored Sina account; a bound one is unbound after a confirmation.
+void tst_Settings::sinaBindingRow()
+{
+    logInWithReminders();
+    QVERIFY(VELFileCache::saveMyProfileFileStr(R"({"id": "1001", "name": "小明"})"));
+    SettingsController *screen = showSettings();
+    const auto sinaRow = [screen] {
+        return screen->dataSource()->table().at(SettingsDataSource::AuthentificationSection).at(0);
+    };
+    SinaweiboCredential sina = SinaweiboAuthorization::storedCredential();
+    sina.setAccessToken(QStringLiteral("2.00tok"), QDateTime::currentDateTime().addSecs(-10),
+                        QStringLiteral("1904178193"));
+    sina.save();
+    QCOMPARE(sinaRow().badge, ls("lsExpired"));
+    QCOMPARE(sinaRow().badgeColorKey, kColorSettingUnAuthStatusKey);
+    sina.setAccessToken(QStringLiteral("2.00tok"), QDateTime::currentDateTime().addDays(1),
+                        QStringLiteral("1904178193"));
+    sina.save();
+    QCOMPARE(sinaRow().badge, ls("lsAuthentified"));
+    QCOMPARE(sinaRow().badgeBackgroundKey, kColorBGSettingAuthStatusKey);
+
+    screen->selectRow(SettingsDataSource::AuthentificationSection, 0);
+    VELAlert *alert = screen->unbindAlert();
+    QVERIFY(alert);
+    QCOMPARE(m_tabs->currentAlert(), alert);
+    QCOMPARE(alert->message(), ls("lsUnAuthentifyConfirm"));
+    alert->press(0); // cancel keeps it
+    QVERIFY(SinaweiboAuthorization::storedCredential().isValid());
+    screen->selectRow(SettingsDataSource::AuthentificationSection, 0);
+    QSignalSpy table(screen, &SettingsController::tableChanged);
+    screen->unbindAlert()->press(1);
+    QVERIFY(!SinaweiboAuthorization::storedCredential().isExisted());
+    QCOMPARE(table.size(), 1);
+    QCOMPARE(sinaRow().badge, ls("lsUnauthentified"));
 }
 
 void tst_Settings::neverSetReminderCountsAsOneDayBefore()
@@ -571,8 +609,10 @@ void tst_Settings::logout()
          { &VELFileCache::saveMyParticipateEventsFileStr, &VELFileCache::saveMyWishEventsFileStr,
            &VELFileCache::saveMyProfileFileStr, &VELFileCache::saveMyTicketsFileStr })
         QVERIFY(save(R"({"id": "1001", "name": "小明", "entries": []})"));
-    bool sinaForgotten = false;
-    EVBaseViewController::setSinaCredentialInvalidator([&sinaForgotten] { sinaForgotten = true; });
+    SinaweiboCredential sina = SinaweiboAuthorization::storedCredential();
+    sina.setAccessToken(QStringLiteral("2.00tok"), QDateTime::currentDateTime().addDays(1),
+                        QStringLiteral("1904178193"));
+    sina.save();
     QObject observer;
     int logouts = 0;
     NotificationCenter::defaultCenter().addObserver(&observer, kNotificationLogoutFinishedKey,
@@ -581,10 +621,9 @@ void tst_Settings::logout()
     NavigationController *tab = m_tabs->viewControllers().at(2);
     QCOMPARE(tab->depth(), 2);
     screen->logout();
-    EVBaseViewController::setSinaCredentialInvalidator({});
 
     QCOMPARE(logouts, 1);
-    QVERIFY(sinaForgotten);
+    QVERIFY(!SinaweiboAuthorization::storedCredential().isExisted());
     QVERIFY(VELOAuthStore::sharedInstance().accessToken().isEmpty());
     QVERIFY(!VELService::sharedInstance().isValid());
     QCOMPARE(VELService::sharedInstance().apiBaseUrlString(), VELHosts::apiBaseUrlString(false));

@@ -2,6 +2,7 @@
 #include "api/VELEvent.h"
 #include "api/VELHttpRequest.h"
 #include "platform/LocalizedStrings.h"
+#include "sharing/SinaweiboAuthorization.h"
 #include "shell/Animator.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/TabBarController.h"
@@ -33,20 +34,21 @@ private slots:
 
 private:
     std::unique_ptr<TestHome> m_home;
-    int m_sinaInvalidations = 0;
 };
 
 void tst_Shell::init()
 {
     m_home = std::make_unique<TestHome>();
     Animator::setManual(true);
-    m_sinaInvalidations = 0;
-    EVBaseViewController::setSinaCredentialInvalidator([this] { ++m_sinaInvalidations; });
+    // A bound Sina account, which some errors forget.
+    SinaweiboCredential sina = SinaweiboAuthorization::storedCredential();
+    sina.setAccessToken(QStringLiteral("2.00tok"), QDateTime::currentDateTime().addDays(1),
+                        QStringLiteral("1904178193"));
+    sina.save();
 }
 
 void tst_Shell::cleanup()
 {
-    EVBaseViewController::setSinaCredentialInvalidator({});
     Animator::setManual(false);
     m_home.reset();
 }
@@ -105,7 +107,7 @@ void tst_Shell::errorTable()
         QCOMPARE(screen.overlayState(), EVBaseViewController::OverlayState::Error);
         QCOMPARE(screen.overlayText(), LocalizedStrings::text(message.toLatin1().constData()));
     }
-    QCOMPARE(m_sinaInvalidations, sinaInvalidations);
+    QCOMPARE(SinaweiboAuthorization::storedCredential().isExisted() ? 0 : 1, sinaInvalidations);
 }
 
 void tst_Shell::noErrorShowsNothing()

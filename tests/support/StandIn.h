@@ -62,6 +62,9 @@ public:
 
     static QString clientId();
     static QString clientSecret();
+    // The application's registration with Sina Weibo, which the stand-in also plays.
+    static QString sinaClientId() { return QStringLiteral(VELARI_SINA_APP_KEY); }
+    static QString sinaSecret() { return QStringLiteral(VELARI_SINA_APP_SECRET); }
 
 private:
     QTemporaryDir m_ownDirectory;

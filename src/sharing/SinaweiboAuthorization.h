@@ -1,0 +1,67 @@
+#pragma once
+
+#include "SharingAuthorization.h"
+#include "SinaweiboCredential.h"
+#include "SinaweiboSharingRequest.h"
+
+#include <memory>
+
+// Binds a Sina Weibo account: by single sign-on through the Weibo application when the desktop
+// has one, else in a web view on Weibo's authorize page.
+class SinaweiboAuthorization : public SharingAuthorization
+{
+public:
+    static inline const QString kSSOErrorDomain = QStringLiteral("SinaWeiboSDKErrorDomain");
+
+    // The application's registration with Sina Weibo.
+    static QString appKey();
+    static QString appSecret();
+    // The one the application keeps for its whole run (none before it made it).
+    static SinaweiboAuthorization *shared();
+    static void setShared(SinaweiboAuthorization *authorization);
+    // The stored token of the application's Sina account, read now.
+    static SinaweiboCredential storedCredential() { return { appKey(), appSecret() }; }
+
+    SinaweiboAuthorization(const QString &clientid, const QString &secret);
+    explicit SinaweiboAuthorization(std::shared_ptr<SinaweiboCredential> credential);
+    ~SinaweiboAuthorization() override;
+
+    SinaweiboCredential *credential() const { return m_credential.get(); }
+    std::shared_ptr<SinaweiboCredential> sharedCredential() const { return m_credential; }
+    bool isSsoLoggingIn() const { return m_ssoLoggingIn; }
+    QString ssoCallbackSchema() const { return m_ssoCallbackSchema; }
+
+    // True when the Weibo application took the sign-on; false: the caller shows the web page.
+    bool authorizationWithRediectUri(const QString &redirectUri, const QString &ssoCallbackSchema);
+    // The Weibo application's call-back; always taken.
+    bool handleOpenURL(const QUrl &url);
+
+    bool shouldStartLoadWithRequest(const QUrl &url, const QByteArray &method,
+                                    const QByteArray &body) override;
+
+    static std::optional<QString> getParamValueFromUrl(const QString &url,
+                                                       const QString &paramName);
+    // The base and KEY=VALUE items, values strictly percent-encoded (a space as "%20"); pictures
+    // and bytes are left out.
+    static QString serializeURL(const QString &base, const QList<QPair<QString, QVariant>> &params,
+                                const QString &httpMethod);
+    // Whether the desktop is a tablet (none is).
+    static bool isDeviceIPad() { return false; }
+    static bool isMultitaskingSupported() { return true; }
+
+protected:
+    QString authorizePageURL() const override;
+    QString clientid() const override { return m_credential->clientid(); }
+    void storeImplicitToken(const Sharing::DecodedParameters &parameters) override;
+    void startTokenExchange(const QString &code) override;
+    bool isRedirect(const QString &url) const override;
+
+private:
+    void sharingRequestDidFinish(SharingRequest *request) override;
+    void sharingRequestDidFailWithError(SharingRequest *request, const VELError &error) override;
+
+    std::shared_ptr<SinaweiboCredential> m_credential;
+    std::unique_ptr<SinaweiboSharingRequest> m_exchange;
+    bool m_ssoLoggingIn = false;
+    QString m_ssoCallbackSchema;
+};

@@ -1,0 +1,295 @@
+#include "StandIn.h"
+#include "TestHome.h"
+#include "api/VELHosts.h"
+#include "platform/LocalizedStrings.h"
+#include "sharing/SinaweiboApiRequest.h"
+#include "sharing/SinaweiboAuthorization.h"
+#include "sharing/SinaweiboPost.h"
+#include "sharing/SinaweiboSharingRequest.h"
+#include "shell/EVBaseViewController.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+struct Listener : SharingAuthorizationDelegate
+{
+    int finished = 0;
+    QList<std::optional<VELError>> failures;
+    void authorizationDidFinish(SharingAuthorization *) override { ++finished; }
+    void authorizationDidFailWithError(SharingAuthorization *,
+                                       const std::optional<VELError> &error) override
+    {
+        failures << error;
+    }
+};
+
+struct Recorder : SharingRequestDelegate
+{
+    int finished = 0;
+    QList<VELError> failures;
+    void sharingRequestDidFinish(SharingRequest *) override { ++finished; }
+    void sharingRequestDidFailWithError(SharingRequest *, const VELError &error) override
+    {
+        failures << error;
+    }
+};
+
+// What a browser gets for one request: status, Location and body (redirects not followed).
+struct Page
+{
+    int status = 0;
+    QString location;
+    QByteArray body;
+};
+
+Page browse(const QUrl &url, const QByteArray &form = QByteArray())
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setSslConfiguration(VELHosts::sslConfiguration(url));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply *reply = form.isNull() ? manager.get(request) : manager.post(request, form);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
+        return {};
+    Page page{ reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+               QString::fromUtf8(reply->rawHeader("Location")), reply->readAll() };
+    reply->deleteLater();
+    return page;
+}
+
+} // namespace
+
+// The Sina Weibo client against the stand-in playing Weibo: the authorize page and its login
+// form as a browser sees them, the code exchange, statuses, people, and Weibo's refusals.
+class tst_SinaStandIn : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void authorizeWithASampleAccount();
+    void refusedAndWrongLogins();
+    void statusWithAPictureIsListed();
+    void followingsAndRepost();
+    void expiredTokenInvalidatesTheCredential();
+
+private:
+    // The login form filled in and sent for the authorize page; the page it redirects to.
+    Page logInOnThePage(SinaweiboAuthorization &authorization, const QString &account,
+                        const QString &password, const QString &action = "login");
+    // A bound sample account's credential.
+    std::shared_ptr<SinaweiboCredential> bind();
+
+    StandIn m_service;
+    std::unique_ptr<TestHome> m_home;
+};
+
+void tst_SinaStandIn::initTestCase()
+{
+    QVERIFY2(m_service.start(), qPrintable(m_service.errorOutput()));
+}
+
+void tst_SinaStandIn::init()
+{
+    m_home = std::make_unique<TestHome>();
+    m_service.configureClient();
+}
+
+void tst_SinaStandIn::cleanup()
+{
+    m_home.reset();
+}
+
+Page tst_SinaStandIn::logInOnThePage(SinaweiboAuthorization &authorization, const QString &account,
+                                     const QString &password, const QString &action)
+{
+    const std::optional<QUrl> page = authorization.requestWithRedirectUri(
+            VELHosts::sinaRedirectUrl(), StandIn::sinaSecret(), QString());
+    if (!page || !authorization.shouldStartLoadWithRequest(*page, "GET", {}))
+        return {};
+    const Page shown = browse(*page);
+    if (shown.status != 200 || !shown.body.contains("name=\"passwd\""))
+        return {};
+    QUrlQuery form;
+    const QUrlQuery asked(*page);
+    for (const char *field : { "client_id", "redirect_uri", "state", "response_type" })
+        form.addQueryItem(field, asked.queryItemValue(field, QUrl::FullyDecoded));
+    form.addQueryItem("userId", account);
+    form.addQueryItem("passwd", password);
+    form.addQueryItem("action", action);
+    const QUrl target(VELHosts::sinaApiBaseUrlString() + "/oauth2/authorize");
+    const QByteArray body = form.toString(QUrl::FullyEncoded).toUtf8();
+    if (!authorization.shouldStartLoadWithRequest(target, "POST", body))
+        return {};
+    return browse(target, body);
+}
+
+std::shared_ptr<SinaweiboCredential> tst_SinaStandIn::bind()
+{
+    SinaweiboAuthorization authorization(StandIn::sinaClientId(), StandIn::sinaSecret());
+    Listener listener;
+    authorization.setDelegate(&listener);
+    const Page redirect = logInOnThePage(authorization, "velari_xiaoming", "weibo2026");
+    if (redirect.status != 302
+        || authorization.shouldStartLoadWithRequest(QUrl(redirect.location), "GET", {}))
+        return {};
+    if (!QTest::qWaitFor([&listener] { return listener.finished > 0; }, 10000))
+        return {};
+    return std::make_shared<SinaweiboCredential>(StandIn::sinaClientId(), StandIn::sinaSecret());
+}
+
+void tst_SinaStandIn::authorizeWithASampleAccount()
+{
+    SinaweiboAuthorization authorization(StandIn::sinaClientId(), StandIn::sinaSecret());
+    Listener listener;
+    authorization.setDelegate(&listener);
+    const Page redirect = logInOnThePage(authorization, "velari_xiaoming", "weibo2026");
+    QCOMPARE(redirect.status, 302);
+    QVERIFY2(redirect.location.startsWith(VELHosts::sinaRedirectUrl() + "?code="),
+             qPrintable(redirect.location));
+    // The redirect is caught, never loaded; the code becomes a token.
+    QVERIFY(!authorization.shouldStartLoadWithRequest(QUrl(redirect.location), "GET", {}));
+    QTRY_COMPARE(listener.finished, 1);
+    QVERIFY(listener.failures.isEmpty());
+    const SinaweiboCredential stored(StandIn::sinaClientId(), StandIn::sinaSecret());
+    QVERIFY(stored.isValid());
+    QCOMPARE(stored.userid(), "1904178193");
+    QVERIFY(stored.expiresDate() > QDateTime::currentDateTime().addDays(29));
+
+    // The same code again is refused by Weibo.
+    listener.finished = 0;
+    const QString replay = redirect.location.section("&state=", 0, 0) + "&state=";
+    authorization.requestWithRedirectUri(VELHosts::sinaRedirectUrl(), StandIn::sinaSecret(),
+                                         QString());
+    QVERIFY(!authorization.shouldStartLoadWithRequest(QUrl(replay + authorization.state()), "GET",
+                                                      {}));
+    QTRY_COMPARE(listener.failures.size(), 1);
+    QCOMPARE(listener.failures.first()->domain, SinaweiboSharingRequest::kErrorDomain);
+    QCOMPARE(listener.finished, 0);
+}
+
+void tst_SinaStandIn::refusedAndWrongLogins()
+{
+    SinaweiboAuthorization authorization(StandIn::sinaClientId(), StandIn::sinaSecret());
+    Listener listener;
+    authorization.setDelegate(&listener);
+    const Page wrong = logInOnThePage(authorization, "velari_xiaoming", "not-it");
+    QCOMPARE(wrong.status, 400);
+    QVERIFY(wrong.body.contains("name=\"passwd\""));
+
+    const Page refused = logInOnThePage(authorization, "velari_lily", QString(), "refused");
+    QCOMPARE(refused.status, 302);
+    QVERIFY(!authorization.shouldStartLoadWithRequest(QUrl(refused.location), "GET", {}));
+    QCOMPARE(listener.failures.size(), 1);
+    QVERIFY(listener.failures.first().has_value());
+    QCOMPARE(listener.failures.first()->code, 4); // access_denied
+    QVERIFY(!SinaweiboCredential(StandIn::sinaClientId(), StandIn::sinaSecret()).isExisted());
+}
+
+void tst_SinaStandIn::statusWithAPictureIsListed()
+{
+    const std::shared_ptr<SinaweiboCredential> credential = bind();
+    QVERIFY(credential);
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(QColor(200, 95, 75));
+    Recorder recorder;
+    SinaweiboSharingRequest request(credential);
+    request.setDelegate(&recorder);
+    request.sendStatus(QStringLiteral("周末去看话剧 #Velari#"), picture);
+    QTRY_COMPARE(recorder.finished, 1);
+    auto *post = dynamic_cast<const SinaweiboPost *>(request.responseObject());
+    QVERIFY(post);
+    QVERIFY(!post->postid().isEmpty());
+
+    SharingRequest timeline;
+    timeline.setDelegate(&recorder);
+    timeline.getRequestURL(
+            QUrl(VELHosts::sinaApiBaseUrlString() + "/2/statuses/user_timeline.json"),
+            { { "Authorization", "OAuth2 " + credential->accessToken().toUtf8() } });
+    QTRY_COMPARE(recorder.finished, 2);
+    const QJsonObject latest
+            = timeline.responseDictionary()->value("statuses").toArray().first().toObject();
+    QCOMPARE(latest.value("idstr").toString(), post->postid());
+    QCOMPARE(latest.value("text").toString(), QStringLiteral("周末去看话剧 #Velari#"));
+    const Page pic = browse(QUrl(latest.value("original_pic").toString()));
+    QCOMPARE(pic.status, 200);
+    QCOMPARE(QImage::fromData(pic.body).size(), QSize(60, 40));
+}
+
+void tst_SinaStandIn::followingsAndRepost()
+{
+    const std::shared_ptr<SinaweiboCredential> credential = bind();
+    QVERIFY(credential);
+    Recorder recorder;
+    SinaweiboApiRequest following(credential);
+    following.setDelegate(&recorder);
+    following.loadFollowingWithCusor(0);
+    QTRY_COMPARE(recorder.finished, 1);
+    const QJsonObject page = *following.responseDictionary();
+    QCOMPARE(page.value("total_number").toInt(), 30);
+    QCOMPARE(page.value("users").toArray().size(), 30);
+    QCOMPARE(page.value("next_cursor").toInt(), 0);
+    QVERIFY(!page.value("users")
+                     .toArray()
+                     .first()
+                     .toObject()
+                     .value("screen_name")
+                     .toString()
+                     .isEmpty());
+
+    SinaweiboSharingRequest status(credential);
+    status.setDelegate(&recorder);
+    status.sendStatus(QStringLiteral("原微博"));
+    QTRY_COMPARE(recorder.finished, 2);
+    const QString id = dynamic_cast<const SinaweiboPost *>(status.responseObject())->postid();
+    SinaweiboApiRequest repost(credential);
+    repost.setDelegate(&recorder);
+    repost.sendRepost(QStringLiteral("转发一下"), id);
+    QTRY_COMPARE(recorder.finished, 3);
+    QCOMPARE(repost.responseDictionary()->value("retweeted_status").toObject().value("idstr"), id);
+    // A repost of nothing is Weibo's bad request.
+    repost.sendRepost(QStringLiteral("转发"), "987654321");
+    QTRY_COMPARE(recorder.failures.size(), 1);
+    QCOMPARE(recorder.failures.first().domain, SinaweiboSharingRequest::kErrorDomain);
+}
+
+// Weibo's "expired token" goes through the screens' error table, which forgets the credential.
+void tst_SinaStandIn::expiredTokenInvalidatesTheCredential()
+{
+    StandIn shortLived;
+    QVERIFY2(shortLived.start({ "--sina-token-lifetime", "1" }),
+             qPrintable(shortLived.errorOutput()));
+    shortLived.configureClient();
+    const std::shared_ptr<SinaweiboCredential> credential = bind();
+    QVERIFY(credential);
+    QTest::qWait(2100);
+    credential->load();
+    QVERIFY(!credential->isValid());
+    Recorder recorder;
+    SinaweiboSharingRequest request(credential);
+    request.setDelegate(&recorder);
+    request.sendStatus(QStringLiteral("晚了"));
+    QTRY_COMPARE(recorder.failures.size(), 1);
+    const VELError error = recorder.failures.first();
+    QCOMPARE(error.domain, SinaweiboSharingRequest::kErrorDomain);
+    QCOMPARE(error.code, 21327);
+
+    EVBaseViewController screen;
+    screen.handleError(error);
+    QCOMPARE(screen.overlayText(), LocalizedStrings::text("lsSinaweiboKeyExpired"));
+    QVERIFY(!SinaweiboCredential(StandIn::sinaClientId(), StandIn::sinaSecret()).isExisted());
+}
+
+QTEST_MAIN(tst_SinaStandIn)
+#include "tst_sinastandin.moc"
