@@ -443,7 +443,8 @@ void tst_Images::oversizedPictureIsRefusedOnce()
     VELImageView view;
     view.setPlaceholder(QUrl::fromLocalFile(holder));
     view.setImageUrl(url("/huge.jpg"));
-    QTRY_VERIFY(view.isFading());
+    // Ten megabytes must pass before an endless body is refused: slow on a loaded machine.
+    QTRY_VERIFY_WITH_TIMEOUT(view.isFading(), 30000);
     QVERIFY(!view.isLoaded());
     QCOMPARE(view.imageSize(), QSize(12, 16));
     VELImageCache::sharedInstance().waitForDisk();
