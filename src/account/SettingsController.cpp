@@ -1,5 +1,7 @@
 #include "SettingsController.h"
 
+#include "FeedbackController.h"
+
 #include "api/VELHosts.h"
 #include "api/VELOAuthService.h"
 #include "api/VELService.h"
@@ -20,7 +22,6 @@
 namespace {
 
 const QString kPage = QStringLiteral("SettingsPage");
-const QString kNotificationPostFeedbackKey = QStringLiteral("kNotificationPostFeedbackKey");
 
 } // namespace
 
@@ -41,9 +42,10 @@ void SettingsController::viewDidLoad()
     center.addObserver(this, kNotificationLoginFinishedKey,
                        [this](const auto &) { m_needReload = true; });
     center.addObserver(this, kNotificationAuthenSuccessKey, [this](const auto &) { updateUI(); });
-    center.addObserver(this, kNotificationPostFeedbackKey, [this](const auto &) {
-        showSuccessWithStatus(LocalizedStrings::text("lsPostFeedbackSuccess"));
-    });
+    center.addObserver(this, FeedbackController::kNotificationPostFeedbackKey,
+                       [this](const auto &) {
+                           showSuccessWithStatus(LocalizedStrings::text("lsPostFeedbackSuccess"));
+                       });
     setTitle(LocalizedStrings::text("lsSettingsTitle"));
     m_shownNotificationType = VELSettings::sharedInstance().notificationType();
     const QString snapshot = VELFileCache::myProfileFileStr();

@@ -1,3 +1,4 @@
+#include "SharingRecorders.h"
 #include "TestHome.h"
 #include "TestServer.h"
 #include "api/VELHosts.h"
@@ -9,19 +10,6 @@
 #include <QTest>
 
 namespace {
-
-// What a request told its delegate.
-struct Recorder : SharingRequestDelegate
-{
-    int finished = 0;
-    QList<VELError> failures;
-    int calls() const { return finished + int(failures.size()); }
-    void sharingRequestDidFinish(SharingRequest *) override { ++finished; }
-    void sharingRequestDidFailWithError(SharingRequest *, const VELError &error) override
-    {
-        failures << error;
-    }
-};
 
 // A network whose bodies say {"error_code": N} when something went wrong.
 class NetworkRequest : public SharingRequest
@@ -104,7 +92,7 @@ void tst_SharingRequest::multipartBodyByteForByte()
 {
     QImage picture(4, 3, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    Recorder recorder;
+    RequestRecorder recorder;
     SharingRequest request;
     request.setDelegate(&recorder);
     request.addMultipart(QStringLiteral("tok 令牌"), QString(), QStringLiteral("access_token"));
@@ -140,7 +128,7 @@ void tst_SharingRequest::multipartBodyByteForByte()
 
 void tst_SharingRequest::noPartsSendsNothing()
 {
-    Recorder recorder;
+    RequestRecorder recorder;
     SharingRequest request;
     request.setDelegate(&recorder);
     request.postMultipartRequestURL(url("/upload"), {});
@@ -167,7 +155,7 @@ void tst_SharingRequest::formPostContentType()
     QFETCH(QByteArray, header);
     QFETCH(QString, given);
     QFETCH(QByteArray, sent);
-    Recorder recorder;
+    RequestRecorder recorder;
     SharingRequest request;
     request.setDelegate(&recorder);
     SharingRequest::Headers headers;
@@ -211,7 +199,7 @@ void tst_SharingRequest::outcomes()
     QFETCH(QString, domain);
     QFETCH(int, code);
     m_server->setHandler([response](const TestRequest &) { return response; });
-    Recorder recorder;
+    RequestRecorder recorder;
     NetworkRequest request;
     request.setDelegate(&recorder);
     request.getRequestURL(url("/call"), { { "Authorization", "OAuth2 t" } });
@@ -233,7 +221,7 @@ void tst_SharingRequest::plainHttpIsRefused()
 {
     TestServer plain;
     QVERIFY(plain.listen());
-    Recorder recorder;
+    RequestRecorder recorder;
     SharingRequest request;
     request.setDelegate(&recorder);
     request.postRequestURL(plain.url("/2/statuses/update.json"), {}, QByteArray("access_token=t"));
@@ -248,7 +236,7 @@ void tst_SharingRequest::cancelledRequestSaysNothing()
     TestResponse slow = TestResponse::json("{}");
     slow.delayMs = 300;
     m_server->setHandler([slow](const TestRequest &) { return slow; });
-    Recorder recorder;
+    RequestRecorder recorder;
     {
         SharingRequest request;
         request.setDelegate(&recorder);

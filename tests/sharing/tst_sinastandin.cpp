@@ -1,3 +1,4 @@
+#include "SharingRecorders.h"
 #include "StandIn.h"
 #include "TestHome.h"
 #include "api/VELHosts.h"
@@ -16,29 +17,6 @@
 #include <QUrlQuery>
 
 namespace {
-
-struct Listener : SharingAuthorizationDelegate
-{
-    int finished = 0;
-    QList<std::optional<VELError>> failures;
-    void authorizationDidFinish(SharingAuthorization *) override { ++finished; }
-    void authorizationDidFailWithError(SharingAuthorization *,
-                                       const std::optional<VELError> &error) override
-    {
-        failures << error;
-    }
-};
-
-struct Recorder : SharingRequestDelegate
-{
-    int finished = 0;
-    QList<VELError> failures;
-    void sharingRequestDidFinish(SharingRequest *) override { ++finished; }
-    void sharingRequestDidFailWithError(SharingRequest *, const VELError &error) override
-    {
-        failures << error;
-    }
-};
 
 // What a browser gets for one request: status, Location and body (redirects not followed).
 struct Page
@@ -138,7 +116,7 @@ Page tst_SinaStandIn::logInOnThePage(SinaweiboAuthorization &authorization, cons
 std::shared_ptr<SinaweiboCredential> tst_SinaStandIn::bind()
 {
     SinaweiboAuthorization authorization(StandIn::sinaClientId(), StandIn::sinaSecret());
-    Listener listener;
+    AuthorizationRecorder listener;
     authorization.setDelegate(&listener);
     const Page redirect = logInOnThePage(authorization, "velari_xiaoming", "weibo2026");
     if (redirect.status != 302
@@ -152,7 +130,7 @@ std::shared_ptr<SinaweiboCredential> tst_SinaStandIn::bind()
 void tst_SinaStandIn::authorizeWithASampleAccount()
 {
     SinaweiboAuthorization authorization(StandIn::sinaClientId(), StandIn::sinaSecret());
-    Listener listener;
+    AuthorizationRecorder listener;
     authorization.setDelegate(&listener);
     const Page redirect = logInOnThePage(authorization, "velari_xiaoming", "weibo2026");
     QCOMPARE(redirect.status, 302);
@@ -182,12 +160,15 @@ void tst_SinaStandIn::authorizeWithASampleAccount()
 void tst_SinaStandIn::refusedAndWrongLogins()
 {
     SinaweiboAuthorization authorization(StandIn::sinaClientId(), StandIn::sinaSecret());
-    Listener listener;
+    AuthorizationRecorder listener;
     authorization.setDelegate(&listener);
     const Page wrong = logInOnThePage(authorization, "velari_xiaoming", "not-it");
     QCOMPARE(wrong.status, 400);
     QVERIFY(wrong.body.contains("name=\"passwd\""));
 
+    // A delegate that does not take the cancel lets the refusal reach Weibo, which answers with
+    // access_denied.
+    listener.takesCancel = false;
     const Page refused = logInOnThePage(authorization, "velari_lily", QString(), "refused");
     QCOMPARE(refused.status, 302);
     QVERIFY(!authorization.shouldStartLoadWithRequest(QUrl(refused.location), "GET", {}));
@@ -203,7 +184,7 @@ void tst_SinaStandIn::statusWithAPictureIsListed()
     QVERIFY(credential);
     QImage picture(60, 40, QImage::Format_RGB32);
     picture.fill(QColor(200, 95, 75));
-    Recorder recorder;
+    RequestRecorder recorder;
     SinaweiboSharingRequest request(credential);
     request.setDelegate(&recorder);
     request.sendStatus(QStringLiteral("周末去看话剧 #Velari#"), picture);
@@ -231,7 +212,7 @@ void tst_SinaStandIn::followingsAndRepost()
 {
     const std::shared_ptr<SinaweiboCredential> credential = bind();
     QVERIFY(credential);
-    Recorder recorder;
+    RequestRecorder recorder;
     SinaweiboApiRequest following(credential);
     following.setDelegate(&recorder);
     following.loadFollowingWithCusor(0);
@@ -276,7 +257,7 @@ void tst_SinaStandIn::expiredTokenInvalidatesTheCredential()
     QTest::qWait(2100);
     credential->load();
     QVERIFY(!credential->isValid());
-    Recorder recorder;
+    RequestRecorder recorder;
     SinaweiboSharingRequest request(credential);
     request.setDelegate(&recorder);
     request.sendStatus(QStringLiteral("晚了"));

@@ -1,3 +1,4 @@
+#include "SharingRecorders.h"
 #include "TestHome.h"
 #include "TestServer.h"
 #include "XdgTree.h"
@@ -20,39 +21,6 @@ namespace {
 const QString kClientId = QStringLiteral("3271882745");
 const QString kSecret = QStringLiteral("6d2f0a8c1b7e4f3a9d5c8b2e1f0a7d64");
 const QString kCallback = QStringLiteral("wx5b8c1d9e7a6b4c3d://");
-
-// What the authorization told its delegate.
-struct Listener : SharingAuthorizationDelegate
-{
-    int finished = 0;
-    int waiting = 0;
-    bool takesCancel = true;
-    int cancelled = 0;
-    QList<std::optional<VELError>> failures;
-    void authorizationWaitsForUserAuthorizing(SharingAuthorization *) override { ++waiting; }
-    void authorizationDidFinish(SharingAuthorization *) override { ++finished; }
-    void authorizationDidFailWithError(SharingAuthorization *,
-                                       const std::optional<VELError> &error) override
-    {
-        failures << error;
-    }
-    bool authorizationDidCancel(SharingAuthorization *) override
-    {
-        cancelled += takesCancel ? 1 : 0;
-        return takesCancel;
-    }
-};
-
-struct Recorder : SharingRequestDelegate
-{
-    int finished = 0;
-    QList<VELError> failures;
-    void sharingRequestDidFinish(SharingRequest *) override { ++finished; }
-    void sharingRequestDidFailWithError(SharingRequest *, const VELError &error) override
-    {
-        failures << error;
-    }
-};
 
 } // namespace
 
@@ -252,7 +220,7 @@ void tst_SinaWeibo::singleSignOnCallbacks()
     XdgTree desktop;
     desktop.addRecordingHandler("sinaweibosso");
     SinaweiboAuthorization authorization(kClientId, kSecret);
-    Listener listener;
+    AuthorizationRecorder listener;
     authorization.setDelegate(&listener);
     if (pending)
         QVERIFY(authorization.authorizationWithRediectUri(VELHosts::sinaRedirectUrl(), kCallback));
@@ -310,7 +278,7 @@ void tst_SinaWeibo::webAuthorizationExchangesTheCode()
                    TestResponse::json(R"({"access_token": "2.00tok", "expires_in": 157679999,)"
                                       R"( "uid": "1904178193"})"));
     SinaweiboAuthorization authorization(kClientId, kSecret);
-    Listener listener;
+    AuthorizationRecorder listener;
     authorization.setDelegate(&listener);
     const QUrl page = *authorization.requestWithRedirectUri(VELHosts::sinaRedirectUrl(), kSecret,
                                                             QString());
@@ -364,7 +332,7 @@ void tst_SinaWeibo::tokenReplies()
     Clock::setNow(now);
     m_weibo->route("POST", "/oauth2/access_token", TestResponse::json(reply));
     SinaweiboAuthorization authorization(kClientId, kSecret);
-    Listener listener;
+    AuthorizationRecorder listener;
     authorization.setDelegate(&listener);
     authorization.requestWithRedirectUri(VELHosts::sinaRedirectUrl(), kSecret, QString());
     authorization.shouldStartLoadWithRequest(
@@ -393,7 +361,7 @@ void tst_SinaWeibo::redirectsThatAreRefused()
     QFETCH(QString, query);
     QFETCH(int, code);
     SinaweiboAuthorization authorization(kClientId, kSecret);
-    Listener listener;
+    AuthorizationRecorder listener;
     authorization.setDelegate(&listener);
     authorization.requestWithRedirectUri(VELHosts::sinaRedirectUrl(), kSecret, QString());
     const QString filled = query.contains("%1") ? query.arg(authorization.state()) : query;
@@ -412,7 +380,7 @@ void tst_SinaWeibo::redirectsThatAreRefused()
 void tst_SinaWeibo::refusedLoginIsNotLoaded()
 {
     SinaweiboAuthorization authorization(kClientId, kSecret);
-    Listener listener;
+    AuthorizationRecorder listener;
     authorization.setDelegate(&listener);
     authorization.requestWithRedirectUri(VELHosts::sinaRedirectUrl(), kSecret, QString());
     const QUrl page(VELHosts::sinaApiBaseUrlString() + "/oauth2/authorize");
@@ -426,7 +394,7 @@ void tst_SinaWeibo::refusedLoginIsNotLoaded()
 
 void tst_SinaWeibo::otherPagesAskTheDelegate()
 {
-    struct Deciding : Listener
+    struct Deciding : AuthorizationRecorder
     {
         std::optional<bool> webViewShouldStartLoad(const QUrl &url) override
         {
@@ -457,7 +425,7 @@ void tst_SinaWeibo::statusCalls()
                                   R"( "screen_name": "小明", "name": "xiaoming"})");
     });
     auto credential = std::make_shared<SinaweiboCredential>(kClientId, kSecret);
-    Recorder recorder;
+    RequestRecorder recorder;
     SinaweiboSharingRequest request(credential);
     request.setDelegate(&recorder);
     // Nothing without a text, nor the user without a token.
@@ -548,7 +516,7 @@ void tst_SinaWeibo::errorBodies()
     m_weibo->setHandler([=](const TestRequest &) { return TestResponse::json(body, status); });
     auto credential = std::make_shared<SinaweiboCredential>(kClientId, kSecret);
     credential->setAccessToken("tok", QDateTime::currentDateTimeUtc().addDays(1), "42");
-    Recorder recorder;
+    RequestRecorder recorder;
     SinaweiboSharingRequest request(credential);
     request.setDelegate(&recorder);
     request.sendStatus("x");
