@@ -36,8 +36,9 @@ namespace {
 
 const QString kBeijing = QStringLiteral("108288");
 const QString kMusic = QStringLiteral("音乐");
-// Enough events of the stand-in's Beijing for more than one page.
-const QString kShows = QStringLiteral("演出");
+// Every address of the stand-in's Beijing starts with the city's name, so at any hour of the day
+// more than one page of its events is still on.
+const QString kEveryBeijingEvent = QStringLiteral("北京");
 
 int searchCount()
 {
@@ -238,7 +239,7 @@ void tst_EventSearch::loadMoreKeepsTheKeyword()
     EventSearchController *screen = waitForSearchMode(push());
     QVERIFY(screen);
     EventSearchDataSource *rows = screen->dataSource();
-    screen->searchController()->setText(kShows);
+    screen->searchController()->setText(kEveryBeijingEvent);
     screen->searchButtonClicked();
     QTRY_VERIFY(!screen->currentRequest() && rows->rowCount() > 0);
     QVERIFY(rows->hasNextPage());
@@ -250,7 +251,7 @@ void tst_EventSearch::loadMoreKeepsTheKeyword()
     rows->loadMore();
     QTRY_COMPARE(searches().size(), sent + 1);
     QUrlQuery query(searches().constLast().value("query").toString());
-    QCOMPARE(query.queryItemValue("q"), kShows);
+    QCOMPARE(query.queryItemValue("q"), kEveryBeijingEvent);
     QCOMPARE(query.queryItemValue("start"), QString::number(firstCount));
     QTRY_VERIFY(!screen->currentRequest());
     QVERIFY(rows->rowCount() > firstCount);
