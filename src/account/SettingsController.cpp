@@ -182,23 +182,7 @@ void SettingsController::changeAuthentification()
         tabs->presentAlert(m_unbindAlert);
         return;
     }
-    // The Weibo application signs in when the desktop has it; else Weibo's page, here.
-    SinaweiboAuthorization *authorization = SinaweiboAuthorization::shared();
-    if (authorization) {
-        authorization->setDelegate(this, this);
-        if (authorization->authorizationWithRediectUri(VELHosts::sinaRedirectUrl(),
-                                                       ApplicationInfo::weixinAppId()
-                                                               + QStringLiteral("://")))
-            return;
-    }
-    EVBaseViewController *page = EVControllerFactory::sharedInstance().authenController();
-    if (!page || !navigation) {
-        delete page;
-        showErrorWithStatus(LocalizedStrings::text("lsUnauthentified"));
-        return;
-    }
-    page->setHidesBottomBarWhenPushed(true);
-    navigation->push(page, true);
+    startSinaAuthorization(this);
 }
 
 void SettingsController::authorizationDidFinish(SharingAuthorization *)

@@ -55,6 +55,7 @@ Rectangle {
                 view.controller.webViewDidFailLoad()
             }
         }
+        onCertificateError: (error) => view.controller.webViewCertificateError(error)
         onTitleChanged: view.controller.webViewTitleChanged(title)
         onFileDialogRequested: (request) => {
             request.accepted = true

@@ -1,5 +1,6 @@
 #include "WebViewController.h"
 
+#include "api/VELHosts.h"
 #include "platform/LocalizedStrings.h"
 #include "platform/Reachability.h"
 #include "shell/NavigationController.h"
@@ -62,7 +63,12 @@ void WebViewController::loadData()
         showErrorWithStatus(ls("lsUnsupportedLinkError"));
         return;
     }
-    m_pageURL = m_requestURL;
+    loadPage(m_requestURL);
+}
+
+void WebViewController::loadPage(const QUrl &url)
+{
+    m_pageURL = url;
     // Shown from the request on: the engine reports its start a moment later.
     startLoading();
     emit loadRequested(m_pageURL);
@@ -100,7 +106,9 @@ void WebViewController::webViewDidStartLoad()
 {
     // Each page is measured afresh at its own size.
     setZoomFactor(1);
-    startLoading();
+    // A refused navigation still reports its start: the error it showed stays for its time.
+    if (overlayState() != OverlayState::Error)
+        startLoading();
 }
 
 void WebViewController::webViewDidFinishLoad()
@@ -111,6 +119,18 @@ void WebViewController::webViewDidFinishLoad()
 void WebViewController::webViewDidFailLoad()
 {
     stopLoading();
+}
+
+void WebViewController::webViewCertificateError(QWebEngineCertificateError error)
+{
+    if (error.type() == QWebEngineCertificateError::CertificateAuthorityInvalid
+        && VELHosts::isTrustedServiceChain(error.url(), error.certificateChain())) {
+        error.acceptCertificate();
+        return;
+    }
+    qCWarning(lcWebView) << "Refused a page whose certificate did not verify:" << error.type()
+                         << error.url().host();
+    error.rejectCertificate();
 }
 
 void WebViewController::webViewTitleChanged(const QString &title)

@@ -3,6 +3,7 @@
 #include "shell/EVBaseViewController.h"
 
 #include <QUrl>
+#include <QWebEngineCertificateError>
 
 #include <functional>
 
@@ -46,10 +47,12 @@ public:
 
     // The view asks before it loads anything: what the user typed, links, forms, redirects and
     // the frames inside a page.
-    Q_INVOKABLE bool shouldStartLoadWithRequest(const QUrl &url, bool isMainFrame);
+    Q_INVOKABLE virtual bool shouldStartLoadWithRequest(const QUrl &url, bool isMainFrame);
     Q_INVOKABLE void webViewDidStartLoad();
-    Q_INVOKABLE void webViewDidFinishLoad();
-    Q_INVOKABLE void webViewDidFailLoad();
+    Q_INVOKABLE virtual void webViewDidFinishLoad();
+    Q_INVOKABLE virtual void webViewDidFailLoad();
+    // A page whose certificate did not verify: only the configured stand-in's own goes through.
+    Q_INVOKABLE void webViewCertificateError(QWebEngineCertificateError error);
     Q_INVOKABLE void webViewTitleChanged(const QString &title);
     // The page's own width at the original size, measured once it has loaded: a wider page is
     // scaled down to fit the view.
@@ -63,6 +66,8 @@ signals:
 
 protected:
     void viewDidLoad() override;
+    // Has the view load the page now.
+    void loadPage(const QUrl &url);
 
 private:
     void setZoomFactor(qreal factor);

@@ -151,6 +151,15 @@ QSslConfiguration VELHosts::sslConfiguration(const QUrl &url)
     return configuration;
 }
 
+bool VELHosts::isTrustedServiceChain(const QUrl &url, const QList<QSslCertificate> &chain)
+{
+    if (chain.isEmpty())
+        return false;
+    Override &state = current();
+    QMutexLocker locker(&state.mutex);
+    return sameOrigin(url, QUrl(state.https)) && state.authorities.contains(chain.constLast());
+}
+
 bool VELHosts::isSecureServiceURL(const QUrl &url)
 {
     if (url.scheme() != QLatin1String("https"))

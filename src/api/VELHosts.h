@@ -30,6 +30,10 @@ public:
     // TLS settings for a request: the system's authorities, plus the configured one when the
     // request goes to the overriding service (a self-signed stand-in vouches for nobody else).
     static QSslConfiguration sslConfiguration(const QUrl &url);
+    // Whether a chain whose root nobody else vouches for may be trusted for the URL: only the
+    // configured authority's, only on the overriding service's HTTPS origin (for web pages, which
+    // check certificates on their own).
+    static bool isTrustedServiceChain(const QUrl &url, const QList<QSslCertificate> &chain);
     // An HTTPS URL on one of the service's own hosts: the only place a bearer token may go.
     static bool isSecureServiceURL(const QUrl &url);
 

@@ -2,6 +2,7 @@
 #include "LaunchWindow.h"
 
 #include "account/AboutController.h"
+#include "account/AuthenController.h"
 #include "account/FeedbackController.h"
 #include "account/LoginController.h"
 #include "account/NotificationFrequencyController.h"
@@ -164,6 +165,7 @@ void AppDelegate::registerScreens()
     factory.registerScreen(QStringLiteral("feedbackController"),
                            [] { return new FeedbackController; });
     factory.registerScreen(QStringLiteral("aboutController"), [] { return new AboutController; });
+    factory.registerScreen(QStringLiteral("authenController"), [] { return new AuthenController; });
     factory.registerWebViewScreen([](const QUrl &url, bool isPopMoveDownType) {
         return new WebViewController(url, isPopMoveDownType);
     });

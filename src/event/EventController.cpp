@@ -9,6 +9,7 @@
 #include "platform/LocalizedStrings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
+#include "sharing/SinaweiboAuthorization.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/MailComposerController.h"
 #include "shell/NavigationController.h"
@@ -351,24 +352,37 @@ void EventController::shareByVelari()
 
 void EventController::shareBySinaWeibo()
 {
-    // No Sina account is bound on this device yet: the user authorises first, then the composer
-    // opens.
-    EVBaseViewController *authorization = EVControllerFactory::sharedInstance().authenController();
-    if (!authorization) {
-        showErrorWithStatus(localized("lsUnauthentified"));
+    if (SinaweiboAuthorization::storedCredential().isValid()) {
+        openSinaComposer();
         return;
     }
+    // The account is bound first; the composer follows.
+    if (startSinaAuthorization(this) != SinaAuthorizationStart::PagePushed)
+        return;
     NotificationCenter::defaultCenter().addObserver(
             this, kNotificationAuthenSuccessKey, [this](const Notification &) {
                 NotificationCenter::defaultCenter().removeObserver(this,
                                                                    kNotificationAuthenSuccessKey);
-                QTimer::singleShot(kSinaComposerDelayMilliseconds, this, [this] {
-                    openComposer(
-                            EVControllerFactory::sharedInstance().sinaSharePostControllerWithEvent(
-                                    event()));
-                });
+                // After the authorization page has gone.
+                QTimer::singleShot(kSinaComposerDelayMilliseconds, this,
+                                   [this] { openSinaComposer(); });
             });
-    pushWithoutTabBar(authorization);
+}
+
+void EventController::openSinaComposer()
+{
+    openComposer(EVControllerFactory::sharedInstance().sinaSharePostControllerWithEvent(event()));
+}
+
+void EventController::authorizationDidFinish(SharingAuthorization *)
+{
+    openSinaComposer();
+}
+
+void EventController::authorizationDidFailWithError(SharingAuthorization *,
+                                                    const std::optional<VELError> &error)
+{
+    handleError(error);
 }
 
 WeixinMediaMessage EventController::weixinMessage() const

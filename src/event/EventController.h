@@ -7,6 +7,7 @@
 #include "api/VELHttpRequest.h"
 #include "discovery/ScrollViewControllerProtocol.h"
 #include "platform/WeixinApi.h"
+#include "sharing/SharingAuthorization.h"
 #include "shell/ComposerDelegate.h"
 #include "shell/EVBaseViewController.h"
 #include "shell/VELAlert.h"
@@ -24,7 +25,8 @@ class EventController : public EVBaseViewController,
                         public ScrollViewControllerProtocol,
                         public VELTouchDelegate,
                         public VELScrollViewDelegate,
-                        public ComposerDelegate
+                        public ComposerDelegate,
+                        public SharingAuthorizationDelegate
 {
     Q_OBJECT
     QML_ELEMENT
@@ -118,6 +120,10 @@ public:
     QString mailBody() const;
     QString smsBody() const;
     void composerDidFinish(ComposerController *composer, ComposeResult result) override;
+    // The Weibo application bound the account.
+    void authorizationDidFinish(SharingAuthorization *authorization) override;
+    void authorizationDidFailWithError(SharingAuthorization *authorization,
+                                       const std::optional<VELError> &error) override;
 
 signals:
     void photosChanged();
@@ -132,6 +138,7 @@ private:
     QList<std::pair<const char *, Action>> shareMenu() const;
     void photosReplied(VELHttpRequest &request, std::optional<qint64> start);
     void openComposer(EVBaseViewController *composer);
+    void openSinaComposer();
     void presentComposer(EVBaseViewController *composer);
     void pushWithoutTabBar(EVBaseViewController *screen);
 

@@ -5,6 +5,7 @@
 #include "api/VelariQueryPhoto.h"
 #include "platform/LocalizedStrings.h"
 #include "platform/NotificationCenter.h"
+#include "sharing/SinaweiboAuthorization.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/NavigationController.h"
 #include "shell/NotificationNames.h"
@@ -192,16 +193,71 @@ void PhotoPostController::setProgress(qreal progress)
     emit progressChanged();
 }
 
+void PhotoPostController::viewDidAppear()
+{
+    setShareToSina(SinaweiboAuthorization::storedCredential().isValid());
+}
+
+void PhotoPostController::setShareToSina(bool share)
+{
+    if (share == m_shareToSina)
+        return;
+    m_shareToSina = share;
+    emit shareToSinaChanged();
+}
+
 void PhotoPostController::touchShareToSina()
 {
-    EVBaseViewController *authorization = EVControllerFactory::sharedInstance().authenController();
-    NavigationController *navigation = navigationController();
-    if (!authorization || !navigation) {
-        delete authorization;
-        showErrorWithStatus(LocalizedStrings::text("lsUnauthentified"));
+    if (SinaweiboAuthorization::storedCredential().isValid()) {
+        setShareToSina(!m_shareToSina);
         return;
     }
-    navigation->push(authorization, true);
+    // Checked when the screen shows again after Weibo's page, or by the Weibo application's answer.
+    startSinaAuthorization(this);
+}
+
+void PhotoPostController::authorizationDidFinish(SharingAuthorization *)
+{
+    setShareToSina(SinaweiboAuthorization::storedCredential().isValid());
+}
+
+void PhotoPostController::authorizationDidFailWithError(SharingAuthorization *,
+                                                        const std::optional<VELError> &error)
+{
+    handleError(error);
+}
+
+QString PhotoPostController::sinaStatusText(const QString &eventTitle, const QString &text)
+{
+    const QString status
+            = QStringLiteral("%1\"%2\":%3").arg(QStringLiteral("我在参加活动"), eventTitle, text);
+    // Characters as Weibo counts them: a pair of surrogates is one.
+    const QList<uint> characters = status.toUcs4();
+    return characters.size() <= kMaxLength
+            ? status
+            : QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()),
+                                kMaxLength);
+}
+
+void PhotoPostController::shareToSinaweibo(const QString &imageUrl)
+{
+    m_sinaRequest = std::make_unique<SinaweiboSharingRequest>(std::make_shared<SinaweiboCredential>(
+            SinaweiboAuthorization::appKey(), SinaweiboAuthorization::appSecret()));
+    m_sinaRequest->setDelegate(this);
+    m_sinaRequest->sendStatusWithImageUrl(
+            sinaStatusText(m_event ? m_event->title() : QString(), m_text), imageUrl);
+    VELEventLogger::event(kPage, QStringLiteral("SharePhotoToSina"));
+}
+
+void PhotoPostController::sharingRequestDidFinish(SharingRequest *)
+{
+    // Silent: the photo is what the user waited for.
+}
+
+void PhotoPostController::sharingRequestDidFailWithError(SharingRequest *, const VELError &error)
+{
+    // The photo stays posted; only the status is lost.
+    handleError(error);
 }
 
 void PhotoPostController::dismiss()
@@ -294,7 +350,9 @@ void PhotoPostController::uploaded(VELHttpRequest &request)
     m_request.reset();
     std::optional<VELError> error = request.velariError();
     // Posted only when the service answers with the photo it keeps.
-    if (!error && !VELObject::objectWithString<VELPhoto>(request.responseString()))
+    const std::shared_ptr<VELPhoto> photo
+            = error ? nullptr : VELObject::objectWithString<VELPhoto>(request.responseString());
+    if (!error && !photo)
         error = VELError{ VELHttpRequest::kVelariErrorDomain,
                           0,
                           { { QStringLiteral("reason"), QStringLiteral("unreadable reply") } } };
@@ -307,6 +365,8 @@ void PhotoPostController::uploaded(VELHttpRequest &request)
         return;
     }
     NotificationCenter::defaultCenter().postNotification(kNotificationPostPhotoKey);
+    if (m_shareToSina && SinaweiboAuthorization::storedCredential().isValid())
+        shareToSinaweibo(photo->image());
     dismiss();
     VELEventLogger::event(kPage, QStringLiteral("PostPhotoSuccess"));
     emit posted();

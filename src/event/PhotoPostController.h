@@ -4,6 +4,8 @@
 
 #include "api/VELEvent.h"
 #include "api/VELHttpRequest.h"
+#include "sharing/SharingAuthorization.h"
+#include "sharing/SinaweiboSharingRequest.h"
 #include "shell/EVBaseViewController.h"
 #include "shell/VELAlert.h"
 #include "shell/VELImagePickerController.h"
@@ -21,7 +23,9 @@ class TabBarController;
 // navigation stack of its own, and keeps the text of the last try.
 class PhotoPostController : public EVBaseViewController,
                             public VELImagePickerDelegate,
-                            public VELPhotoBrowserDelegate
+                            public VELPhotoBrowserDelegate,
+                            public SharingAuthorizationDelegate,
+                            public SharingRequestDelegate
 {
     Q_OBJECT
     QML_ELEMENT
@@ -35,6 +39,7 @@ class PhotoPostController : public EVBaseViewController,
     Q_PROPERTY(QImage thumbImage READ thumbImage NOTIFY pictureChanged)
     Q_PROPERTY(QSize thumbImageSize READ thumbImageSize NOTIFY pictureChanged)
     Q_PROPERTY(QStringList texts READ texts CONSTANT)
+    Q_PROPERTY(bool shareToSina READ isShareToSina NOTIFY shareToSinaChanged)
 
 public:
     static constexpr int kMaxLength = 140;
@@ -91,8 +96,14 @@ public:
     void viewPicture();
     VELPhotoBrowser *picGallery() const { return m_picGallery; }
 
-    // Sharing at the same time needs a bound Sina account: the check opens the authorization.
+    // Sharing at the same time needs a bound Sina account: the check toggles with one, and opens
+    // the authorization without.
     Q_INVOKABLE void touchShareToSina();
+    bool isShareToSina() const { return m_shareToSina; }
+    // The status that tells Weibo of an uploaded photo: the phrase, the quoted title and the text,
+    // its first 140 characters.
+    static QString sinaStatusText(const QString &eventTitle, const QString &text);
+    SinaweiboSharingRequest *sinaRequest() const { return m_sinaRequest.get(); }
 
     // Title, share check.
     static QStringList texts();
@@ -102,15 +113,26 @@ public:
     void imagePickerDidCancel(VELImagePickerController *picker) override;
     int numberOfPhotosInPhotoBrowser(VELPhotoBrowser *) override { return m_picture ? 1 : 0; }
     VELBrowserPhoto photoBrowserPhotoAtIndex(VELPhotoBrowser *, int) override;
+    void authorizationDidFinish(SharingAuthorization *authorization) override;
+    void authorizationDidFailWithError(SharingAuthorization *authorization,
+                                       const std::optional<VELError> &error) override;
+    void sharingRequestDidFinish(SharingRequest *request) override;
+    void sharingRequestDidFailWithError(SharingRequest *request, const VELError &error) override;
 
 signals:
     void textChanged();
     void progressChanged();
     void pictureChanged();
+    void shareToSinaChanged();
     // The photo is in the album; the screen is done.
     void posted();
 
+protected:
+    void viewDidAppear() override;
+
 private:
+    void setShareToSina(bool share);
+    void shareToSinaweibo(const QString &imageUrl);
     void launchPicker(VELImagePickerController::SourceType source);
     void dismissPicker(VELImagePickerController *picker);
     void pictureRead(VELImagePickerController *picker, const std::optional<PickedPicture> &read,
@@ -127,4 +149,6 @@ private:
     QPointer<VELImagePickerController> m_imagePicker;
     QPointer<VELAlert> m_pictureSheet;
     QPointer<VELPhotoBrowser> m_picGallery;
+    bool m_shareToSina = false;
+    std::unique_ptr<SinaweiboSharingRequest> m_sinaRequest;
 };

@@ -69,7 +69,7 @@ Rectangle {
         }
     }
 
-    // Unchecked until a Sina account is bound; a tap asks for the authorization.
+    // Checked with a bound Sina account; a tap toggles it, or asks for the authorization.
     Item {
         objectName: "shareToSina"
         x: 5; y: 135; width: 160; height: 25
@@ -79,13 +79,14 @@ Rectangle {
             Image {
                 width: 20; height: 20
                 fillMode: Image.PreserveAspectFit
-                source: "image://skin/ImageCheckDisableKey"
+                source: view.controller.shareToSina ? "image://skin/ImageCheckActiviatedKey"
+                                                    : "image://skin/ImageCheckDisableKey"
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
                 text: view.controller.texts[1]
-                color: Theme.color("ColorGray_170_Key")
+                color: Theme.color(view.controller.shareToSina ? "ColorGray_34_Key" : "ColorGray_170_Key")
                 font: Theme.font("FontNormalKey")
             }
         }
@@ -96,6 +97,8 @@ Rectangle {
     }
     Image {
         x: 162; y: 138; width: 16; height: 16
-        source: "image://skin/ImageShareSinaDisableKey"
+        objectName: "sinaStatusView"
+        source: view.controller.shareToSina ? "image://skin/ImageShareSinaActiviatedKey"
+                                            : "image://skin/ImageShareSinaDisableKey"
     }
 }

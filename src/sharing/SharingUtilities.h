@@ -18,6 +18,8 @@ using Parameters = QList<QPair<QString, QVariant>>;
 using DecodedParameters = QMultiMap<QString, QString>;
 
 inline const QString kOAuth2ErrorDomain = QStringLiteral("SharingOAuth2ErrorDomain");
+// The code of "access_denied": the user refused on the network's page.
+inline constexpr int kOAuth2AccessDeniedCode = 4;
 
 // UTF-8 percent-encoding that leaves only ASCII letters, digits and "-._~", a space as "+".
 QString urlencodedString(const QString &text);

@@ -6,7 +6,9 @@
 #include "NoDataTipView.h"
 #include "sharing/SinaweiboAuthorization.h"
 
+#include "api/VELHosts.h"
 #include "api/VELHttpRequest.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/LocalizedStrings.h"
 #include "storage/AppContext.h"
 
@@ -140,6 +142,28 @@ void EVBaseViewController::showLoginControllerBackToHotWhenDismiss(bool backToHo
 void EVBaseViewController::invalidateSinaCredential()
 {
     SinaweiboAuthorization::storedCredential().invalidate();
+}
+
+EVBaseViewController::SinaAuthorizationStart
+EVBaseViewController::startSinaAuthorization(SharingAuthorizationDelegate *delegate)
+{
+    if (SinaweiboAuthorization *authorization = SinaweiboAuthorization::shared()) {
+        authorization->setDelegate(delegate, this);
+        if (authorization->authorizationWithRediectUri(VELHosts::sinaRedirectUrl(),
+                                                       ApplicationInfo::weixinAppId()
+                                                               + QStringLiteral("://")))
+            return SinaAuthorizationStart::HandedOver;
+    }
+    EVBaseViewController *page = EVControllerFactory::sharedInstance().authenController();
+    NavigationController *navigation = navigationController();
+    if (!page || !navigation) {
+        delete page;
+        showErrorWithStatus(ls("lsUnauthentified"));
+        return SinaAuthorizationStart::Unavailable;
+    }
+    page->setHidesBottomBarWhenPushed(true);
+    navigation->push(page, true);
+    return SinaAuthorizationStart::PagePushed;
 }
 
 bool EVBaseViewController::checkGPSAvailable()

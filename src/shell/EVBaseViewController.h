@@ -14,6 +14,7 @@
 #include <optional>
 
 class NavigationController;
+class SharingAuthorizationDelegate;
 class VELSkin;
 
 Q_DECLARE_METATYPE(std::shared_ptr<VELObject>)
@@ -104,6 +105,11 @@ public:
     static void showLoginControllerBackToHotWhenDismiss(bool backToHot);
     // Forgets the stored Sina Weibo credential (Sina says it is no longer valid, or a logout).
     static void invalidateSinaCredential();
+    // Binds a Sina Weibo account: the Weibo application's sign-on when the desktop has one (its
+    // answer goes to the delegate), else Weibo's page pushed over this screen without the tab bar
+    // (it announces a bound account by notification). Unavailable shows "lsUnauthentified".
+    enum class SinaAuthorizationStart { HandedOver, PagePushed, Unavailable };
+    SinaAuthorizationStart startSinaAuthorization(SharingAuthorizationDelegate *delegate);
 
     bool checkGPSAvailable();
 

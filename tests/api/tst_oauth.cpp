@@ -49,6 +49,8 @@ private slots:
     void repliesThatGrantNothing();
     void secretsNeverTravelInClearText();
     void grantsFollowNoRedirect();
+    void webPagesTrustOnlyTheConfiguredChain_data();
+    void webPagesTrustOnlyTheConfiguredChain();
 
 private:
     void storePreviousLogin();
@@ -339,4 +341,57 @@ void tst_OAuth::grantsFollowNoRedirect()
 }
 
 QTEST_GUILESS_MAIN(tst_OAuth)
+void tst_OAuth::webPagesTrustOnlyTheConfiguredChain_data()
+{
+    QTest::addColumn<QString>("where"); // the service's own origin, or how it differs
+    QTest::addColumn<QString>("chain"); // "service", "other" or "none"
+    QTest::addColumn<bool>("configured");
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("the service's own") << ""
+                                       << "service" << true << true;
+    QTest::newRow("another port") << "port"
+                                  << "service" << true << false;
+    QTest::newRow("another host") << "host"
+                                  << "service" << true << false;
+    QTest::newRow("plain HTTP") << "http"
+                                << "service" << true << false;
+    QTest::newRow("another certificate") << ""
+                                         << "other" << true << false;
+    QTest::newRow("no chain") << ""
+                              << "none" << true << false;
+    QTest::newRow("no authority configured") << ""
+                                             << "service" << false << false;
+}
+
+// A web page meets the self-signed stand-in: its chain is taken only when it is the configured
+// authority's, on the service's own HTTPS origin.
+void tst_OAuth::webPagesTrustOnlyTheConfiguredChain()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, chain);
+    QFETCH(bool, configured);
+    QFETCH(bool, trusted);
+    const QString service = m_certificates.filePath("service.pem");
+    const QString base = m_server->url(QString()).toString();
+    VELHosts::setOverride(base, base, configured ? service : QString());
+    QUrl url(base + "/oauth2/authorize");
+    if (where == "port")
+        url.setPort(url.port() + 1);
+    else if (where == "host")
+        url.setHost("localhost");
+    else if (where == "http")
+        url.setScheme("http");
+    QList<QSslCertificate> certificates;
+    if (chain == "service") {
+        certificates = QSslCertificate::fromPath(service);
+    } else if (chain == "other") {
+        QTemporaryDir other;
+        QVERIFY(TestServer::makeSelfSignedCertificate(other.filePath("other.pem"),
+                                                      other.filePath("other.key")));
+        certificates = QSslCertificate::fromPath(other.filePath("other.pem"));
+    }
+    QCOMPARE(certificates.isEmpty(), chain == "none");
+    QCOMPARE(VELHosts::isTrustedServiceChain(url, certificates), trusted);
+}
+
 #include "tst_oauth.moc"

@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
 #include "platform/WeixinApi.h"
+#include "sharing/SinaweiboAuthorization.h"
 #include "shell/Animator.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/MailComposerController.h"
@@ -764,6 +765,16 @@ void tst_Event::sinaShareWaitsForAuthorization()
     other->shareBySinaWeibo();
     QCOMPARE(other->overlayState(), EVBaseViewController::OverlayState::Error);
     QCOMPARE(other->overlayText(), QStringLiteral("未绑定"));
+
+    // A bound account goes straight to the composer.
+    SinaweiboCredential bound(SinaweiboAuthorization::appKey(),
+                              SinaweiboAuthorization::appSecret());
+    bound.setAccessToken("token", QDateTime::currentDateTime().addDays(1), "1904178193");
+    bound.save();
+    m_opened.clear();
+    other->shareBySinaWeibo();
+    QCOMPARE(m_opened, QStringList{ "sinaSharePostController" });
+    QCOMPARE(NotificationCenter::defaultCenter().observerCount(kNotificationAuthenSuccessKey), 0);
 }
 
 void tst_Event::notificationsShowTheirOverlays()

@@ -14,6 +14,8 @@
 #include "platform/LocalizedStrings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
+#include "sharing/SharingUtilities.h"
+#include "sharing/SinaweiboAuthorization.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/NavigationController.h"
 #include "shell/NotificationNames.h"
@@ -59,6 +61,10 @@ private slots:
     void uploadLandsFirstInTheEventsPhotos();
     void failedUploadKeepsPictureAndText();
     void slowUploadReportsItsProgress();
+    void sinaCheckFollowsTheBoundAccount();
+    void sinaStatusText_data();
+    void sinaStatusText();
+    void uploadAlsoTellsWeibo();
     void leavingEndsTheUpload();
     void startingAnUpload_data();
     void startingAnUpload();
@@ -245,6 +251,103 @@ void tst_PhotoPost::slowUploadReportsItsProgress()
     const auto upload = std::find(seen.begin(), seen.end(), 1.0);
     QVERIFY(std::is_sorted(seen.begin(), upload));
     QCOMPARE(screen.progress(), 0.0);
+}
+
+// The share check is on exactly when a Sina account is bound as the screen shows; with one a tap
+// toggles it, without one a tap goes to the authorization (none here: the user is told).
+void tst_PhotoPost::sinaCheckFollowsTheBoundAccount()
+{
+    PhotoPostController screen;
+    screen.setViewVisible(true);
+    QVERIFY(!screen.isShareToSina());
+    screen.touchShareToSina();
+    QVERIFY(!screen.isShareToSina());
+    QCOMPARE(screen.overlayText(), LocalizedStrings::text("lsUnauthentified"));
+
+    QVERIFY(m_service.bindSinaAccount());
+    screen.setViewVisible(false);
+    screen.setViewVisible(true);
+    QVERIFY(screen.isShareToSina());
+    screen.touchShareToSina();
+    QVERIFY(!screen.isShareToSina());
+    screen.touchShareToSina();
+    QVERIFY(screen.isShareToSina());
+
+    // The account is unbound elsewhere: the next showing has the check off.
+    SinaweiboAuthorization::storedCredential().invalidate();
+    screen.setViewVisible(false);
+    screen.setViewVisible(true);
+    QVERIFY(!screen.isShareToSina());
+}
+
+void tst_PhotoPost::sinaStatusText_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("short") << "话剧之夜"
+                           << "前排" << QStringLiteral("我在参加活动\"话剧之夜\":前排");
+    QTest::newRow("no text") << "展览"
+                             << "" << QStringLiteral("我在参加活动\"展览\":");
+    // Ten characters come before this text: 130 of it fit.
+    QTest::newRow("cut at 140") << "剧" << QString(200, QChar(0x4e50))
+                                << QStringLiteral("我在参加活动\"剧\":")
+                    + QString(130, QChar(0x4e50));
+    // A character outside the basic plane counts once and is never split.
+    QTest::newRow("emoji at the cut")
+            << "剧" << QString(129, QChar(0x4e50)) + QString::fromUcs4(U"\U0001F3B5\U0001F3B5")
+            << QStringLiteral("我在参加活动\"剧\":") + QString(129, QChar(0x4e50))
+                    + QString::fromUcs4(U"\U0001F3B5");
+}
+
+void tst_PhotoPost::sinaStatusText()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QString, status);
+    QCOMPARE(PhotoPostController::sinaStatusText(title, text), status);
+}
+
+// With the check on, the posted photo goes to Weibo too: a status with the photo's picture URL.
+void tst_PhotoPost::uploadAlsoTellsWeibo()
+{
+    const VELEventPtr event = m_service.sampleParticipatedEvent();
+    QVERIFY(event);
+    QVERIFY(m_service.bindSinaAccount());
+    PhotoPostController screen;
+    screen.setViewVisible(true);
+    QVERIFY(screen.isShareToSina());
+    const qsizetype logged = m_service.loggedRequests().size();
+    screen.setEvent(event);
+    screen.setPicture(PickedPicture(noise(QSize(300, 200))));
+    screen.setText(QStringLiteral("也告诉微博"));
+    screen.post();
+    QTRY_VERIFY(!screen.isUploading());
+    QVERIFY(screen.sinaRequest());
+    QCOMPARE(lastLabel(), "PostPhotoSuccess");
+    QList<QJsonObject> statuses;
+    QTRY_VERIFY((statuses =
+                         [&] {
+                             QList<QJsonObject> found;
+                             for (const QJsonObject &request :
+                                  m_service.loggedRequests().mid(logged))
+                                 if (request.value("path").toString()
+                                     == "/2/statuses/upload_url_text.json")
+                                     found << request;
+                             return found;
+                         }())
+                        .size()
+                == 1);
+    const Sharing::DecodedParameters form
+            = Sharing::decodedUrlencodedParameters(statuses.first().value("body").toString());
+    QCOMPARE(form.value("status"),
+             PhotoPostController::sinaStatusText(event->title(), QStringLiteral("也告诉微博")));
+    const auto photos = VELObject::objectWithString<VELPhotoArray>(
+            StandIn::get(VelariQueryPhoto::queryForPhotosByEventId(event->identifier(), {}))
+                    ->responseString());
+    QVERIFY(photos && photos->count() > 0);
+    QCOMPARE(form.value("url"), photos->objectArray().first()->image());
+    QVERIFY(screen.overlayState() != EVBaseViewController::OverlayState::Error);
 }
 
 EventController *tst_PhotoPost::open(const VELEventPtr &event)

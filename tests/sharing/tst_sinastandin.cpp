@@ -11,39 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTest>
-#include <QUrlQuery>
-
-namespace {
-
-// What a browser gets for one request: status, Location and body (redirects not followed).
-struct Page
-{
-    int status = 0;
-    QString location;
-    QByteArray body;
-};
-
-Page browse(const QUrl &url, const QByteArray &form = QByteArray())
-{
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setSslConfiguration(VELHosts::sslConfiguration(url));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    QNetworkReply *reply = form.isNull() ? manager.get(request) : manager.post(request, form);
-    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
-        return {};
-    Page page{ reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-               QString::fromUtf8(reply->rawHeader("Location")), reply->readAll() };
-    reply->deleteLater();
-    return page;
-}
-
-} // namespace
 
 // The Sina Weibo client against the stand-in playing Weibo: the authorize page and its login
 // form as a browser sees them, the code exchange, statuses, people, and Weibo's refusals.
@@ -63,9 +31,6 @@ private slots:
     void expiredTokenInvalidatesTheCredential();
 
 private:
-    // The login form filled in and sent for the authorize page; the page it redirects to.
-    Page logInOnThePage(SinaweiboAuthorization &authorization, const QString &account,
-                        const QString &password, const QString &action = "login");
     // A bound sample account's credential.
     std::shared_ptr<SinaweiboCredential> bind();
 
@@ -89,40 +54,9 @@ void tst_SinaStandIn::cleanup()
     m_home.reset();
 }
 
-Page tst_SinaStandIn::logInOnThePage(SinaweiboAuthorization &authorization, const QString &account,
-                                     const QString &password, const QString &action)
-{
-    const std::optional<QUrl> page = authorization.requestWithRedirectUri(
-            VELHosts::sinaRedirectUrl(), StandIn::sinaSecret(), QString());
-    if (!page || !authorization.shouldStartLoadWithRequest(*page, "GET", {}))
-        return {};
-    const Page shown = browse(*page);
-    if (shown.status != 200 || !shown.body.contains("name=\"passwd\""))
-        return {};
-    QUrlQuery form;
-    const QUrlQuery asked(*page);
-    for (const char *field : { "client_id", "redirect_uri", "state", "response_type" })
-        form.addQueryItem(field, asked.queryItemValue(field, QUrl::FullyDecoded));
-    form.addQueryItem("userId", account);
-    form.addQueryItem("passwd", password);
-    form.addQueryItem("action", action);
-    const QUrl target(VELHosts::sinaApiBaseUrlString() + "/oauth2/authorize");
-    const QByteArray body = form.toString(QUrl::FullyEncoded).toUtf8();
-    if (!authorization.shouldStartLoadWithRequest(target, "POST", body))
-        return {};
-    return browse(target, body);
-}
-
 std::shared_ptr<SinaweiboCredential> tst_SinaStandIn::bind()
 {
-    SinaweiboAuthorization authorization(StandIn::sinaClientId(), StandIn::sinaSecret());
-    AuthorizationRecorder listener;
-    authorization.setDelegate(&listener);
-    const Page redirect = logInOnThePage(authorization, "velari_xiaoming", "weibo2026");
-    if (redirect.status != 302
-        || authorization.shouldStartLoadWithRequest(QUrl(redirect.location), "GET", {}))
-        return {};
-    if (!QTest::qWaitFor([&listener] { return listener.finished > 0; }, 10000))
+    if (!m_service.bindSinaAccount())
         return {};
     return std::make_shared<SinaweiboCredential>(StandIn::sinaClientId(), StandIn::sinaSecret());
 }
@@ -132,7 +66,8 @@ void tst_SinaStandIn::authorizeWithASampleAccount()
     SinaweiboAuthorization authorization(StandIn::sinaClientId(), StandIn::sinaSecret());
     AuthorizationRecorder listener;
     authorization.setDelegate(&listener);
-    const Page redirect = logInOnThePage(authorization, "velari_xiaoming", "weibo2026");
+    const StandIn::Page redirect
+            = m_service.signInOnSinaPage(authorization, "velari_xiaoming", "weibo2026");
     QCOMPARE(redirect.status, 302);
     QVERIFY2(redirect.location.startsWith(VELHosts::sinaRedirectUrl() + "?code="),
              qPrintable(redirect.location));
@@ -162,14 +97,16 @@ void tst_SinaStandIn::refusedAndWrongLogins()
     SinaweiboAuthorization authorization(StandIn::sinaClientId(), StandIn::sinaSecret());
     AuthorizationRecorder listener;
     authorization.setDelegate(&listener);
-    const Page wrong = logInOnThePage(authorization, "velari_xiaoming", "not-it");
+    const StandIn::Page wrong
+            = m_service.signInOnSinaPage(authorization, "velari_xiaoming", "not-it");
     QCOMPARE(wrong.status, 400);
     QVERIFY(wrong.body.contains("name=\"passwd\""));
 
     // A delegate that does not take the cancel lets the refusal reach Weibo, which answers with
     // access_denied.
     listener.takesCancel = false;
-    const Page refused = logInOnThePage(authorization, "velari_lily", QString(), "refused");
+    const StandIn::Page refused
+            = m_service.signInOnSinaPage(authorization, "velari_lily", QString(), "refused");
     QCOMPARE(refused.status, 302);
     QVERIFY(!authorization.shouldStartLoadWithRequest(QUrl(refused.location), "GET", {}));
     QCOMPARE(listener.failures.size(), 1);
@@ -203,7 +140,7 @@ void tst_SinaStandIn::statusWithAPictureIsListed()
             = timeline.responseDictionary()->value("statuses").toArray().first().toObject();
     QCOMPARE(latest.value("idstr").toString(), post->postid());
     QCOMPARE(latest.value("text").toString(), QStringLiteral("周末去看话剧 #Velari#"));
-    const Page pic = browse(QUrl(latest.value("original_pic").toString()));
+    const StandIn::Page pic = StandIn::browse(QUrl(latest.value("original_pic").toString()));
     QCOMPARE(pic.status, 200);
     QCOMPARE(QImage::fromData(pic.body).size(), QSize(60, 40));
 }

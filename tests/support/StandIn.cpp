@@ -7,13 +7,19 @@
 #include "api/VelariQueryEvent.h"
 #include "api/VelariQueryPeople.h"
 #include "platform/PassPackage.h"
+#include "sharing/SharingAuthorization.h"
+#include "sharing/SinaweiboAuthorization.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTest>
+#include <QUrlQuery>
 
 StandIn::StandIn(const QString &dataDirectory)
     : m_dataDirectory(dataDirectory.isEmpty() ? m_ownDirectory.path() + QStringLiteral("/service")
@@ -177,4 +183,63 @@ QString StandIn::clientId()
 QString StandIn::clientSecret()
 {
     return QStringLiteral(VELARI_API_CLIENT_SECRET);
+}
+
+StandIn::Page StandIn::browse(const QUrl &url, const QByteArray &form)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setSslConfiguration(VELHosts::sslConfiguration(url));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply *reply = form.isNull() ? manager.get(request) : manager.post(request, form);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
+        return {};
+    Page page{ reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+               QString::fromUtf8(reply->rawHeader("Location")), reply->readAll() };
+    reply->deleteLater();
+    return page;
+}
+
+StandIn::Page StandIn::signInOnSinaPage(SinaweiboAuthorization &authorization,
+                                        const QString &account, const QString &password,
+                                        const QString &action) const
+{
+    const std::optional<QUrl> page = authorization.requestWithRedirectUri(
+            VELHosts::sinaRedirectUrl(), sinaSecret(), QString());
+    if (!page || !authorization.shouldStartLoadWithRequest(*page, "GET", {}))
+        return {};
+    const Page shown = browse(*page);
+    if (shown.status != 200 || !shown.body.contains("name=\"passwd\""))
+        return {};
+    QUrlQuery form;
+    const QUrlQuery asked(*page);
+    for (const char *field : { "client_id", "redirect_uri", "state", "response_type" })
+        form.addQueryItem(field, asked.queryItemValue(field, QUrl::FullyDecoded));
+    form.addQueryItem("userId", account);
+    form.addQueryItem("passwd", password);
+    form.addQueryItem("action", action);
+    const QUrl target(VELHosts::sinaApiBaseUrlString() + "/oauth2/authorize");
+    const QByteArray body = form.toString(QUrl::FullyEncoded).toUtf8();
+    if (!authorization.shouldStartLoadWithRequest(target, "POST", body))
+        return {};
+    return browse(target, body);
+}
+
+bool StandIn::bindSinaAccount() const
+{
+    struct Listener : SharingAuthorizationDelegate
+    {
+        bool finished = false;
+        void authorizationDidFinish(SharingAuthorization *) override { finished = true; }
+    } listener;
+    SinaweiboAuthorization authorization(sinaClientId(), sinaSecret());
+    authorization.setDelegate(&listener);
+    const Page redirect
+            = signInOnSinaPage(authorization, QStringLiteral("velari_xiaoming"), "weibo2026");
+    if (redirect.status != 302
+        || authorization.shouldStartLoadWithRequest(QUrl(redirect.location), "GET", {}))
+        return false;
+    return QTest::qWaitFor([&listener] { return listener.finished; }, 10000);
 }

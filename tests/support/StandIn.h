@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class SinaweiboAuthorization;
+
 // The service stand-in (velari-server) run as its own process on free ports, with its own data
 // directory (fresh unless one is given), for tests that talk to the whole service.
 class StandIn
@@ -53,6 +55,24 @@ public:
     // of the first pages does.
     VELEventPtr findEvent(const QString &locId,
                           const std::function<bool(const VELEvent &)> &matches) const;
+
+    // What a browser gets for one request: status, Location and body (redirects not followed).
+    struct Page
+    {
+        int status = 0;
+        QString location;
+        QByteArray body;
+    };
+    // A GET, or a form POST with the body.
+    static Page browse(const QUrl &url, const QByteArray &form = QByteArray());
+    // Weibo's authorize page of the authorization shown, its login form filled in and sent as a
+    // browser would ("login" or "refused"); the page that answers. Every navigation is put to the
+    // authorization first, as the web view does.
+    Page signInOnSinaPage(SinaweiboAuthorization &authorization, const QString &account,
+                          const QString &password, const QString &action = "login") const;
+    // Binds the sample Sina account (velari_xiaoming) through the page: the client's stored Sina
+    // credential is then valid. False when that fails.
+    bool bindSinaAccount() const;
 
     // One exchange through the client, waited for (15 s at most).
     static VELHttpRequest::Ptr
