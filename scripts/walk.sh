@@ -282,7 +282,8 @@ click 20 "$bar"
 shot ticket-back 1
 
 # The settings button: the profile, the reminders (today is chosen and the screen goes back),
-# a feedback, the about screen; then the logout brings the login up, and cancelling it the hot tab.
+# a feedback, the about screen, a Weibo account bound; then the logout brings the login up, and
+# cancelling it the hot tab.
 click 296 "$bar"
 shot settings 2
 expect_request '/v2/user/.*me'
@@ -299,10 +300,23 @@ click 296 "$bar" # post
 shot feedback-sent 3
 grep -E '"path":"/brio/statuses/"' "$out/requests.jsonl" | grep -q 'walk%20feedback\|walk+feedback' ||
   fail "the feedback went without its text"
-click 160 264
+click 160 220
 shot about 2
 click 20 "$bar"
 shot about-back 1
+# The Sina row with no Weibo application on the desktop: Weibo's page in the authorization screen,
+# the sample Weibo account logs in, and the screen goes back to settings with the account bound.
+click 160 174
+shot sina-auth 3
+expect_request '/oauth2/authorize'
+click 160 177
+keys 'velari_xiaoming'
+click 160 220
+keys 'weibo2026'
+click 48 267 # log in
+shot sina-bound 3
+expect_request '/oauth2/access_token'
+grep -rq 'SinaweiboOAuth2Accesstoken_' "$work/home" || fail "the Weibo account was not kept"
 signed="$(wc -l <"$out/requests.jsonl")"
 click 160 $((HEIGHT - 90)) # logout
 shot logged-out 2

@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "account/AboutController.h"
+#include "account/AuthenController.h"
 #include "account/FeedbackController.h"
 #include "account/LoginController.h"
 #include "account/NotificationFrequencyController.h"
@@ -329,6 +330,14 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
     screens.append({ QStringLiteral("about"), [settingsRow] {
                         settingsRow(SettingsDataSource::MoreSection, SettingsDataSource::AboutRow);
                     } });
+    // No Weibo application on the desktop: Weibo's authorize page, from the Sina row.
+    screens.append({ QStringLiteral("sina-auth"),
+                     [settingsRow] { settingsRow(SettingsDataSource::AuthentificationSection, 0); },
+                     [tabs] {
+                         auto *screen = qobject_cast<AuthenController *>(
+                                 tabs->viewControllers().at(2)->topController());
+                         return !screen || !screen->pageTitle().isEmpty();
+                     } });
     auto step = std::make_shared<int>(0);
     auto waited = std::make_shared<int>(0);
     auto next = std::make_shared<std::function<void()>>();
@@ -412,6 +421,7 @@ void ScreenTour::showEveryView(AppDelegate *delegate)
     tabs->viewControllers().first()->push(new NotificationFrequencyController, false);
     tabs->viewControllers().first()->push(new FeedbackController, false);
     tabs->viewControllers().first()->push(new AboutController, false);
+    tabs->viewControllers().first()->push(new AuthenController, false);
     PhotoPostController::showModal(tabs, sampleEvent(), QImage());
     PhotoPostController::showImagePickerWithEvent(sampleEvent());
     tabs->presentModal(sampleMail());
