@@ -59,11 +59,6 @@ public:
     void cancelRequest();
     bool isRunning() const { return m_running != nullptr; }
 
-    // The request as it was last built (for its headers and body).
-    VELHttpRequest::Ptr builtRequest() const { return m_request; }
-    // The multipart body of the parts added so far.
-    QByteArray multipartBody() const;
-
     QByteArray responseData() const { return m_data; }
     QString responseString() const { return QString::fromUtf8(m_data); }
     // Undefined when the body is not JSON.
@@ -89,6 +84,8 @@ private:
     VELHttpRequest::Ptr newRequest(const QUrl &url, const QByteArray &method,
                                    const Headers &headers);
     void finished(VELHttpRequest &reply);
+    // The multipart body of the parts added so far.
+    QByteArray multipartBody() const;
 
     SharingRequestDelegate *m_delegate = nullptr;
     int m_tag = 0;
