@@ -326,7 +326,8 @@ ServiceReply SinaEndpoints::keepStatus(const ServiceRequest &request, qint64 use
 {
     if (text.trimmed().isEmpty() && !retweeted)
         return error(400, 10008, QStringLiteral("param error, see doc for more info"), request);
-    if (text.size() > 140)
+    // Characters as a reader counts them: a pair of surrogates is one.
+    if (text.toUcs4().size() > 140)
         return error(400, 20012, QStringLiteral("Text too long, please input text less than 140"),
                      request);
     QSqlQuery insert = m_database.run(

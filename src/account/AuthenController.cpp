@@ -5,7 +5,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
 #include "sharing/SinaweiboAuthorization.h"
-#include "shell/NavigationController.h"
 #include "shell/NotificationNames.h"
 
 namespace {
@@ -23,35 +22,41 @@ AuthenController::AuthenController(const QUrl &requestURL, QObject *parent)
     setTitle(ls("lsAuthPage"));
 }
 
+SharingAuthorization *AuthenController::authorization() const
+{
+    SinaweiboAuthorization *shared = SinaweiboAuthorization::shared();
+    return shared && shared->delegate() == &m_listener ? shared : nullptr;
+}
+
 void AuthenController::loadData()
 {
     if (!Reachability::sharedInstance().isReachable()) {
         showErrorWithStatus(ls("lsConnectionFailureError"));
         return;
     }
-    SinaweiboAuthorization *authorization = SinaweiboAuthorization::shared();
-    const std::optional<QUrl> page = authorization
-            ? authorization->requestWithRedirectUri(
-                    VELHosts::sinaRedirectUrl(), SinaweiboAuthorization::appSecret(),
-                    SharingAuthorization::CodeResponse, QString(), 1)
+    SinaweiboAuthorization *shared = SinaweiboAuthorization::shared();
+    const std::optional<QUrl> page = shared
+            ? shared->requestWithRedirectUri(VELHosts::sinaRedirectUrl(),
+                                             SinaweiboAuthorization::appSecret(),
+                                             SharingAuthorization::CodeResponse, QString(), 1)
             : std::nullopt;
     if (!page) {
         showErrorWithStatus(ls("lsUnauthentified"));
         return;
     }
-    authorization->setDelegate(this, this);
+    shared->setDelegate(&m_listener, this);
     m_exchanging = false;
     loadPage(*page);
 }
 
 bool AuthenController::shouldStartLoadWithRequest(const QUrl &url, bool isMainFrame)
 {
-    SinaweiboAuthorization *authorization = SinaweiboAuthorization::shared();
-    if (!isMainFrame || !authorization)
+    SharingAuthorization *watcher = authorization();
+    if (!isMainFrame || !watcher)
         return WebViewController::shouldStartLoadWithRequest(url, isMainFrame);
     m_pageAsked = false;
     m_answered = false;
-    const bool load = authorization->shouldStartLoadWithRequest(url, QByteArray(), QByteArray());
+    const bool load = watcher->shouldStartLoadWithRequest(url, QByteArray(), QByteArray());
     // Neither a page nor an answer yet: the redirect was caught and its code goes for a token.
     m_exchanging = !load && !m_pageAsked && !m_answered;
     if (m_exchanging)
@@ -59,40 +64,61 @@ bool AuthenController::shouldStartLoadWithRequest(const QUrl &url, bool isMainFr
     return load;
 }
 
-std::optional<bool> AuthenController::webViewShouldStartLoad(const QUrl &url)
+void AuthenController::webViewDidFinishLoad()
 {
-    m_pageAsked = true;
-    return WebViewController::shouldStartLoadWithRequest(url, true);
+    if (SharingAuthorization *watcher = authorization())
+        watcher->webViewDidFinishLoad();
+    else
+        WebViewController::webViewDidFinishLoad();
 }
 
 void AuthenController::webViewDidFailLoad()
 {
-    // The caught redirect ends the page's load; the exchange that follows keeps the indicator.
-    if (!m_exchanging)
-        stopLoading();
+    if (SharingAuthorization *watcher = authorization())
+        watcher->webViewDidFailLoad();
+    else
+        WebViewController::webViewDidFailLoad();
 }
 
-void AuthenController::authorizationDidFinish(SharingAuthorization *)
+void AuthenController::Listener::authorizationWaitsForUserAuthorizing(SharingAuthorization *)
 {
-    m_answered = true;
-    m_exchanging = false;
-    stopLoading();
-    navigatationDidBack();
+    m_screen.stopLoading();
+}
+
+void AuthenController::Listener::authorizationDidFinish(SharingAuthorization *)
+{
+    m_screen.m_answered = true;
+    m_screen.m_exchanging = false;
+    m_screen.stopLoading();
+    m_screen.navigatationDidBack();
     NotificationCenter::defaultCenter().postNotification(kNotificationAuthenSuccessKey);
 }
 
-void AuthenController::authorizationDidFailWithError(SharingAuthorization *,
-                                                     const std::optional<VELError> &error)
+void AuthenController::Listener::authorizationDidFailWithError(SharingAuthorization *,
+                                                               const std::optional<VELError> &error)
 {
-    m_answered = true;
-    m_exchanging = false;
+    m_screen.m_answered = true;
+    m_screen.m_exchanging = false;
     // The user said no on Weibo's page: nothing went wrong, he only leaves.
     if (error && error->domain == Sharing::kOAuth2ErrorDomain
         && error->code == Sharing::kOAuth2AccessDeniedCode) {
-        stopLoading();
-        navigatationDidBack();
+        m_screen.stopLoading();
+        m_screen.navigatationDidBack();
         return;
     }
-    handleError(error);
-    stopLoading();
+    m_screen.handleError(error);
+    m_screen.stopLoading();
+}
+
+std::optional<bool> AuthenController::Listener::webViewShouldStartLoad(const QUrl &url)
+{
+    m_screen.m_pageAsked = true;
+    return m_screen.WebViewController::shouldStartLoadWithRequest(url, true);
+}
+
+void AuthenController::Listener::webViewDidFailLoad()
+{
+    // The caught redirect ends the page's load; the exchange that follows keeps the indicator.
+    if (!m_screen.m_exchanging)
+        m_screen.stopLoading();
 }

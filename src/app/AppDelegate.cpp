@@ -50,7 +50,8 @@ AppDelegate *g_delegate = nullptr;
 
 // The schemes the desktop hands to us (see the desktop entry); a URL of any other scheme reaching
 // the channel did not come from the desktop's handler and is not ours to act on.
-const QStringList kHandledSchemes{ QStringLiteral("velari"), ApplicationInfo::weixinAppId() };
+const QString kApplicationScheme = QStringLiteral("velari");
+const QStringList kHandledSchemes{ kApplicationScheme, ApplicationInfo::weixinAppId() };
 
 void trace(const char *function, int line, const QString &text)
 {
@@ -169,9 +170,12 @@ void AppDelegate::registerScreens()
     factory.registerWebViewScreen([](const QUrl &url, bool isPopMoveDownType) {
         return new WebViewController(url, isPopMoveDownType);
     });
-    // A page in the web screen hands links of our own scheme (a new account) back here.
-    WebViewController::setApplicationLinkHandler(
-            [this](const QUrl &url) { return openURL(url, QString()); });
+    // A page in the web screen hands back links of our own scheme only (a new account): a page
+    // must never pass for Weibo or WeChat answering.
+    WebViewController::setApplicationLinkHandler([this](const QUrl &url) {
+        return url.scheme().compare(kApplicationScheme, Qt::CaseInsensitive) == 0
+                && openURL(url, QString());
+    });
 }
 
 void AppDelegate::initLocationUtil()

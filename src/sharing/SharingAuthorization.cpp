@@ -78,7 +78,7 @@ void SharingAuthorization::handleRedirect(const QString &url)
     const QString state = parameters.value(QStringLiteral("state"));
     if (m_state.isEmpty() || state != m_state) {
         failWithError(VELError{ Sharing::kOAuth2ErrorDomain,
-                                0,
+                                Sharing::kOAuth2UnexpectedStateCode,
                                 { { QStringLiteral("NSLocalizedDescription"),
                                     QStringLiteral("The answer was not for this authorization.") },
                                   { QStringLiteral("state"), state } } });

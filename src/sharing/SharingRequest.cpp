@@ -126,6 +126,7 @@ void SharingRequest::cancelRequest()
         std::exchange(m_running, nullptr)->clearDelegatesAndCancel();
     m_data.clear();
     m_status = 0;
+    responseCleared();
 }
 
 void SharingRequest::finished(VELHttpRequest &reply)

@@ -70,6 +70,8 @@ protected:
     // The network's error carried in a reply's body, if any.
     virtual std::optional<VELError> errorFromRequestResponse(const QJsonValue &body) const;
     virtual void requestFinished();
+    // The last answer is gone (a new transfer or a cancel): views made of it go too.
+    virtual void responseCleared() { }
     virtual void requestFailedWithError(const VELError &error);
 
 private:

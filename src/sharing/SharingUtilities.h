@@ -20,6 +20,9 @@ using DecodedParameters = QMultiMap<QString, QString>;
 inline const QString kOAuth2ErrorDomain = QStringLiteral("SharingOAuth2ErrorDomain");
 // The code of "access_denied": the user refused on the network's page.
 inline constexpr int kOAuth2AccessDeniedCode = 4;
+// A redirect that does not answer this authorization (no state, or another one); apart from the
+// OAuth 2 error names' codes.
+inline constexpr int kOAuth2UnexpectedStateCode = 100;
 
 // UTF-8 percent-encoding that leaves only ASCII letters, digits and "-._~", a space as "+".
 QString urlencodedString(const QString &text);

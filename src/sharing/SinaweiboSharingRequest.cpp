@@ -31,6 +31,10 @@ SinaweiboSharingRequest::SinaweiboSharingRequest(std::shared_ptr<SinaweiboCreden
 void SinaweiboSharingRequest::start(RequestType type)
 {
     m_requestType = type;
+}
+
+void SinaweiboSharingRequest::responseCleared()
+{
     m_responseObject.reset();
 }
 

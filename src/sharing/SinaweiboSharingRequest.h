@@ -46,6 +46,7 @@ public:
 
 protected:
     std::optional<VELError> errorFromRequestResponse(const QJsonValue &body) const override;
+    void responseCleared() override;
 
 private:
     void start(RequestType type);

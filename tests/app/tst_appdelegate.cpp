@@ -19,6 +19,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
 #include "platform/SingleInstance.h"
+#include "sharing/SinaweiboAuthorization.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/TabBarController.h"
 #include "stat/VELEventLogger.h"
@@ -56,6 +57,7 @@ private slots:
     void handedInUrls_data();
     void handedInUrls();
     void registrationPageHandsTheAccountToTheLogin();
+    void weiboAnswersComeOnlyThroughTheChannel();
     void passCaFromOptionOrEnvironment_data();
     void passCaFromOptionOrEnvironment();
     void desktopEntryHandsOverUrlsAsArguments_data();
@@ -283,6 +285,37 @@ void tst_AppDelegate::registrationPageHandsTheAccountToTheLogin()
     QCOMPARE(stack->topController(), page);
     QCOMPARE(page->overlayState(), EVBaseViewController::OverlayState::Error);
     QCOMPARE(login->account(), QStringLiteral("li@velari.com"));
+}
+
+// While a sign-on waits for the Weibo application, its answer comes in through the URL channel
+// (on the WeChat scheme, with no source named) and binds the account; the same URL followed by a
+// web page binds nothing.
+void tst_AppDelegate::weiboAnswersComeOnlyThroughTheChannel()
+{
+    XdgTree desktop;
+    QVERIFY(desktop.isValid());
+    desktop.addRecordingHandler("sinaweibosso");
+    const auto delegate = launch();
+    SinaweiboAuthorization *authorization = SinaweiboAuthorization::shared();
+    QVERIFY(authorization);
+    QVERIFY(authorization->authorizationWithRediectUri(VELHosts::sinaRedirectUrl(),
+                                                       ApplicationInfo::weixinAppId() + "://"));
+    const QUrl answer(ApplicationInfo::weixinAppId()
+                      + "://sso?access_token=forged&expires_in=86400&uid=66");
+
+    LoginController *login = LoginController::showModal(delegate->tabBarController(), false);
+    login->userRegister();
+    auto *page = qobject_cast<WebViewController *>(
+            delegate->tabBarController()->modalController()->topController());
+    QVERIFY(page);
+    QVERIFY(!page->shouldStartLoadWithRequest(answer, true));
+    QVERIFY(!SinaweiboAuthorization::storedCredential().isExisted());
+    QVERIFY(authorization->isSsoLoggingIn());
+
+    QVERIFY(delegate->openURL(QUrl(answer), QString()));
+    const SinaweiboCredential bound = SinaweiboAuthorization::storedCredential();
+    QVERIFY(bound.isValid());
+    QCOMPARE(bound.userid(), "66");
 }
 
 void tst_AppDelegate::passCaFromOptionOrEnvironment_data()

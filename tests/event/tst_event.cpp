@@ -775,6 +775,15 @@ void tst_Event::sinaShareWaitsForAuthorization()
     other->shareBySinaWeibo();
     QCOMPARE(m_opened, QStringList{ "sinaSharePostController" });
     QCOMPARE(NotificationCenter::defaultCenter().observerCount(kNotificationAuthenSuccessKey), 0);
+
+    // The Weibo application's answers: a bound account opens the composer, a refusal is told.
+    m_opened.clear();
+    other->authorizationDidFinish(nullptr);
+    QCOMPARE(m_opened, QStringList{ "sinaSharePostController" });
+    other->authorizationDidFailWithError(
+            nullptr, VELError{ EVBaseViewController::kSinaErrorDomain, 21327, {} });
+    QCOMPARE(other->overlayText(), LocalizedStrings::text("lsSinaweiboKeyExpired"));
+    QVERIFY(!SinaweiboAuthorization::storedCredential().isExisted());
 }
 
 void tst_Event::notificationsShowTheirOverlays()

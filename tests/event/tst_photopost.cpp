@@ -65,6 +65,7 @@ private slots:
     void sinaStatusText_data();
     void sinaStatusText();
     void uploadAlsoTellsWeibo();
+    void refusedStatusLeavesThePhotoPosted();
     void leavingEndsTheUpload();
     void startingAnUpload_data();
     void startingAnUpload();
@@ -320,7 +321,11 @@ void tst_PhotoPost::uploadAlsoTellsWeibo()
     const qsizetype logged = m_service.loggedRequests().size();
     screen.setEvent(event);
     screen.setPicture(PickedPicture(noise(QSize(300, 200))));
-    screen.setText(QStringLiteral("也告诉微博"));
+    // Within the upload's limit but too long for a status with the title: the cut status still
+    // has its character from outside the basic plane, which Weibo counts once.
+    const QString text = QStringLiteral("也告诉微博") + QString::fromUcs4(U"\U0001F3B5")
+            + QString(130, QChar(0x4e50));
+    screen.setText(text);
     screen.post();
     QTRY_VERIFY(!screen.isUploading());
     QVERIFY(screen.sinaRequest());
@@ -340,14 +345,46 @@ void tst_PhotoPost::uploadAlsoTellsWeibo()
                 == 1);
     const Sharing::DecodedParameters form
             = Sharing::decodedUrlencodedParameters(statuses.first().value("body").toString());
-    QCOMPARE(form.value("status"),
-             PhotoPostController::sinaStatusText(event->title(), QStringLiteral("也告诉微博")));
+    QCOMPARE(form.value("status"), PhotoPostController::sinaStatusText(event->title(), text));
+    QCOMPARE(form.value("status").toUcs4().size(), PhotoPostController::kMaxLength);
     const auto photos = VELObject::objectWithString<VELPhotoArray>(
             StandIn::get(VelariQueryPhoto::queryForPhotosByEventId(event->identifier(), {}))
                     ->responseString());
     QVERIFY(photos && photos->count() > 0);
     QCOMPARE(form.value("url"), photos->objectArray().first()->image());
+    QTRY_VERIFY(!screen.sinaRequest()->isRunning());
     QVERIFY(screen.overlayState() != EVBaseViewController::OverlayState::Error);
+}
+
+// Weibo no longer takes the stored token: the photo stays posted, the user is told, and the
+// account is forgotten.
+void tst_PhotoPost::refusedStatusLeavesThePhotoPosted()
+{
+    const VELEventPtr event = m_service.sampleParticipatedEvent();
+    QVERIFY(event);
+    SinaweiboCredential stale(SinaweiboAuthorization::appKey(),
+                              SinaweiboAuthorization::appSecret());
+    stale.setAccessToken("revoked", QDateTime::currentDateTime().addDays(1), "1904178193");
+    stale.save();
+    PhotoPostController screen;
+    screen.setViewVisible(true);
+    QVERIFY(screen.isShareToSina());
+    QSignalSpy posted(&screen, &PhotoPostController::posted);
+    screen.setEvent(event);
+    screen.setPicture(PickedPicture(noise(QSize(300, 200))));
+    screen.setText(QStringLiteral("令牌已失效"));
+    screen.post();
+    QTRY_VERIFY(!screen.isUploading());
+    QCOMPARE(posted.count(), 1);
+    QVERIFY(screen.sinaRequest());
+    QTRY_COMPARE(screen.overlayState(), EVBaseViewController::OverlayState::Error);
+    QCOMPARE(screen.overlayText(), LocalizedStrings::text("lsSinaweiboKeyExpired"));
+    QVERIFY(!SinaweiboAuthorization::storedCredential().isExisted());
+    const auto photos = VELObject::objectWithString<VELPhotoArray>(
+            StandIn::get(VelariQueryPhoto::queryForPhotosByEventId(event->identifier(), {}))
+                    ->responseString());
+    QVERIFY(photos && photos->count() > 0);
+    QCOMPARE(photos->objectArray().first()->desc(), QStringLiteral("令牌已失效"));
 }
 
 EventController *tst_PhotoPost::open(const VELEventPtr &event)

@@ -46,6 +46,9 @@ private slots:
     void webAuthorizationExchangesTheCode();
     void tokenReplies_data();
     void tokenReplies();
+    void implicitGrantReadsTheFragment();
+    void failedExchangeKeepsTheBoundAccount_data();
+    void failedExchangeKeepsTheBoundAccount();
     void redirectsThatAreRefused_data();
     void redirectsThatAreRefused();
     void refusedLoginIsNotLoaded();
@@ -345,12 +348,85 @@ void tst_SinaWeibo::tokenReplies()
     QCOMPARE(stored.userid(), userid);
 }
 
+// Asked for a token itself, the redirect's fragment carries it: kept at once, nothing exchanged;
+// a fragment with another state is not taken.
+void tst_SinaWeibo::implicitGrantReadsTheFragment()
+{
+    SinaweiboAuthorization authorization(kClientId, kSecret);
+    AuthorizationRecorder listener;
+    authorization.setDelegate(&listener);
+    const QUrl page = *authorization.requestWithRedirectUri(VELHosts::sinaRedirectUrl(), kSecret,
+                                                            SharingAuthorization::TokenResponse,
+                                                            QString(), 1);
+    QCOMPARE(QUrlQuery(page).queryItemValue("response_type"), "token");
+    const QString fragment = "#access_token=2.00imp&expires_in=3600&uid=77&state=";
+    QVERIFY(!authorization.shouldStartLoadWithRequest(
+            QUrl(VELHosts::sinaRedirectUrl() + fragment + "forged"), "GET", {}));
+    QCOMPARE(listener.failures.size(), 1);
+    QVERIFY(!SinaweiboCredential(kClientId, kSecret).isExisted());
+
+    authorization.requestWithRedirectUri(VELHosts::sinaRedirectUrl(), kSecret,
+                                         SharingAuthorization::TokenResponse, QString(), 1);
+    QVERIFY(!authorization.shouldStartLoadWithRequest(
+            QUrl(VELHosts::sinaRedirectUrl() + fragment + authorization.state()), "GET", {}));
+    QCOMPARE(listener.finished, 1);
+    const SinaweiboCredential stored(kClientId, kSecret);
+    QVERIFY(stored.isValid());
+    QCOMPARE(stored.accessToken(), "2.00imp");
+    QCOMPARE(stored.userid(), "77");
+    QCOMPARE(m_weibo->requests().size(), 0);
+}
+
+void tst_SinaWeibo::failedExchangeKeepsTheBoundAccount_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("errorObject");
+    QTest::newRow("neither token nor error") << 200 << QByteArray(R"({"uid": "9"})") << false;
+    QTest::newRow("Weibo's error")
+            << 400
+            << QByteArray(R"({"error": "invalid_grant", "error_code": 21325,)"
+                          R"( "request": "/oauth2/access_token"})")
+            << true;
+    QTest::newRow("server error page") << 500 << QByteArray("<html>oops</html>") << true;
+}
+
+// An exchange that brings no token fails, and the account bound before stays as it was.
+void tst_SinaWeibo::failedExchangeKeepsTheBoundAccount()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, errorObject);
+    SinaweiboCredential before(kClientId, kSecret);
+    before.setAccessToken("old", QDateTime::currentDateTime().addDays(3), "1904178193");
+    before.save();
+    TestResponse response = TestResponse::json(reply, status);
+    if (!reply.startsWith('{'))
+        response.headers = { { "Content-Type", "text/html" } };
+    m_weibo->route("POST", "/oauth2/access_token", response);
+    SinaweiboAuthorization authorization(kClientId, kSecret);
+    AuthorizationRecorder listener;
+    authorization.setDelegate(&listener);
+    authorization.requestWithRedirectUri(VELHosts::sinaRedirectUrl(), kSecret, QString());
+    QVERIFY(!authorization.shouldStartLoadWithRequest(
+            QUrl(VELHosts::sinaRedirectUrl() + "?code=c&state=" + authorization.state()), "GET",
+            {}));
+    QTRY_COMPARE(listener.failures.size(), 1);
+    QCOMPARE(listener.failures.first().has_value(), errorObject);
+    QCOMPARE(listener.finished, 0);
+    const SinaweiboCredential after(kClientId, kSecret);
+    QCOMPARE(after.accessToken(), "old");
+    QCOMPARE(after.userid(), "1904178193");
+    QVERIFY(after.isValid());
+}
+
 void tst_SinaWeibo::redirectsThatAreRefused_data()
 {
     QTest::addColumn<QString>("query"); // %1: this request's state
     QTest::addColumn<int>("code");      // -1: no error object
-    QTest::newRow("no state") << "code=c0de" << 0;
-    QTest::newRow("another state") << "code=c0de&state=0123456789abcdef0123456789abcdef" << 0;
+    QTest::newRow("no state") << "code=c0de" << Sharing::kOAuth2UnexpectedStateCode;
+    QTest::newRow("another state") << "code=c0de&state=0123456789abcdef0123456789abcdef"
+                                   << Sharing::kOAuth2UnexpectedStateCode;
     QTest::newRow("access denied") << "error=access_denied&state=%1" << 4;
     QTest::newRow("neither code nor error") << "state=%1" << -1;
 }
