@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
+#include <utility>
+
 // A network's stored OAuth 2 token, as a view of the preferences store: every credential made
-// for the same client id reads what was last saved.
+// for the same client id reads what was last saved. Each field is one entry under its network's
+// prefix followed by the client id; a field without a value has no entry.
 class SharingRequestCredential
 {
 public:
@@ -21,15 +25,20 @@ public:
     bool isExpired() const;
     bool isValid() const { return isExisted() && !isExpired(); }
 
-    virtual void save() = 0;
-    virtual void load() = 0;
+    // Writes every kept field and flushes the store.
+    void save();
+    void load();
     // Forgets the token and who it was for, in the store too.
-    virtual void invalidate() = 0;
+    virtual void invalidate();
 
 protected:
     SharingRequestCredential(const QString &clientid, const QString &secret)
         : m_clientid(clientid), m_secret(secret)
     { }
+
+    // The kept text fields with their key prefixes, and the expiry's prefix.
+    virtual QList<std::pair<QString, QString *>> storedTexts() = 0;
+    virtual QString expiresPrefix() const = 0;
 
     QString m_clientid;
     QString m_secret;

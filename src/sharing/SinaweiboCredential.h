@@ -2,8 +2,7 @@
 
 #include "SharingRequestCredential.h"
 
-// The Sina Weibo token: access token, expiry and user id, kept in the preferences under keys
-// that end with the client id.
+// The Sina Weibo token: access token, expiry and user id.
 class SinaweiboCredential : public SharingRequestCredential
 {
 public:
@@ -17,9 +16,12 @@ public:
     QString userid() const { return m_userid; }
     void setAccessToken(const QString &token, const QDateTime &expiresDate, const QString &userid);
 
-    void save() override;
-    void load() override;
-    void invalidate() override;
+protected:
+    QList<std::pair<QString, QString *>> storedTexts() override
+    {
+        return { { kAccessTokenKey, &m_accessToken }, { kUseridKey, &m_userid } };
+    }
+    QString expiresPrefix() const override { return kExpiresKey; }
 
 private:
     QString m_userid;
