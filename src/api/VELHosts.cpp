@@ -11,6 +11,7 @@ const char *const VELHosts::kWebHost = "www.velari.com";
 const char *const VELHosts::kStatisticsHost = "stat.velari.com";
 const char *const VELHosts::kSinaApiHost = "api.weibo.com";
 const char *const VELHosts::kSinaUploadHost = "upload.api.weibo.com";
+const char *const VELHosts::kTencentOpenHost = "open.t.qq.com";
 
 namespace {
 
@@ -59,6 +60,16 @@ Override &current()
     return state;
 }
 
+// A host of ours or of a network over HTTPS, or the overriding service's HTTPS base.
+QString secureBase(const char *host)
+{
+    Override &state = current();
+    QMutexLocker locker(&state.mutex);
+    if (!state.http.isEmpty())
+        return state.https;
+    return QStringLiteral("https://") + QLatin1String(host);
+}
+
 } // namespace
 
 QString VELHosts::apiBaseUrlString(bool https)
@@ -72,29 +83,22 @@ QString VELHosts::apiBaseUrlString(bool https)
 
 QString VELHosts::accountBaseUrlString()
 {
-    Override &state = current();
-    QMutexLocker locker(&state.mutex);
-    if (!state.http.isEmpty())
-        return state.https;
-    return QStringLiteral("https://") + QLatin1String(kAccountHost);
+    return secureBase(kAccountHost);
 }
 
 QString VELHosts::sinaApiBaseUrlString()
 {
-    Override &state = current();
-    QMutexLocker locker(&state.mutex);
-    if (!state.http.isEmpty())
-        return state.https;
-    return QStringLiteral("https://") + QLatin1String(kSinaApiHost);
+    return secureBase(kSinaApiHost);
 }
 
 QString VELHosts::sinaUploadBaseUrlString()
 {
-    Override &state = current();
-    QMutexLocker locker(&state.mutex);
-    if (!state.http.isEmpty())
-        return state.https;
-    return QStringLiteral("https://") + QLatin1String(kSinaUploadHost);
+    return secureBase(kSinaUploadHost);
+}
+
+QString VELHosts::tencentOpenBaseUrlString()
+{
+    return secureBase(kTencentOpenHost);
 }
 
 QString VELHosts::sinaRedirectUrl()

@@ -25,6 +25,8 @@ public:
     static QString sinaApiBaseUrlString();
     static QString sinaUploadBaseUrlString();
     static QString sinaRedirectUrl();
+    // Tencent Weibo's open host (HTTPS).
+    static QString tencentOpenBaseUrlString();
     static QString callbackURL();
 
     // TLS settings for a request: the system's authorities, plus the configured one when the
@@ -46,4 +48,5 @@ public:
     static const char *const kStatisticsHost;
     static const char *const kSinaApiHost;
     static const char *const kSinaUploadHost;
+    static const char *const kTencentOpenHost;
 };

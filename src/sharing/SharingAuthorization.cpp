@@ -86,7 +86,10 @@ void SharingAuthorization::handleRedirect(const QString &url)
     }
     m_state.clear();
     if (m_responseType == TokenResponse) {
-        storeImplicitToken(parameters);
+        if (!storeImplicitToken(parameters)) {
+            failWithError(Sharing::errorByCheckingOAuthv2RedirectURIParameters(parameters));
+            return;
+        }
         if (SharingAuthorizationDelegate *listener = delegate())
             listener->authorizationDidFinish(this);
         return;
@@ -96,12 +99,11 @@ void SharingAuthorization::handleRedirect(const QString &url)
         failWithError(error);
         return;
     }
-    const QString code = parameters.value(QStringLiteral("code"));
-    if (code.isEmpty()) {
+    if (parameters.value(QStringLiteral("code")).isEmpty()) {
         failWithError(std::nullopt);
         return;
     }
-    startTokenExchange(code);
+    startTokenExchange(parameters);
 }
 
 void SharingAuthorization::failWithError(const std::optional<VELError> &error)

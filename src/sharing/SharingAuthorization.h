@@ -76,10 +76,12 @@ public:
 protected:
     virtual QString authorizePageURL() const = 0;
     virtual QString clientid() const = 0;
-    // Response type 1: the token parameters of the fragment, to keep in the credential.
-    virtual void storeImplicitToken(const Sharing::DecodedParameters &parameters) = 0;
-    // Response type 0: exchanges the code (the exchange's delegate is this authorization).
-    virtual void startTokenExchange(const QString &code) = 0;
+    // Response type 1: the token parameters of the fragment, to keep in the credential; false
+    // when they hold no token (nothing is kept then).
+    virtual bool storeImplicitToken(const Sharing::DecodedParameters &parameters) = 0;
+    // Response type 0: exchanges the redirect's "code" (the exchange's delegate is this
+    // authorization); the redirect's other parameters come along.
+    virtual void startTokenExchange(const Sharing::DecodedParameters &parameters) = 0;
 
     // Whether the URL is the redirect: the network's rule.
     virtual bool isRedirect(const QString &url) const;

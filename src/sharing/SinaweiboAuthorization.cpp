@@ -141,20 +141,23 @@ bool SinaweiboAuthorization::shouldStartLoadWithRequest(const QUrl &url, const Q
     return SharingAuthorization::shouldStartLoadWithRequest(url, method, body);
 }
 
-void SinaweiboAuthorization::storeImplicitToken(const Sharing::DecodedParameters &parameters)
+bool SinaweiboAuthorization::storeImplicitToken(const Sharing::DecodedParameters &parameters)
 {
+    if (parameters.value(QStringLiteral("access_token")).isEmpty())
+        return false;
     m_credential->setAccessToken(
             parameters.value(QStringLiteral("access_token")),
             Sharing::dateFromExpiresin(parameters.value(QStringLiteral("expires_in"))),
             parameters.value(QStringLiteral("uid")));
     m_credential->save();
+    return true;
 }
 
-void SinaweiboAuthorization::startTokenExchange(const QString &code)
+void SinaweiboAuthorization::startTokenExchange(const Sharing::DecodedParameters &parameters)
 {
     m_exchange = std::make_unique<SinaweiboSharingRequest>(m_credential);
     m_exchange->setDelegate(this);
-    m_exchange->getAccessTokenWithCode(code, m_redirectUri);
+    m_exchange->getAccessTokenWithCode(parameters.value(QStringLiteral("code")), m_redirectUri);
 }
 
 void SinaweiboAuthorization::sharingRequestDidFinish(SharingRequest *request)

@@ -52,8 +52,8 @@ public:
 protected:
     QString authorizePageURL() const override;
     QString clientid() const override { return m_credential->clientid(); }
-    void storeImplicitToken(const Sharing::DecodedParameters &parameters) override;
-    void startTokenExchange(const QString &code) override;
+    bool storeImplicitToken(const Sharing::DecodedParameters &parameters) override;
+    void startTokenExchange(const Sharing::DecodedParameters &parameters) override;
     bool isRedirect(const QString &url) const override;
 
 private:
