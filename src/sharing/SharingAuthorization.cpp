@@ -106,6 +106,17 @@ void SharingAuthorization::handleRedirect(const QString &url)
     startTokenExchange(parameters);
 }
 
+bool SharingAuthorization::hasRedirectHost(const QString &url) const
+{
+    return !m_redirectUri.isEmpty()
+            && Sharing::hostOfURLString(url) == Sharing::hostOfURLString(m_redirectUri);
+}
+
+void SharingAuthorization::sharingRequestDidFailWithError(SharingRequest *, const VELError &error)
+{
+    failWithError(error);
+}
+
 void SharingAuthorization::failWithError(const std::optional<VELError> &error)
 {
     if (SharingAuthorizationDelegate *listener = delegate())

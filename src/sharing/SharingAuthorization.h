@@ -85,6 +85,10 @@ protected:
 
     // Whether the URL is the redirect: the network's rule.
     virtual bool isRedirect(const QString &url) const;
+    // The rule of the networks that recognise the redirect by its host.
+    bool hasRedirectHost(const QString &url) const;
+    // A failed token exchange fails the authorization.
+    void sharingRequestDidFailWithError(SharingRequest *request, const VELError &error) override;
     // The redirect, never loaded.
     void handleRedirect(const QString &url);
     void failWithError(const std::optional<VELError> &error);

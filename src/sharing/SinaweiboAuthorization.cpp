@@ -117,12 +117,6 @@ bool SinaweiboAuthorization::handleOpenURL(const QUrl &url)
     return true;
 }
 
-bool SinaweiboAuthorization::isRedirect(const QString &url) const
-{
-    return !m_redirectUri.isEmpty()
-            && Sharing::hostOfURLString(url) == Sharing::hostOfURLString(m_redirectUri);
-}
-
 bool SinaweiboAuthorization::shouldStartLoadWithRequest(const QUrl &url, const QByteArray &method,
                                                         const QByteArray &body)
 {
@@ -175,11 +169,6 @@ void SinaweiboAuthorization::sharingRequestDidFinish(SharingRequest *request)
     qCInfo(lcSinaAuthorization) << "Sina Weibo account bound";
     if (SharingAuthorizationDelegate *listener = delegate())
         listener->authorizationDidFinish(this);
-}
-
-void SinaweiboAuthorization::sharingRequestDidFailWithError(SharingRequest *, const VELError &error)
-{
-    failWithError(error);
 }
 
 std::optional<QString> SinaweiboAuthorization::getParamValueFromUrl(const QString &url,

@@ -54,11 +54,10 @@ protected:
     QString clientid() const override { return m_credential->clientid(); }
     bool storeImplicitToken(const Sharing::DecodedParameters &parameters) override;
     void startTokenExchange(const Sharing::DecodedParameters &parameters) override;
-    bool isRedirect(const QString &url) const override;
+    bool isRedirect(const QString &url) const override { return hasRedirectHost(url); }
 
 private:
     void sharingRequestDidFinish(SharingRequest *request) override;
-    void sharingRequestDidFailWithError(SharingRequest *request, const VELError &error) override;
 
     std::shared_ptr<SinaweiboCredential> m_credential;
     std::unique_ptr<SinaweiboSharingRequest> m_exchange;

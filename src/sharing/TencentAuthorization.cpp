@@ -23,12 +23,6 @@ QString TencentAuthorization::authorizePageURL() const
     return VELHosts::tencentOpenBaseUrlString() + QStringLiteral("/cgi-bin/oauth2/authorize");
 }
 
-bool TencentAuthorization::isRedirect(const QString &url) const
-{
-    return !m_redirectUri.isEmpty()
-            && Sharing::hostOfURLString(url) == Sharing::hostOfURLString(m_redirectUri);
-}
-
 bool TencentAuthorization::storeImplicitToken(const Sharing::DecodedParameters &parameters)
 {
     if (parameters.value(QStringLiteral("access_token")).isEmpty())
@@ -70,9 +64,4 @@ void TencentAuthorization::sharingRequestDidFinish(SharingRequest *request)
     qCInfo(lcTencentAuthorization) << "Tencent Weibo account bound";
     if (SharingAuthorizationDelegate *listener = delegate())
         listener->authorizationDidFinish(this);
-}
-
-void TencentAuthorization::sharingRequestDidFailWithError(SharingRequest *, const VELError &error)
-{
-    failWithError(error);
 }
