@@ -149,6 +149,8 @@ void tst_TestServer::endlessBodyStreamsUntilTheClientHangsUp()
     QNetworkRequest request(m_server->url(QStringLiteral("/endless")));
     request.setTransferTimeout(20000);
     std::unique_ptr<QNetworkReply> reply(m_manager->get(request));
+    // Back-pressure: without a bound the client's network thread buffers the stream unread.
+    reply->setReadBufferSize(256 * 1024);
     QByteArray received;
     bool endedByItself = false;
     connect(reply.get(), &QNetworkReply::readyRead, this, [&] {
@@ -164,8 +166,11 @@ void tst_TestServer::endlessBodyStreamsUntilTheClientHangsUp()
     QVERIFY(received.startsWith("0123456789abcdef0123456789abcdef"));
     // The server goes on serving others.
     m_server->route("GET", "/after", TestResponse::text("after"));
-    std::unique_ptr<QNetworkReply> after(get(QStringLiteral("/after")));
-    QTRY_VERIFY_WITH_TIMEOUT(after->isFinished(), 20000);
+    QNetworkRequest next(m_server->url(QStringLiteral("/after")));
+    next.setTransferTimeout(20000); // the server may still be noticing the hang-up
+    std::unique_ptr<QNetworkReply> after(m_manager->get(next));
+    QTRY_VERIFY_WITH_TIMEOUT(after->isFinished(), 25000);
+    QVERIFY2(after->error() == QNetworkReply::NoError, qPrintable(after->errorString()));
     QCOMPARE(after->readAll(), QByteArray("after"));
 }
 
