@@ -12,6 +12,8 @@ const char *const VELHosts::kStatisticsHost = "stat.velari.com";
 const char *const VELHosts::kSinaApiHost = "api.weibo.com";
 const char *const VELHosts::kSinaUploadHost = "upload.api.weibo.com";
 const char *const VELHosts::kTencentOpenHost = "open.t.qq.com";
+const char *const VELHosts::kRenrenOAuthHost = "graph.renren.com";
+const char *const VELHosts::kRenrenApiHost = "api.renren.com";
 
 namespace {
 
@@ -99,6 +101,16 @@ QString VELHosts::sinaUploadBaseUrlString()
 QString VELHosts::tencentOpenBaseUrlString()
 {
     return secureBase(kTencentOpenHost);
+}
+
+QString VELHosts::renrenOAuthBaseUrlString()
+{
+    return secureBase(kRenrenOAuthHost);
+}
+
+QString VELHosts::renrenApiBaseUrlString()
+{
+    return secureBase(kRenrenApiHost);
 }
 
 QString VELHosts::sinaRedirectUrl()

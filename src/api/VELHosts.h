@@ -27,6 +27,9 @@ public:
     static QString sinaRedirectUrl();
     // Tencent Weibo's open host (HTTPS).
     static QString tencentOpenBaseUrlString();
+    // Renren's OAuth and API hosts (both HTTPS: the API calls carry the token).
+    static QString renrenOAuthBaseUrlString();
+    static QString renrenApiBaseUrlString();
     static QString callbackURL();
 
     // TLS settings for a request: the system's authorities, plus the configured one when the
@@ -49,4 +52,6 @@ public:
     static const char *const kSinaApiHost;
     static const char *const kSinaUploadHost;
     static const char *const kTencentOpenHost;
+    static const char *const kRenrenOAuthHost;
+    static const char *const kRenrenApiHost;
 };
