@@ -66,13 +66,33 @@ const char *const kSchema[] = {
     " created INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS sina_follows(user_id INTEGER NOT NULL, friend_id INTEGER NOT NULL,"
     " PRIMARY KEY(user_id, friend_id))",
+    // Tencent Weibo and Renren as the stand-in plays them.
+    "CREATE TABLE IF NOT EXISTS tencent_users(id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL,"
+    " nick TEXT NOT NULL, openid TEXT UNIQUE NOT NULL, password_salt BLOB, password_hash BLOB)",
+    "CREATE TABLE IF NOT EXISTS tencent_codes(code TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
+    " redirect_uri TEXT NOT NULL, expires_at INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS tencent_tokens(token TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
+    " expires_at INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS tencent_statuses(id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL,"
+    " text TEXT NOT NULL, picture BLOB, picture_url TEXT, created INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS renren_users(id INTEGER PRIMARY KEY, login TEXT UNIQUE NOT NULL,"
+    " name TEXT NOT NULL, sex INTEGER NOT NULL, password_salt BLOB, password_hash BLOB)",
+    "CREATE TABLE IF NOT EXISTS renren_codes(code TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
+    " redirect_uri TEXT NOT NULL, scope TEXT NOT NULL, expires_at INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS renren_tokens(token TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
+    " expires_at INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS renren_feeds(id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL,"
+    " name TEXT NOT NULL, description TEXT NOT NULL, url TEXT NOT NULL, image TEXT,"
+    " caption TEXT, action_name TEXT, action_link TEXT, message TEXT, created INTEGER NOT NULL)",
 };
 
 const char *const kTables[]
-        = { "meta",        "clients",       "locs",        "users",     "events",     "relations",
-            "photos",      "orders",        "follows",     "tokens",    "auth_codes", "devices",
-            "statuses",    "stat_uploads",  "ad_records",  "ad_visits", "sina_users", "sina_codes",
-            "sina_tokens", "sina_statuses", "sina_follows" };
+        = { "meta",         "clients",       "locs",          "users",          "events",
+            "relations",    "photos",        "orders",        "follows",        "tokens",
+            "auth_codes",   "devices",       "statuses",      "stat_uploads",   "ad_records",
+            "ad_visits",    "sina_users",    "sina_codes",    "sina_tokens",    "sina_statuses",
+            "sina_follows", "tencent_users", "tencent_codes", "tencent_tokens", "tencent_statuses",
+            "renren_users", "renren_codes",  "renren_tokens", "renren_feeds" };
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "PeopleEndpoints.h"
 #include "PhotoEndpoints.h"
 #include "PictureEndpoints.h"
+#include "RenrenEndpoints.h"
 #include "RequestLog.h"
 #include "Router.h"
 #include "SeedData.h"
@@ -18,6 +19,7 @@
 #include "SinaEndpoints.h"
 #include "StatisticsEndpoints.h"
 #include "StatusEndpoints.h"
+#include "TencentEndpoints.h"
 #include "TokenEndpoint.h"
 #include "TokenStore.h"
 
@@ -38,7 +40,11 @@ struct StandInServer::Parts
           pictures(database, directory), photos(database, pictures), statuses(database),
           statistics(database, { options.statisticsAvailable, options.statisticsDelayMs }),
           ads(database),
-          sina(database, { options.sinaClientId, options.sinaSecret, options.sinaTokenLifetime })
+          sina(database, { options.sinaClientId, options.sinaSecret, options.sinaTokenLifetime }),
+          tencent(database,
+                  { options.tencentClientId, options.tencentSecret, options.tencentTokenLifetime }),
+          renren(database,
+                 { options.renrenClientId, options.renrenSecret, options.renrenTokenLifetime })
     { }
 
     PassSigner signer;
@@ -57,6 +63,8 @@ struct StandInServer::Parts
     StatisticsEndpoints statistics;
     AdEndpoints ads;
     SinaEndpoints sina;
+    TencentEndpoints tencent;
+    RenrenEndpoints renren;
     RequestLog log;
     std::unique_ptr<HttpFrontend> http;
     std::unique_ptr<HttpFrontend> https;
@@ -106,6 +114,10 @@ bool StandInServer::start(const Options &options, QString *error)
         *error = QStringLiteral("seeding the sample Weibo accounts failed");
         return false;
     }
+    if (!parts.tencent.ensureSeeded() || !parts.renren.ensureSeeded()) {
+        *error = QStringLiteral("seeding the sample Tencent Weibo and Renren accounts failed");
+        return false;
+    }
     if (!parts.signer.ensure()) {
         *error = QStringLiteral("cannot make the pass certificates with openssl");
         return false;
@@ -122,6 +134,8 @@ bool StandInServer::start(const Options &options, QString *error)
     parts.ads.addRoutes(parts.router);
     parts.statistics.addRoutes(parts.router);
     parts.sina.addRoutes(parts.router);
+    parts.tencent.addRoutes(parts.router);
+    parts.renren.addRoutes(parts.router);
 
     if (!options.requestLog.isEmpty() && !parts.log.open(options.requestLog)) {
         *error = QStringLiteral("cannot append to %1").arg(options.requestLog);

@@ -31,6 +31,13 @@ public:
         QString sinaClientId;
         QString sinaSecret;
         qint64 sinaTokenLifetime = 30 * 24 * 3600;
+        // The same for Tencent Weibo and Renren.
+        QString tencentClientId;
+        QString tencentSecret;
+        qint64 tencentTokenLifetime = 7 * 24 * 3600;
+        QString renrenClientId;
+        QString renrenSecret;
+        qint64 renrenTokenLifetime = 30 * 24 * 3600;
         bool statisticsAvailable = true;
         int statisticsDelayMs = 0;
     };

@@ -39,8 +39,15 @@ int main(int argc, char *argv[])
     const QCommandLineOption sinaTokenLifetime("sina-token-lifetime",
                                                "Sina Weibo access token lifetime in seconds.",
                                                "SECONDS", QString::number(30 * 24 * 3600));
+    const QCommandLineOption tencentTokenLifetime("tencent-token-lifetime",
+                                                  "Tencent Weibo access token lifetime in seconds.",
+                                                  "SECONDS", QString::number(7 * 24 * 3600));
+    const QCommandLineOption renrenTokenLifetime("renren-token-lifetime",
+                                                 "Renren access token lifetime in seconds.",
+                                                 "SECONDS", QString::number(30 * 24 * 3600));
     parser.addOptions({ dataDir, port, tlsPort, reset, requestLog, tokenLifetime, sinaTokenLifetime,
-                        statisticsUnavailable, statisticsDelay });
+                        tencentTokenLifetime, renrenTokenLifetime, statisticsUnavailable,
+                        statisticsDelay });
     parser.process(app);
 
     StandInServer::Options options;
@@ -53,7 +60,14 @@ int main(int argc, char *argv[])
     options.tokenLifetime = parser.value(tokenLifetime).toLongLong(&lifetimeOk);
     bool sinaLifetimeOk = true;
     options.sinaTokenLifetime = parser.value(sinaTokenLifetime).toLongLong(&sinaLifetimeOk);
-    lifetimeOk = lifetimeOk && sinaLifetimeOk && options.sinaTokenLifetime > 0;
+    bool tencentLifetimeOk = true;
+    options.tencentTokenLifetime
+            = parser.value(tencentTokenLifetime).toLongLong(&tencentLifetimeOk);
+    bool renrenLifetimeOk = true;
+    options.renrenTokenLifetime = parser.value(renrenTokenLifetime).toLongLong(&renrenLifetimeOk);
+    lifetimeOk = lifetimeOk && sinaLifetimeOk && options.sinaTokenLifetime > 0 && tencentLifetimeOk
+            && options.tencentTokenLifetime > 0 && renrenLifetimeOk
+            && options.renrenTokenLifetime > 0;
     if (!ok || options.httpPort < 0 || options.httpPort > 65535 || !tlsOk || options.tlsPort < -1
         || options.tlsPort > 65535 || !lifetimeOk || options.tokenLifetime <= 0) {
         std::fprintf(stderr, "velari-server: a port or lifetime is not a number in range\n");
@@ -69,6 +83,10 @@ int main(int argc, char *argv[])
     options.passTypeIdentifier = QStringLiteral(VELARI_PASS_TYPE_IDENTIFIER);
     options.sinaClientId = QStringLiteral(VELARI_SINA_APP_KEY);
     options.sinaSecret = QStringLiteral(VELARI_SINA_APP_SECRET);
+    options.tencentClientId = QStringLiteral(VELARI_TENCENT_APP_KEY);
+    options.tencentSecret = QStringLiteral(VELARI_TENCENT_APP_SECRET);
+    options.renrenClientId = QStringLiteral(VELARI_RENREN_APP_KEY);
+    options.renrenSecret = QStringLiteral(VELARI_RENREN_APP_SECRET);
 
     StandInServer server;
     QString error;

@@ -227,6 +227,41 @@ StandIn::Page StandIn::signInOnSinaPage(SinaweiboAuthorization &authorization,
     return browse(target, body);
 }
 
+StandIn::Page StandIn::signInOnPage(SharingAuthorization &authorization, const QUrl &page,
+                                    const QList<QPair<QString, QString>> &fields)
+{
+    if (!authorization.shouldStartLoadWithRequest(page, "GET", {}))
+        return {};
+    const Page shown = browse(page);
+    const QString html = QString::fromUtf8(shown.body);
+    static const QRegularExpression formTag(
+            QStringLiteral("<form method=\"post\" action=\"([^\"]*)\""));
+    static const QRegularExpression hiddenInput(
+            QStringLiteral("<input type=\"hidden\" name=\"([^\"]*)\" value=\"([^\"]*)\">"));
+    const QRegularExpressionMatch form = formTag.match(html);
+    if (shown.status != 200 || !form.hasMatch())
+        return {};
+    const auto unescaped = [](QString text) {
+        return text.replace("&quot;", "\"")
+                .replace("&lt;", "<")
+                .replace("&gt;", ">")
+                .replace("&amp;", "&");
+    };
+    QByteArray body;
+    const auto add = [&body](const QString &name, const QString &value) {
+        body += (body.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(name) + '='
+                + QUrl::toPercentEncoding(value);
+    };
+    for (const QRegularExpressionMatch &input : hiddenInput.globalMatch(html))
+        add(unescaped(input.captured(1)), unescaped(input.captured(2)));
+    for (const auto &[name, value] : fields)
+        add(name, value);
+    const QUrl target = page.resolved(QUrl(unescaped(form.captured(1))));
+    if (!authorization.shouldStartLoadWithRequest(target, "POST", body))
+        return {};
+    return browse(target, body);
+}
+
 bool StandIn::bindSinaAccount() const
 {
     struct Listener : SharingAuthorizationDelegate

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class SharingAuthorization;
 class SinaweiboAuthorization;
 
 // The service stand-in (velari-server) run as its own process on free ports, with its own data
@@ -70,6 +71,12 @@ public:
     // authorization first, as the web view does.
     Page signInOnSinaPage(SinaweiboAuthorization &authorization, const QString &account,
                           const QString &password, const QString &action = "login") const;
+    // The network's authorize page `page` (which the authorization asked for) as the web view
+    // shows it, its form sent as a browser would: the page's hidden fields and `fields`, posted to
+    // the form's action. Every navigation is put to the authorization first; the page that
+    // answers, or an empty page when the authorize page had no form.
+    static Page signInOnPage(SharingAuthorization &authorization, const QUrl &page,
+                             const QList<QPair<QString, QString>> &fields);
     // Binds the sample Sina account (velari_xiaoming) through the page: the client's stored Sina
     // credential is then valid. False when that fails.
     bool bindSinaAccount() const;
@@ -85,6 +92,11 @@ public:
     // The application's registration with Sina Weibo, which the stand-in also plays.
     static QString sinaClientId() { return QStringLiteral(VELARI_SINA_APP_KEY); }
     static QString sinaSecret() { return QStringLiteral(VELARI_SINA_APP_SECRET); }
+    // And with Tencent Weibo and Renren, which it plays too.
+    static QString tencentClientId() { return QStringLiteral(VELARI_TENCENT_APP_KEY); }
+    static QString tencentSecret() { return QStringLiteral(VELARI_TENCENT_APP_SECRET); }
+    static QString renrenClientId() { return QStringLiteral(VELARI_RENREN_APP_KEY); }
+    static QString renrenSecret() { return QStringLiteral(VELARI_RENREN_APP_SECRET); }
 
 private:
     QTemporaryDir m_ownDirectory;
