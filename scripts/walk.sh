@@ -214,6 +214,23 @@ expect_query '/v2/album/[0-9]+' '"method":"POST"'
 grep -E '"path":"/v2/album/[0-9]+"' "$out/requests.jsonl" | tail -n 1 |
   sed -E 's/.*"body":"([^"]*)".*/\1/' | base64 -d >"$work/photo.body"
 grep -qa 'front row' "$work/photo.body" || fail "the photo went without its text"
+
+# Sharing on the microblog: the share menu's first item opens the composer, the strip's button the
+# friend picker; the first friend is chosen and confirmed, and the status goes with the mention.
+click 296 "$bar"
+shot share-menu 1
+click 160 $((HEIGHT - 176)) # the microblog
+shot share 2
+click 160 259 # invite friends
+shot friends 3
+expect_request '/brio/in/followings'
+click 160 108 # the first friend
+shot friend-chosen 1
+click 296 "$bar" # confirm
+shot share-friend 2
+click 296 "$bar" # post
+shot shared 3
+expect_query '/brio/statuses/' '"method":"POST".*text=[^&]*%40'
 click 20 "$bar"
 shot participated-back
 

@@ -16,8 +16,8 @@ struct Paging
     int start = 0;
     int count = 0;
 
-    // From the request's parameters (`startKey` is "start", or "page" where the client sends its
-    // start index under that name); a value that is not a number of range is refused.
+    // From the request's parameters (`startKey` is "start", or "page" where the client counts
+    // pages); a value that is not a number of range is refused.
     static std::optional<Paging> read(const ServiceRequest &request, int defaultCount,
                                       ServiceReply *refusal,
                                       const QString &startKey = QStringLiteral("start"));

@@ -199,17 +199,18 @@ ServiceReply PeopleEndpoints::follows(const ServiceRequest &request, bool follow
     if (!userId)
         return ServiceReply::notFound(request);
     ServiceReply refusal;
-    // The client sends its start index as "page".
+    // "page" counts pages from 1 (none: the first).
     const auto paging = Paging::read(request, 20, &refusal, QStringLiteral("page"));
     if (!paging)
         return refusal;
+    const qint64 offset = qint64(std::max(paging->start, 1) - 1) * paging->count;
     const QString sql = following
             ? QStringLiteral("SELECT u.id, u.uid, u.name, u.signature FROM follows f"
                              " JOIN users u ON u.id = f.followee_id WHERE f.follower_id = ?")
             : QStringLiteral("SELECT u.id, u.uid, u.name, u.signature FROM follows f"
                              " JOIN users u ON u.id = f.follower_id WHERE f.followee_id = ?");
     QSqlQuery rows = m_database.run(sql + QStringLiteral(" ORDER BY u.id LIMIT ? OFFSET ?"),
-                                    { *userId, paging->count, paging->start });
+                                    { *userId, paging->count, offset });
     QJsonArray users;
     while (rows.next()) {
         const qint64 id = rows.value(0).toLongLong();

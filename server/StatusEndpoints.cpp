@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 StatusEndpoints::StatusEndpoints(ServiceDatabase &database) : m_database(database) { }
 
@@ -26,6 +27,18 @@ ServiceReply StatusEndpoints::post(const ServiceRequest &request)
     const QString text = request.formValue(QStringLiteral("text"));
     if (text.trimmed().isEmpty())
         return ServiceReply::missingParameter(request, QStringLiteral("text"));
+    // A shared event's action and card come as JSON texts.
+    const auto isJson = [&request](const char *key, bool array) {
+        const QString value = request.formValue(QString::fromLatin1(key));
+        if (value.isNull())
+            return true;
+        const QJsonDocument document = QJsonDocument::fromJson(value.toUtf8());
+        return array ? document.isArray() : document.isObject();
+    };
+    if (!isJson("action_props", false))
+        return ServiceReply::invalidParameter(request, QStringLiteral("action_props"));
+    if (!isJson("attachments", true))
+        return ServiceReply::invalidParameter(request, QStringLiteral("attachments"));
     const QString created = ServiceCalendar::text(QDateTime::currentDateTime());
     QSqlQuery insert = m_database.run(
             QStringLiteral("INSERT INTO statuses(user_id, text, target_type, object_kind, created)"

@@ -31,6 +31,10 @@
 #include "platform/PushNotifications.h"
 #include "platform/Reachability.h"
 #include "platform/WeixinApi.h"
+#include "share/AddUsersController.h"
+#include "share/SharePostController.h"
+#include "share/SinaSharePostController.h"
+#include "share/VELUsersListController.h"
 #include "sharing/SinaweiboAuthorization.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/Shell.h"
@@ -167,6 +171,16 @@ void AppDelegate::registerScreens()
                            [] { return new FeedbackController; });
     factory.registerScreen(QStringLiteral("aboutController"), [] { return new AboutController; });
     factory.registerScreen(QStringLiteral("authenController"), [] { return new AuthenController; });
+    factory.registerScreen(QStringLiteral("sharePostController"),
+                           [] { return new SharePostController; });
+    factory.registerScreen(QStringLiteral("sinaSharePostController"),
+                           [] { return new SinaSharePostController; });
+    factory.registerScreen(QStringLiteral("addVELUsersController"),
+                           [] { return new AddUsersController(true); });
+    factory.registerScreen(QStringLiteral("addSinaUsersController"),
+                           [] { return new AddUsersController(false); });
+    factory.registerScreen(QStringLiteral("velUsersListController"),
+                           [] { return new VELUsersListController; });
     factory.registerWebViewScreen([](const QUrl &url, bool isPopMoveDownType) {
         return new WebViewController(url, isPopMoveDownType);
     });

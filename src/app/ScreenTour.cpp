@@ -19,6 +19,8 @@
 #include "event/PhotoPostController.h"
 #include "event/TicketController.h"
 #include "platform/LocalizedStrings.h"
+#include "share/AddUsersController.h"
+#include "share/SharePostController.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/MailComposerController.h"
 #include "shell/NoDataTipView.h"
@@ -338,6 +340,57 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                                  tabs->viewControllers().at(2)->topController());
                          return !screen || !screen->pageTitle().isEmpty();
                      } });
+    // The share composers over the first hot event, and the friend picker with two friends chosen.
+    const auto shareOver = [tabs](bool sina) {
+        while (tabs->modalController())
+            tabs->dismissModal();
+        tabs->setSelectedIndex(0);
+        NavigationController *hotTab = tabs->viewControllers().first();
+        hotTab->popToRoot(false);
+        auto *hot = qobject_cast<HotEventsController *>(hotTab->rootController());
+        const QList<VELEventPtr> events
+                = hot ? hot->dataSource()->dataArray() : QList<VELEventPtr>();
+        if (events.isEmpty())
+            return;
+        EVControllerFactory &factory = EVControllerFactory::sharedInstance();
+        for (EVBaseViewController *screen :
+             { factory.eventControllerWithEvent(events.first()),
+               sina ? factory.sinaSharePostControllerWithEvent(events.first())
+                    : factory.sharePostControllerWithEvent(events.first()) }) {
+            screen->setHidesBottomBarWhenPushed(true);
+            hotTab->push(screen, false);
+        }
+    };
+    screens.append({ QStringLiteral("share"), [shareOver] { shareOver(false); } });
+    screens.append({ QStringLiteral("friends"),
+                     [tabs] {
+                         auto *composer = qobject_cast<SharePostController *>(
+                                 tabs->viewControllers().first()->topController());
+                         if (!composer)
+                             return;
+                         composer->goToAddInvitedPersonController();
+                         auto *picker = qobject_cast<AddUsersController *>(
+                                 tabs->viewControllers().first()->topController());
+                         if (!picker)
+                             return;
+                         auto chosen = std::make_shared<QMetaObject::Connection>();
+                         *chosen = QObject::connect(picker, &AddUsersController::listChanged,
+                                                    picker, [picker, chosen] {
+                                                        if (picker->matchedArray().size() < 2)
+                                                            return;
+                                                        QObject::disconnect(*chosen);
+                                                        picker->table()->selectRow(0);
+                                                        picker->table()->selectRow(1);
+                                                    });
+                     },
+                     [tabs] {
+                         auto *picker = qobject_cast<AddUsersController *>(
+                                 tabs->viewControllers().first()->topController());
+                         return !picker || !picker->choosedArray().isEmpty()
+                                 || picker->overlayState()
+                                 != EVBaseViewController::OverlayState::Loading;
+                     } });
+    screens.append({ QStringLiteral("sina-share"), [shareOver] { shareOver(true); } });
     auto step = std::make_shared<int>(0);
     auto waited = std::make_shared<int>(0);
     auto next = std::make_shared<std::function<void()>>();
@@ -422,6 +475,14 @@ void ScreenTour::showEveryView(AppDelegate *delegate)
     tabs->viewControllers().first()->push(new FeedbackController, false);
     tabs->viewControllers().first()->push(new AboutController, false);
     tabs->viewControllers().first()->push(new AuthenController, false);
+    EVControllerFactory &factory = EVControllerFactory::sharedInstance();
+    for (EVBaseViewController *screen :
+         { factory.sharePostControllerWithEvent(sampleEvent()),
+           factory.sinaSharePostControllerWithEvent(sampleEvent()), factory.addVELUsersController(),
+           factory.velUsersListControllerWithUserId(QString()) }) {
+        if (screen)
+            tabs->viewControllers().first()->push(screen, false);
+    }
     PhotoPostController::showModal(tabs, sampleEvent(), QImage());
     PhotoPostController::showImagePickerWithEvent(sampleEvent());
     tabs->presentModal(sampleMail());

@@ -22,6 +22,7 @@ Q_IMPORT_QML_PLUGIN(Velari_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_AdvertisingPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_DiscoveryPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_EventPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_SharePlugin)
 Q_IMPORT_QML_PLUGIN(Velari_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
 

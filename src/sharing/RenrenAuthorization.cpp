@@ -69,10 +69,3 @@ void RenrenAuthorization::sharingRequestDidFinish(SharingRequest *request)
     if (SharingAuthorizationDelegate *listener = delegate())
         listener->authorizationDidFinish(this);
 }
-
-void RenrenAuthorization::sharingRequestDidFailWithError(SharingRequest *, const VELError &error)
-{
-    qCWarning(lcRenrenAuthorization)
-            << "The Renren token exchange failed:" << error.domain << error.code;
-    failWithError(error);
-}

@@ -136,6 +136,16 @@ EVControllerFactory::velUsersListControllerWithUserId(const QString &userId) con
     return make(QStringLiteral("velUsersListController"), context);
 }
 
+EVBaseViewController *EVControllerFactory::addVELUsersController() const
+{
+    return make(QStringLiteral("addVELUsersController"));
+}
+
+EVBaseViewController *EVControllerFactory::addSinaUsersController() const
+{
+    return make(QStringLiteral("addSinaUsersController"));
+}
+
 EVBaseViewController *EVControllerFactory::webViewControllerWithURL(const QUrl &url,
                                                                     bool isPopMoveDownType) const
 {

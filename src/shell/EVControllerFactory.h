@@ -50,6 +50,9 @@ public:
     sharePostControllerWithEvent(const std::shared_ptr<VELEvent> &event) const;
     EVBaseViewController *
     sinaSharePostControllerWithEvent(const std::shared_ptr<VELEvent> &event) const;
+    // The friend pickers: the service's microblog followings, and Weibo's.
+    EVBaseViewController *addVELUsersController() const;
+    EVBaseViewController *addSinaUsersController() const;
     EVBaseViewController *authenController() const;
     EVBaseViewController *webViewControllerWithURL(const QUrl &url, bool isPopMoveDownType) const;
 

@@ -10,6 +10,10 @@ inline const QString kNotificationAuthenSuccessKey
         = QStringLiteral("kNotificationAuthenSuccessKey");
 inline const QString kNotificationPostPhotoKey = QStringLiteral("kNotificationPostPhotoKey");
 inline const QString kNotificationPostShareKey = QStringLiteral("kNotificationPostShareKey");
+// The friend picker's choice (a QList<VELObjectPtr> under kUserInfoInvitedPersonsKey).
+inline const QString kNotificationAddInvitedPersonsKey
+        = QStringLiteral("kNotificationAddInvitedPersonsKey");
+inline const QString kUserInfoInvitedPersonsKey = QStringLiteral("kUserInfoInvitedPersonsKey");
 inline const QString kNotificationChangeEventStatusKey
         = QStringLiteral("NotificationChangeEventStatusKey");
 inline const QString kNotificationChangeEventParticipateDateKey

@@ -4,6 +4,8 @@
 #include "VELImageLoader.h"
 
 #include <QMetaMethod>
+#include <QPainter>
+#include <QPainterPath>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
 #include <QQuickWindow>
@@ -133,6 +135,16 @@ void VELImageView::setFillMode(FillMode mode)
     update();
 }
 
+void VELImageView::setCornerRadius(qreal radius)
+{
+    if (qFuzzyCompare(radius, m_cornerRadius))
+        return;
+    m_cornerRadius = radius;
+    m_textureDirty = true;
+    emit cornerRadiusChanged();
+    update();
+}
+
 void VELImageView::setImage(const QImage &image)
 {
     m_image = image;
@@ -237,6 +249,20 @@ void VELImageView::mouseUngrabEvent()
 
 namespace {
 
+// The part of the picture that shows, with its corners cut round (transparent outside).
+QImage roundedCorners(const QImage &image, const QRectF &shown, qreal radius)
+{
+    QImage rounded(image.size(), QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(shown, radius, radius);
+    painter.setClipPath(path);
+    painter.drawImage(0, 0, image);
+    return rounded;
+}
+
 // The picture and, while touched, the highlight laid over it.
 struct PictureNode : QSGNode
 {
@@ -266,10 +292,6 @@ QSGNode *VELImageView::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             m_textureDirty = true;
         }
         QSGImageNode *picture = node->picture;
-        if (m_textureDirty) {
-            picture->setTexture(window()->createTextureFromImage(m_image));
-            m_textureDirty = false;
-        }
         picture->setFiltering(QSGTexture::Linear);
         const QSizeF box = size();
         const QSizeF pictureSize = m_image.size();
@@ -285,6 +307,13 @@ QSGNode *VELImageView::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             source = QRectF(QPointF((pictureSize.width() - cropped.width()) / 2,
                                     (pictureSize.height() - cropped.height()) / 2),
                             cropped);
+        }
+        if (m_textureDirty) {
+            picture->setTexture(window()->createTextureFromImage(
+                    m_cornerRadius > 0 ? roundedCorners(
+                            m_image, source, m_cornerRadius * source.width() / target.width())
+                                       : m_image));
+            m_textureDirty = false;
         }
         picture->setRect(target);
         picture->setSourceRect(source);

@@ -31,6 +31,9 @@ class VELImageView : public QQuickItem
     Q_PROPERTY(QSize imageSize READ imageSize NOTIFY imageChanged)
     // A picture in memory in place of one from a URL (a null one changes nothing).
     Q_PROPERTY(QImage image READ image WRITE showImage NOTIFY imageChanged)
+    // Corners rounded to this radius in item points (0: square).
+    Q_PROPERTY(
+            qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
     Q_PROPERTY(bool hasShadowWhenTouch READ hasShadowWhenTouch WRITE setHasShadowWhenTouch NOTIFY
                        hasShadowWhenTouchChanged)
     Q_PROPERTY(QColor highlightColor READ highlightColor WRITE setHighlightColor NOTIFY
@@ -65,6 +68,8 @@ public:
     bool isLoaded() const { return m_loaded; }
     bool isFading() const;
 
+    qreal cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(qreal radius);
     bool hasShadowWhenTouch() const { return m_hasShadowWhenTouch; }
     void setHasShadowWhenTouch(bool on);
     QColor highlightColor() const { return m_highlightColor; }
@@ -85,6 +90,7 @@ signals:
     void fadingChanged();
     void imageChanged();
     void hasShadowWhenTouchChanged();
+    void cornerRadiusChanged();
     void highlightColorChanged();
     void shadowShownChanged();
     // A single tap on the loaded picture.
@@ -110,6 +116,7 @@ private:
     QUrl m_placeholder;
     QImage m_placeholderImage; // resolved once per placeholder
     FillMode m_fillMode = PreserveAspectCrop;
+    qreal m_cornerRadius = 0;
     QImage m_image;
     bool m_loaded = false;
     bool m_textureDirty = false;

@@ -562,8 +562,10 @@ void tst_AppDelegate::screenshotsOnTheStandIn()
     QVERIFY2(dark > 100, qPrintable(QString::number(dark)));
     QCOMPARE(web.pixelColor(300, 500), QColor(Qt::white));
 
-    // The sample account's settings and the screens behind them.
-    for (const char *name : { "settings", "reminders", "feedback", "about" }) {
+    // The sample account's settings and the screens behind them, the share composers and the
+    // friend picker.
+    for (const char *name :
+         { "settings", "reminders", "feedback", "about", "share", "friends", "sina-share" }) {
         const QImage shot(directory.filePath(QStringLiteral("shots/%1.png").arg(name)));
         QVERIFY2(shot.size() == QSize(320, 568), name);
         QSet<QRgb> colours;

@@ -797,10 +797,10 @@ void tst_StandIn::ticketsRemindersAndFollowings()
     QVERIFY(!brief.first().toObject().value("pinyin").toString().isEmpty());
     const QJsonArray following
             = QJsonDocument::fromJson(
-                      StandIn::get(VelariQueryPeople::queryForFollowingByUid("1001", 20))
+                      StandIn::get(VelariQueryPeople::queryForFollowingByUid("1001", 2))
                               ->responseData())
                       .array();
-    QCOMPARE(following.size(), 14); // 34 followed, the page starts at the 20th
+    QCOMPARE(following.size(), 14); // 34 followed, the second page of 20
     QVERIFY(following.first().toObject().value("following").toBool());
     QCOMPARE(replyObject(StandIn::get(VelariQueryPeople::queryForUserById("~me")))
                      .value("uid")

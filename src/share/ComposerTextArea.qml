@@ -1,0 +1,21 @@
+import QtQuick
+import QtQuick.Controls
+import Velari.Shell
+import Velari.Share
+
+// A composer's text; what the user types goes to the controller, which keeps lines unbroken.
+TextArea {
+    id: field
+    required property ShareComposerController controller
+    objectName: "contentField"
+    background: null
+    wrapMode: TextEdit.Wrap
+    inputMethodHints: Qt.ImhNoAutoUppercase
+    font: Theme.font("FontNormalKey")
+    text: controller.text
+    onTextChanged: if (text !== controller.text) controller.textEdited(text)
+    Connections {
+        target: field.controller
+        function onKeyboardDismissRequested() { field.focus = false }
+    }
+}

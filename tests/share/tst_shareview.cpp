@@ -1,0 +1,131 @@
+#include "../discovery/TabsWindow.h"
+#include "StandIn.h"
+#include "TestHome.h"
+#include "WebEngineTest.h"
+#include "api/UserProtocol.h"
+#include "api/VelariQueryRecommendation.h"
+#include "event/EventController.h"
+#include "platform/LocalizedStrings.h"
+#include "platform/Reachability.h"
+#include "share/AddUsersController.h"
+#include "share/SharePostController.h"
+#include "shell/EVControllerFactory.h"
+#include "shell/NavigationController.h"
+#include "shell/TabBarController.h"
+#include "theme/VELSkinKeys.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(Velari_DiscoveryPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_EventPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_SharePlugin)
+Q_IMPORT_QML_PLUGIN(Velari_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
+
+// Sharing an event on the service's microblog with a friend mentioned, in a real window against
+// the stand-in, driven with the mouse.
+class tst_ShareView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void shareWithAFriendFromTheDetailScreen();
+
+private:
+    QQuickItem *barButton(EVBaseViewController *screen, const QString &name) const
+    {
+        return findItemNamed(screenFrame(m_window.window()->contentItem(), screen), name);
+    }
+    QQuickItem *shownButton(const QString &text) const
+    {
+        return findItem(m_window.window()->contentItem(), [&text](QQuickItem *item) {
+            return item->inherits("QQuickAbstractButton") && item->isVisible()
+                    && item->property("text").toString() == text;
+        });
+    }
+
+    StandIn m_service;
+    std::unique_ptr<TestHome> m_home;
+    TabsWindow m_window;
+};
+
+void tst_ShareView::initTestCase()
+{
+    QVERIFY2(m_service.start(), qPrintable(m_service.errorOutput()));
+    m_home = std::make_unique<TestHome>();
+    m_service.configureClient();
+    Reachability::sharedInstance().setOverride(Reachability::Status::ViaWiFi);
+    EVControllerFactory &factory = EVControllerFactory::sharedInstance();
+    factory.registerScreen(QStringLiteral("eventController"), [] { return new EventController; });
+    factory.registerScreen(QStringLiteral("sharePostController"),
+                           [] { return new SharePostController; });
+    factory.registerScreen(QStringLiteral("addVELUsersController"),
+                           [] { return new AddUsersController(true); });
+    QVERIFY(m_window.show({ { new EVBaseViewController, "A", kImageTabbarHotKey },
+                            { new EVBaseViewController, "B", kImageTabbarCategoryKey } }));
+}
+
+void tst_ShareView::cleanup()
+{
+    QVERIFY2(m_window.firstWarning().isEmpty(), qPrintable(m_window.firstWarning()));
+}
+
+// Share → the microblog composer → the picker: a friend is clicked and confirmed, the post
+// button clicked; the stand-in keeps the status with the mention and the detail screen says so.
+void tst_ShareView::shareWithAFriendFromTheDetailScreen()
+{
+    const VELEventPtr event = m_service.sampleParticipatedEvent();
+    QVERIFY(event);
+    NavigationController *stack = m_window.tabs()->viewControllers().first();
+    auto *detail = qobject_cast<EventController *>(
+            EVControllerFactory::sharedInstance().eventControllerWithEvent(event));
+    stack->push(detail, false);
+    QVERIFY(m_window.waitForTheStacks());
+
+    QQuickItem *share = barButton(detail, QStringLiteral("rightBarButton"));
+    QVERIFY(share);
+    m_window.tap(share);
+    QTRY_VERIFY(shownButton(LocalizedStrings::text("lsShareByVelari")));
+    m_window.tap(shownButton(LocalizedStrings::text("lsShareByVelari")));
+    QTRY_VERIFY(qobject_cast<SharePostController *>(stack->topController()));
+    auto *composer = qobject_cast<SharePostController *>(stack->topController());
+    QVERIFY(m_window.waitForTheStacks());
+    QTRY_VERIFY(m_window.named(QStringLiteral("addInvitedPersonButton")));
+    m_window.tap(m_window.named(QStringLiteral("addInvitedPersonButton")));
+
+    QTRY_VERIFY(qobject_cast<AddUsersController *>(stack->topController()));
+    auto *picker = qobject_cast<AddUsersController *>(stack->topController());
+    QVERIFY(m_window.waitForTheStacks());
+    QTRY_VERIFY_WITH_TIMEOUT(!picker->matchedArray().isEmpty(), 10000);
+    const UserProtocol *chosen = UserProtocol::of(picker->matchedArray().first());
+    const QString uid = chosen->identifier();
+    QTRY_VERIFY(m_window.shownText(chosen->screenName()));
+    m_window.tap(m_window.shownText(chosen->screenName()));
+    QTRY_COMPARE(picker->choosedArray().size(), 1);
+    QTRY_VERIFY(m_window.shownText(chosen->screenName()) != nullptr);
+    m_window.tap(barButton(picker, QStringLiteral("rightBarButton")));
+
+    QTRY_COMPARE(stack->topController(), composer);
+    QVERIFY(m_window.waitForTheStacks());
+    QTRY_VERIFY(m_window.shownText(QStringLiteral("邀请了 1 位朋友")));
+    m_window.tap(barButton(composer, QStringLiteral("rightBarButton")));
+
+    QTRY_COMPARE_WITH_TIMEOUT(stack->topController(), detail, 10000);
+    QTRY_COMPARE(detail->overlayText(), LocalizedStrings::text("lsPostShareSuccess"));
+    const QJsonArray timeline
+            = QJsonDocument::fromJson(
+                      StandIn::get(VELQuery(QStringLiteral("/brio/statuses/user_timeline")))
+                              ->responseData())
+                      .array();
+    QVERIFY(!timeline.isEmpty());
+    QCOMPARE(timeline.first().toObject().value("text").toString(),
+             LocalizedStrings::text("lsTogetherText") + " @" + uid + " ");
+}
+
+VELARI_WEBENGINE_TEST_MAIN(tst_ShareView)
+#include "tst_shareview.moc"
