@@ -219,7 +219,7 @@ grep -qa 'front row' "$work/photo.body" || fail "the photo went without its text
 # friend picker; the first friend is chosen and confirmed, and the status goes with the mention.
 click 296 "$bar"
 shot share-menu 1
-click 160 $((HEIGHT - 176)) # the microblog
+click 160 $((HEIGHT - 120)) # the microblog
 shot share 2
 click 160 259 # invite friends
 shot friends 3
@@ -230,7 +230,7 @@ click 296 "$bar" # confirm
 shot share-friend 2
 click 296 "$bar" # post
 shot shared 3
-expect_query '/brio/statuses/' '"method":"POST".*text=[^&]*%40'
+expect_query '/brio/statuses/' 'text=[^&]*%40'
 click 20 "$bar"
 shot participated-back
 

@@ -65,6 +65,8 @@ Item {
         objectName: "checkImage"
         visible: cell.hasCheckImage
         source: visible ? "image://skin/ImageCheckActivatedIconKey" : ""
+        width: 22; height: 22
+        fillMode: Image.PreserveAspectFit
         x: parent.width - 30 - width / 2
         y: 22 - height / 2
     }
