@@ -253,15 +253,14 @@ public:
         QByteArray piece = response.body.isEmpty() ? QByteArray("x") : response.body;
         piece = piece.repeated(qMax<qsizetype>(1, 64 * 1024 / piece.size()));
         const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
-        // Kept a few chunks ahead of the client, so that the server's memory stays small too;
-        // driven by the socket's progress rather than a timer, so a loaded machine cannot stall it.
-        auto topUp = [socket, chunk] {
+        // Kept a few chunks ahead of the client, so that the server's memory stays small too.
+        auto *pacer = new QTimer(socket);
+        connect(pacer, &QTimer::timeout, socket, [socket, chunk] {
             while (socket->state() == QAbstractSocket::ConnectedState
                    && socket->bytesToWrite() < 4 * chunk.size())
                 socket->write(chunk);
-        };
-        connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
-        topUp();
+        });
+        pacer->start(1);
     }
 
     static void send(QTcpSocket *socket, const TestResponse &response)
