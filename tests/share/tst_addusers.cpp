@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+Q_DECLARE_METATYPE(TestResponse)
+
 namespace {
 
 const QByteArray kFollowings = R"([
@@ -76,6 +78,9 @@ private slots:
     void tokensWrapAndTheAreaStopsGrowing();
     void confirmSendsTheChoiceOnlyWhenThereIsOne();
     void cachedFriendsShowWhileLoadingAndABadReplyKeepsThem();
+    void failedLoads_data();
+    void failedLoads();
+    void loginReloads();
     void sinaFollowsEveryPage();
     void usersListPagesToTheEnd();
 
@@ -336,6 +341,74 @@ void tst_AddUsers::cachedFriendsShowWhileLoadingAndABadReplyKeepsThem()
     QTRY_COMPARE(picker->overlayState(), EVBaseViewController::OverlayState::Hidden);
     QCOMPARE(picker->matchedArray().size(), 6);
     QCOMPARE(VELFileCache::myVelariFollowingFileStr().toUtf8(), kFollowings);
+}
+
+// A failed load keeps what the cache showed and says why; Weibo's token refusals also close the
+// picker.
+void tst_AddUsers::failedLoads_data()
+{
+    QTest::addColumn<bool>("velari");
+    QTest::addColumn<TestResponse>("reply");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("service error") << true << TestResponse::json(R"({"code":1000})", 500) << false;
+    QTest::newRow("weibo expired token")
+            << false << TestResponse::json(R"({"error":"expired_token","error_code":21327})", 401)
+            << true;
+    QTest::newRow("weibo bad token")
+            << false
+            << TestResponse::json(R"({"error":"invalid_access_token","error_code":21332})", 401)
+            << true;
+    QTest::newRow("weibo other error")
+            << false << TestResponse::json(R"({"error":"busy","error_code":10003})", 503) << false;
+    QTest::newRow("weibo reply without users")
+            << false << TestResponse::json(R"({"next_cursor":0})") << false;
+}
+
+void tst_AddUsers::failedLoads()
+{
+    QFETCH(bool, velari);
+    QFETCH(TestResponse, reply);
+    QFETCH(bool, closes);
+    TestServer weibo;
+    QVERIFY(weibo.listenTls(m_certificates.filePath("cert.pem"),
+                            m_certificates.filePath("key.pem")));
+    if (velari) {
+        QVERIFY(VELFileCache::saveMyVelariFollowingFileStr(QString::fromUtf8(kFollowings)));
+        m_server->route("GET", "/brio/in/followings", reply);
+    } else {
+        QJsonArray users;
+        users.append(QJsonObject{ { "id", 11 }, { "screen_name", "张伟" } });
+        QVERIFY(VELFileCache::saveMySinaFollowingFileStr(
+                QString::fromUtf8(QJsonDocument(QJsonObject{ { "users", users } }).toJson())));
+        VELHosts::setOverride(QStringLiteral("http://127.0.0.1:9"), weibo.url(QString()).toString(),
+                              m_certificates.filePath("cert.pem"));
+        weibo.setHandler([reply](const TestRequest &) { return reply; });
+        SinaweiboCredential credential = SinaweiboAuthorization::storedCredential();
+        credential.setAccessToken("t0ken", QDateTime::currentDateTime().addDays(1), "5001");
+        credential.save();
+    }
+    const QString cached = velari ? VELFileCache::myVelariFollowingFileStr()
+                                  : VELFileCache::mySinaFollowingFileStr();
+    NavigationController *stack = m_tabs->viewControllers().first();
+    AddUsersController *picker = open(velari);
+    const qsizetype shown = picker->matchedArray().size();
+    QVERIFY(shown > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(picker->overlayState() != EVBaseViewController::OverlayState::Loading,
+                             10000);
+    QCOMPARE(stack->depth(), closes ? 1 : 2);
+    QCOMPARE(picker->matchedArray().size(), shown);
+    QCOMPARE(velari ? VELFileCache::myVelariFollowingFileStr()
+                    : VELFileCache::mySinaFollowingFileStr(),
+             cached);
+}
+
+void tst_AddUsers::loginReloads()
+{
+    AddUsersController *picker = open(true);
+    QTRY_COMPARE(m_server->requestCount(), 1);
+    NotificationCenter::defaultCenter().postNotification(kNotificationLoginFinishedKey);
+    QTRY_COMPARE(m_server->requestCount(), 2);
+    QTRY_COMPARE(picker->overlayState(), EVBaseViewController::OverlayState::Hidden);
 }
 
 // A first page of 200 with a cursor to 400 brings the page at 400, which is added to it.
