@@ -751,16 +751,17 @@ void tst_Service::failedRefreshWaitsBeforeTryingAgain()
 // moving runs past the time-out.
 void tst_Service::idleTimeOutSparesAMovingUpload()
 {
-    // About 6 s of upload at 2.5 MB/s against a 2-second time-out: wide enough margins for a
-    // loaded machine, where the server thread may stall for a moment.
-    m_server->setReadPace(128 * 1024, 50);
+    // About 6 s of upload at 5 MB/s against a 3-second time-out: wide enough margins for a
+    // loaded machine, where the server thread may stall for a moment, and for the megabytes the
+    // client's kernel buffer still holds after its last progress report.
+    m_server->setReadPace(256 * 1024, 50);
     m_server->route("POST", "/upload", TestResponse::json("{}", 201));
-    const QByteArray body(16 * 1024 * 1024, 'x');
+    const QByteArray body(32 * 1024 * 1024, 'x');
     VELHttpRequest::Ptr upload
             = VELHttpRequest::requestWithURL(m_server->url(QStringLiteral("/upload")));
     upload->setRequestMethod("POST");
     upload->setPostBody(body);
-    upload->setTimeOutSeconds(2);
+    upload->setTimeOutSeconds(3);
     QList<qint64> progress;
     upload->setUploadProgress([&progress](qint64 sent, qint64) { progress.append(sent); });
     QElapsedTimer elapsed;
@@ -776,7 +777,7 @@ void tst_Service::idleTimeOutSparesAMovingUpload()
     QVERIFY2(!error,
              qPrintable(error ? error->details.value("NSLocalizedDescription").toString()
                               : QString()));
-    QVERIFY2(elapsed.elapsed() > 4000, "the upload was not slow enough to show anything");
+    QVERIFY2(elapsed.elapsed() > 4500, "the upload was not slow enough to show anything");
     // What a progress bar shows: many steps forward, ending at the whole body.
     QVERIFY2(progress.size() >= 10, qPrintable(QString::number(progress.size())));
     QVERIFY(std::is_sorted(progress.begin(), progress.end()));

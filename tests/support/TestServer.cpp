@@ -210,8 +210,11 @@ public:
             tick = readTickMs;
         }
         if (pace > 0) {
-            // A slow reader: the client's upload waits on the connection's back-pressure.
+            // A slow reader: the client's upload waits on the connection's back-pressure. A small
+            // kernel buffer keeps that pressure close: left to grow, loopback takes megabytes
+            // ahead of the reader and the client's progress runs far in front of it.
             socket->setReadBufferSize(pace);
+            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, int(pace));
             auto *timer = new QTimer(socket);
             connect(timer, &QTimer::timeout, socket, [socket, buffer, pump, pace] {
                 buffer->append(socket->read(pace));
