@@ -180,8 +180,7 @@ void AddUsersController::sharingRequestDidFailWithError(SharingRequest *, const 
 {
     EVBaseViewController::stopLoading();
     handleError(error);
-    static const QList<int> kTokenGone{ 21315, 21327, 21332 };
-    if (error.domain == kSinaErrorDomain && kTokenGone.contains(error.code))
+    if (isSinaTokenGone(error))
         navigatationDidBack();
 }
 

@@ -117,7 +117,11 @@ void SharePostController::replied(VELHttpRequest &request)
 {
     m_request.reset();
     stopLoading();
-    if (const std::optional<VELError> error = request.velariError()) {
+    std::optional<VELError> error = request.velariError();
+    // A 2xx without the new status in its body is no share.
+    if (!error && !QJsonDocument::fromJson(request.responseData()).isObject())
+        error = VELError{ VELHttpRequest::kVelariErrorDomain, request.responseStatusCode(), {} };
+    if (error) {
         handleError(error);
         VELEventLogger::event(kPage, QStringLiteral("VelariFail"));
         return;

@@ -130,8 +130,7 @@ void SinaSharePostController::sharingRequestDidFailWithError(SharingRequest *req
         setRightButtonEnabled(isPostingAllowed(int(text().size())));
     }
     handleError(error);
-    static const QList<int> kTokenGone{ 21315, 21327, 21332 };
-    if (error.domain == kSinaErrorDomain && kTokenGone.contains(error.code))
+    if (isSinaTokenGone(error))
         popScreen();
     VELEventLogger::event(kPage, QStringLiteral("SinaWeiboFail"));
 }

@@ -88,6 +88,12 @@ void EVBaseViewController::showSuccessWithStatus(const QString &text)
     setOverlay(OverlayState::Success, text);
 }
 
+bool EVBaseViewController::isSinaTokenGone(const VELError &error)
+{
+    return error.domain == kSinaErrorDomain
+            && (error.code == 21315 || error.code == 21327 || error.code == 21332);
+}
+
 void EVBaseViewController::handleError(const std::optional<VELError> &error)
 {
     if (!error)
@@ -122,7 +128,7 @@ void EVBaseViewController::handleError(const std::optional<VELError> &error)
         default: message = "lsOAuthError";
         }
     } else if (domain == kSinaErrorDomain) {
-        if (code == 21315 || code == 21327 || code == 21332) {
+        if (isSinaTokenGone(*error)) {
             invalidateSinaCredential();
             message = "lsSinaweiboKeyExpired";
         }

@@ -105,6 +105,8 @@ public:
     static void showLoginControllerBackToHotWhenDismiss(bool backToHot);
     // Forgets the stored Sina Weibo credential (Sina says it is no longer valid, or a logout).
     static void invalidateSinaCredential();
+    // Weibo says the token is expired or invalid: the bound account is gone.
+    static bool isSinaTokenGone(const VELError &error);
     // Binds a Sina Weibo account: the Weibo application's sign-on when the desktop has one (its
     // answer goes to the delegate), else Weibo's page pushed over this screen without the tab bar
     // (it announces a bound account by notification). Unavailable shows "lsUnauthentified".

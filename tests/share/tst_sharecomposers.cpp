@@ -92,6 +92,7 @@ private slots:
     void counter();
     void microblogBody();
     void microblogShareWithTwoFriends();
+    void failedMicroblogPostKeepsTheComposer_data();
     void failedMicroblogPostKeepsTheComposer();
     void sinaContent_data();
     void sinaContent();
@@ -271,12 +272,19 @@ void tst_ShareComposers::microblogShareWithTwoFriends()
     QCOMPARE(lastLabel(), QStringLiteral("VelariSuccess"));
 }
 
+void tst_ShareComposers::failedMicroblogPostKeepsTheComposer_data()
+{
+    QTest::addColumn<TestResponse>("reply");
+    QTest::newRow("server error") << TestResponse::json(R"({"code":1000,"msg":"internal"})", 500);
+    QTest::newRow("201 without a status") << TestResponse::text("<html>created</html>", 201);
+}
+
 void tst_ShareComposers::failedMicroblogPostKeepsTheComposer()
 {
+    QFETCH(TestResponse, reply);
     TestServer failing;
     QVERIFY(failing.listen());
-    failing.route("POST", "/brio/statuses/",
-                  TestResponse::json(R"({"code":1000,"msg":"internal"})", 500));
+    failing.route("POST", "/brio/statuses/", reply);
     pointServiceAt(failing.url(QString()).toString());
     auto *composer = open<SharePostController>(fixtureEvent());
     composer->textEdited(QStringLiteral("周六见"));
