@@ -1,6 +1,7 @@
 #include "MapController.h"
 
 #include "LocalizedCurrentLocation.h"
+#include "VELLocationUtil.h"
 
 #include "platform/LocalizedStrings.h"
 #include "platform/SystemHandoff.h"
@@ -44,12 +45,27 @@ void MapController::viewDidLoad()
 
 void MapController::viewDidAppear()
 {
-    if (m_mapView && !m_mapView->placeMarksArray().isEmpty()) {
-        m_mapView->setRegion(
-                { m_mapView->placeMarksArray().first().coordinate, { kShownSpan, kShownSpan } });
-        m_mapView->adjustByCenter(0);
-    }
     m_hasLoadedUserLocation = false;
+    if (!m_mapView || m_mapView->placeMarksArray().isEmpty())
+        return;
+    m_mapView->setRegion(
+            { m_mapView->placeMarksArray().first().coordinate, { kShownSpan, kShownSpan } });
+    m_mapView->adjustByCenter(0);
+    // The user's dot follows the location utility's fixes while the map shows, starting from the
+    // last one known.
+    VELLocationUtil &location = VELLocationUtil::sharedInstance();
+    if (!m_following) {
+        m_following = connect(&location, &VELLocationUtil::fixArrived, this,
+                              [this](const VELLocationFix &fix) {
+                                  if (m_mapView && isViewVisible())
+                                      m_mapView->updateUserLocation({ fix.latitude, fix.longitude },
+                                                                    fix.horizontalAccuracy);
+                              });
+    }
+    if (const auto known = location.bestEffortAtLocation())
+        m_mapView->updateUserLocation({ known->latitude, known->longitude },
+                                      known->horizontalAccuracy);
+    location.startUpdatingLocation();
 }
 
 void MapController::mapViewDidUpdateUserLocation(VELMapView *map, const GeoCoordinate &where)

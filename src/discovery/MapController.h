@@ -52,5 +52,6 @@ protected:
 private:
     VELMapView *m_mapView = nullptr;
     bool m_hasLoadedUserLocation = false;
+    QMetaObject::Connection m_following;
     QPointer<VELAlert> m_directionsSheet;
 };

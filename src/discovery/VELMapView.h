@@ -38,6 +38,13 @@ class VELMapView : public QObject
     Q_PROPERTY(double userLatitude READ userLatitude NOTIFY userLocationChanged)
     Q_PROPERTY(double userLongitude READ userLongitude NOTIFY userLocationChanged)
     Q_PROPERTY(double userAccuracy READ userAccuracy NOTIFY userLocationChanged)
+    // Drawing: the whole zoom shown, the tiles that cover the viewport, the places on screen.
+    Q_PROPERTY(int zoom READ zoom NOTIFY viewChanged)
+    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY viewChanged)
+    Q_PROPERTY(QVariantList markerPoints READ markerPoints NOTIFY viewChanged)
+    Q_PROPERTY(QPointF userPoint READ userPoint NOTIFY viewChanged)
+    Q_PROPERTY(double userAccuracyPixels READ userAccuracyPixels NOTIFY viewChanged)
+    Q_PROPERTY(QString attribution READ attribution CONSTANT)
 
 public:
     explicit VELMapView(QObject *parent = nullptr);
@@ -75,14 +82,30 @@ public:
     // The location utility's news: where the user is, within how many metres.
     void updateUserLocation(const GeoCoordinate &coordinate, double accuracy);
 
-    // The region the view settled on after the user dragged or zoomed it.
-    Q_INVOKABLE void regionChangedByUser(double latitude, double longitude, double latitudeDelta,
-                                         double longitudeDelta);
+    static constexpr int kMinimumZoom = 2;
+    static constexpr int kMaximumZoom = 18;
+    // The view's size in points; the zoom follows the region's span from then on.
+    Q_INVOKABLE void setViewport(double width, double height);
+    int zoom() const { return m_zoom; }
+    // {source, x, y} of each tile over the viewport and a tile around it.
+    QVariantList tiles() const;
+    // Each marker's point in the viewport.
+    QVariantList markerPoints() const;
+    QPointF userPoint() const;
+    double userAccuracyPixels() const;
+    QString attribution() const;
+    QPointF pointOf(const GeoCoordinate &coordinate) const;
+    GeoCoordinate coordinateAt(const QPointF &point) const;
+    // The user's hand: the map follows a drag, and zooms one step about a point.
+    Q_INVOKABLE void pan(double dx, double dy);
+    Q_INVOKABLE void zoomIn(double x, double y);
+    Q_INVOKABLE void zoomOut(double x, double y);
 
 signals:
     void regionChanged();
     void placeMarksChanged();
     void userLocationChanged();
+    void viewChanged();
 
 private:
     VELMapViewDelegate *m_delegate = nullptr;
@@ -92,4 +115,9 @@ private:
     bool m_regionAnimated = false;
     std::optional<GeoCoordinate> m_userLocation;
     double m_userAccuracy = 0;
+    QSizeF m_viewport;
+    int m_zoom = 14;
+
+    void zoomAbout(int zoom, const QPointF &anchor);
+    void viewMoved();
 };
