@@ -114,7 +114,8 @@ Rectangle {
             id: drag
             target: null
             property point last
-            onActiveChanged: last = centroid.position
+            // From where the finger went down: the drag threshold's points move the map too.
+            onActiveChanged: last = centroid.pressPosition
             onCentroidChanged: {
                 if (!active)
                     return

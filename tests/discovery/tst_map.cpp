@@ -11,7 +11,7 @@
 
 namespace {
 
-VELEventPtr event(const QString &geo, const QString &locId = QStringLiteral("108288"))
+VELEventPtr mappedEvent(const QString &geo, const QString &locId = QStringLiteral("108288"))
 {
     return VELEvent::objectWithDictionary(QJsonObject{ { "id", "5" },
                                                        { "title", "夜场" },
@@ -89,7 +89,7 @@ void tst_Map::noCoordinatesNoMap_data()
 void tst_Map::noCoordinatesNoMap()
 {
     QFETCH(QString, geo);
-    MapController *screen = open(event(geo));
+    MapController *screen = open(mappedEvent(geo));
     QVERIFY(!screen->mapView());
     QCOMPARE(screen->title(), LocalizedStrings::text("lsEventMap"));
     // The directions still work.
@@ -99,7 +99,7 @@ void tst_Map::noCoordinatesNoMap()
 
 void tst_Map::everyShowingStartsOnTheEvent()
 {
-    MapController *screen = open(event("39.9 116.4"));
+    MapController *screen = open(mappedEvent("39.9 116.4"));
     VELMapView *map = screen->mapView();
     QVERIFY(map);
     QCOMPARE(map->placeMarksArray().size(), 1);
@@ -120,7 +120,7 @@ void tst_Map::framesEventAndUserOncePerShowingInTheCity()
 {
     AppContext::sharedInstance().setCurrentCity(
             VELLoc::objectWithDictionary(QJsonObject{ { "id", "108288" }, { "name", "北京" } }));
-    MapController *screen = open(event("39.9 116.4"));
+    MapController *screen = open(mappedEvent("39.9 116.4"));
     VELMapView *map = screen->mapView();
     map->updateUserLocation({ 39.904, 116.41 }, 30);
     QVERIFY(screen->hasLoadedUserLocation());
@@ -144,7 +144,7 @@ void tst_Map::anotherCityKeepsTheEventSpan()
 {
     AppContext::sharedInstance().setCurrentCity(
             VELLoc::objectWithDictionary(QJsonObject{ { "id", "108296" }, { "name", "上海" } }));
-    MapController *screen = open(event("39.9 116.4"));
+    MapController *screen = open(mappedEvent("39.9 116.4"));
     screen->mapView()->updateUserLocation({ 31.23, 121.47 }, 30);
     QVERIFY(!screen->hasLoadedUserLocation());
     QCOMPARE(screen->mapView()->latitudeDelta(), MapController::kShownSpan);

@@ -97,7 +97,12 @@ void tst_MapView::dragAndWheelKeepTheMarkerOnTheEvent()
     for (int step = 1; step <= 8; ++step)
         QTest::mouseMove(m_window.window(), start + QPoint(-10 * step, -5 * step), 10);
     QTest::mouseRelease(m_window.window(), Qt::LeftButton, {}, start + QPoint(-80, -40));
-    QTRY_VERIFY((marker->position() - (before + QPointF(-80, -40))).manhattanLength() < 20);
+    QTRY_VERIFY2((marker->position() - (before + QPointF(-80, -40))).manhattanLength() < 4,
+                 qPrintable(QStringLiteral("%1,%2 from %3,%4")
+                                    .arg(marker->x())
+                                    .arg(marker->y())
+                                    .arg(before.x())
+                                    .arg(before.y())));
     QVERIFY(markerOnPlace());
 
     // The wheel, one notch up over the middle.
