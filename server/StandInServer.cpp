@@ -20,6 +20,7 @@
 #include "StatisticsEndpoints.h"
 #include "StatusEndpoints.h"
 #include "TencentEndpoints.h"
+#include "TileEndpoints.h"
 #include "TokenEndpoint.h"
 #include "TokenStore.h"
 
@@ -37,7 +38,8 @@ struct StandInServer::Parts
           authenticator(database, tokens), router(authenticator),
           tokenEndpoint(database, tokens, authenticator), accounts(database), events(database),
           locs(database), people(database, options.passTypeIdentifier, signer),
-          pictures(database, directory), photos(database, pictures), statuses(database),
+          pictures(database, directory), tiles(database, directory), photos(database, pictures),
+          statuses(database),
           statistics(database, { options.statisticsAvailable, options.statisticsDelayMs }),
           ads(database),
           sina(database, { options.sinaClientId, options.sinaSecret, options.sinaTokenLifetime }),
@@ -58,6 +60,7 @@ struct StandInServer::Parts
     LocEndpoints locs;
     PeopleEndpoints people;
     PictureEndpoints pictures;
+    TileEndpoints tiles;
     PhotoEndpoints photos;
     StatusEndpoints statuses;
     StatisticsEndpoints statistics;
@@ -131,6 +134,7 @@ bool StandInServer::start(const Options &options, QString *error)
     parts.people.addRoutes(parts.router);
     parts.statuses.addRoutes(parts.router);
     parts.pictures.addRoutes(parts.router);
+    parts.tiles.addRoutes(parts.router);
     parts.ads.addRoutes(parts.router);
     parts.statistics.addRoutes(parts.router);
     parts.sina.addRoutes(parts.router);

@@ -18,6 +18,7 @@
 #include "discovery/EventBrowseController.h"
 #include "discovery/EventSearchController.h"
 #include "discovery/HotEventsController.h"
+#include "discovery/MapController.h"
 #include "discovery/VELLocationUtil.h"
 #include "event/EventController.h"
 #include "event/MyEventsController.h"
@@ -160,6 +161,7 @@ void AppDelegate::registerScreens()
     factory.registerScreen(QStringLiteral("eventSearchController"),
                            [] { return new EventSearchController; });
     factory.registerScreen(QStringLiteral("eventController"), [] { return new EventController; });
+    factory.registerScreen(QStringLiteral("mapController"), [] { return new MapController; });
     factory.registerScreen(QStringLiteral("myEventsController"),
                            [] { return new MyEventsController; });
     factory.registerScreen(QStringLiteral("ticketController"), [] { return new TicketController; });

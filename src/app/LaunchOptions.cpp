@@ -24,12 +24,15 @@ LaunchOptions::LaunchOptions()
              QStringLiteral("JSON")),
       m_positionTrack(QStringLiteral("position-track"),
                       QStringLiteral("Replay this NMEA track as the device position."),
-                      QStringLiteral("FILE"))
+                      QStringLiteral("FILE")),
+      m_mapTiles(QStringLiteral("map-tiles"),
+                 QStringLiteral("The maps' tile server, as a URL template with {z}, {x} and {y}."),
+                 QStringLiteral("URL-TEMPLATE"))
 {
     m_parser.setApplicationDescription(QStringLiteral("Velari city events."));
     m_parser.addHelpOption();
     m_parser.addOptions({ m_selfTest, m_screenshot, m_service, m_serviceTls, m_serviceCa, m_passCa,
-                          m_push, m_positionTrack });
+                          m_push, m_positionTrack, m_mapTiles });
     m_parser.addPositionalArgument(QStringLiteral("url"),
                                    QStringLiteral("A URL handed to the application."),
                                    QStringLiteral("[url]"));

@@ -174,6 +174,21 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                  if (auto *event = qobject_cast<EventController *>(hotTab->topController()))
                      event->buttonBarView()->calendarView()->display();
              } });
+    // The first hot event's map, its tiles from the map's server.
+    screens.append({ QStringLiteral("map"), [tabs] {
+                        NavigationController *hotTab = tabs->viewControllers().first();
+                        hotTab->popToRoot(false);
+                        auto *hot = qobject_cast<HotEventsController *>(hotTab->rootController());
+                        const QList<VELEventPtr> events
+                                = hot ? hot->dataSource()->dataArray() : QList<VELEventPtr>();
+                        if (events.isEmpty())
+                            return;
+                        EVBaseViewController *screen
+                                = EVControllerFactory::sharedInstance().mapControllerWithEvent(
+                                        events.first());
+                        screen->setHidesBottomBarWhenPushed(true);
+                        hotTab->push(screen, false);
+                    } });
     screens.append({ QStringLiteral("login"), [tabs] {
                         tabs->viewControllers().first()->popToRoot(false);
                         LoginController::showModal(tabs, QString(), false)
@@ -475,6 +490,8 @@ void ScreenTour::showEveryView(AppDelegate *delegate)
     tabs->viewControllers().first()->push(new FeedbackController, false);
     tabs->viewControllers().first()->push(new AboutController, false);
     tabs->viewControllers().first()->push(new AuthenController, false);
+    tabs->viewControllers().first()->push(
+            EVControllerFactory::sharedInstance().mapControllerWithEvent(sampleEvent()), false);
     EVControllerFactory &factory = EVControllerFactory::sharedInstance();
     for (EVBaseViewController *screen :
          { factory.sharePostControllerWithEvent(sampleEvent()),

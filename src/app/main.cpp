@@ -11,6 +11,7 @@
 #include "platform/SingleInstance.h"
 #include "shell/ViewEngine.h"
 #include "shell/WebEngineSetup.h"
+#include "storage/MapTiles.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -59,6 +60,8 @@ int main(int argc, char *argv[])
     if (options.hasService())
         VELHosts::setOverride(options.serviceUrl(), options.serviceTlsUrl(), options.serviceCa());
     PassPackage::setTrustedCertificatePath(options.passCa());
+    if (!options.mapTiles().isEmpty())
+        MapTiles::sharedInstance().setUrlTemplate(options.mapTiles());
 
     AppDelegate delegate({ QStringLiteral(VELARI_API_CLIENT_ID),
                            QStringLiteral(VELARI_API_CLIENT_SECRET),

@@ -161,6 +161,8 @@ void VELLocationUtil::didUpdateToLocation(const VELLocationFix &fix)
             m_delegate->locationUpdate(fix);
     }
     m_measurements.append(fix);
+    if (fix.horizontalAccuracy >= 0)
+        emit fixArrived(fix);
     if (!fix.timestamp.isValid() || fix.timestamp.secsTo(Clock::now()) > kFreshSeconds)
         return;
     if (fix.horizontalAccuracy < 0)

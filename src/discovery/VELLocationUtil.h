@@ -81,6 +81,12 @@ public:
     static void startedReverseGeocoderWithLatitude(double latitude, double longitude);
 
     std::optional<VELLocationFix> bestEffortAtLocation() const { return m_bestEffort; }
+
+signals:
+    // Every valid fix the source reports (a map follows the user with it).
+    void fixArrived(const VELLocationFix &fix);
+
+public:
     QList<VELLocationFix> locationMeasurements() const { return m_measurements; }
     bool isFirstLoaded() const { return m_isFirstLoaded; }
     bool isFirstError() const { return m_isFirstError; }

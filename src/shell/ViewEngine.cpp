@@ -4,6 +4,8 @@
 #include "QrCodeImageProvider.h"
 #include "SkinImageProvider.h"
 
+#include "storage/MapTileImageProvider.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QQmlApplicationEngine>
@@ -19,6 +21,7 @@ void ViewEngine::prepare(QQmlEngine &engine)
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QStringLiteral("skin"), new SkinImageProvider);
     engine.addImageProvider(QStringLiteral("qrcode"), new QrCodeImageProvider);
+    engine.addImageProvider(QStringLiteral("maptile"), new MapTileImageProvider);
 }
 
 namespace {

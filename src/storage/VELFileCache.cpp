@@ -70,9 +70,18 @@ QString VELFileCache::fileStrFromFilename(const QString &name)
     return text;
 }
 
+QString VELFileCache::mapTilesPath()
+{
+    return ApplicationHome::cachesPath() + QStringLiteral("/MapTiles/");
+}
+
 QString VELFileCache::imagePath(const QString &url)
 {
-    const QString directory = imageFilesPath();
+    return imagePathIn(imageFilesPath(), url);
+}
+
+QString VELFileCache::imagePathIn(const QString &directory, const QString &url)
+{
     if (!QFileInfo::exists(directory))
         ApplicationHome::makeOwnerOnlyDirectory(directory);
     // Named by a hash of the whole text: two URLs that differ anywhere, the query included, are

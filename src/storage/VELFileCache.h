@@ -22,6 +22,9 @@ public:
     // Where the picture at the URL is kept: a name made from a hash of the URL's whole text, in
     // the picture directory (made if missing). Thread-safe.
     static QString imagePath(const QString &url);
+    // The same naming in another picture directory (made if missing; ends with "/").
+    static QString imagePathIn(const QString &directory, const QString &url);
+    static QString mapTilesPath();
     static bool fileExist(const QString &url);
 
     static bool saveHotEventsFileStr(const QString &text);

@@ -22,8 +22,12 @@ VELImageCache &VELImageCache::sharedInstance()
     return SharedInstance<VELImageCache>::get();
 }
 
-VELImageCache::VELImageCache()
-    : m_memory(kMemoryBudget), m_alive(std::make_shared<VELImageCache *>(this))
+VELImageCache::VELImageCache() : VELImageCache(kMemoryBudget, VELImageDiskCache::kDefaultLimit, {})
+{ }
+
+VELImageCache::VELImageCache(qsizetype memoryKilobytes, qint64 diskLimit, const QString &directory)
+    : m_memory(memoryKilobytes), m_disk(diskLimit, directory),
+      m_alive(std::make_shared<VELImageCache *>(this))
 {
     // What an earlier run with a larger limit, or one that ended mid-write, left behind.
     m_pool.start([disk = &m_disk] { disk->trim(); });

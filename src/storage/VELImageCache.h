@@ -23,6 +23,8 @@ public:
 
     static VELImageCache &sharedInstance();
     VELImageCache();
+    // A cache of its own: memory budget in kilobytes, disk limit in bytes, its directory.
+    VELImageCache(qsizetype memoryKilobytes, qint64 diskLimit, const QString &directory);
     ~VELImageCache();
 
     // The picture if memory holds it, else a null image. Never touches the disk.

@@ -10,16 +10,27 @@
 
 namespace {
 
-QFileInfoList filesOldestFirst()
+QString orPictures(const QString &directory)
 {
-    return QDir(VELFileCache::imageFilesPath())
-            .entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                           QDir::Time | QDir::Reversed);
+    return directory.isEmpty() ? VELFileCache::imageFilesPath() : directory;
+}
+
+QFileInfoList filesOldestFirst(const QString &directory)
+{
+    return QDir(directory).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                                         QDir::Time | QDir::Reversed);
 }
 
 } // namespace
 
-VELImageDiskCache::VELImageDiskCache(qint64 limit) : m_limit(limit) { }
+VELImageDiskCache::VELImageDiskCache(qint64 limit, const QString &directory)
+    : m_directory(orPictures(directory)), m_limit(limit)
+{ }
+
+QString VELImageDiskCache::path(const QString &url) const
+{
+    return VELFileCache::imagePathIn(m_directory, url);
+}
 
 qint64 VELImageDiskCache::limit() const
 {
@@ -36,7 +47,7 @@ void VELImageDiskCache::setLimit(qint64 bytes)
 
 QByteArray VELImageDiskCache::read(const QString &url)
 {
-    QFile file(VELFileCache::imagePath(url));
+    QFile file(path(url));
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaximumFileSize)
         return {};
     QByteArray bytes = file.readAll();
@@ -48,16 +59,16 @@ QByteArray VELImageDiskCache::read(const QString &url)
 
 void VELImageDiskCache::touch(const QString &url)
 {
-    QFile file(VELFileCache::imagePath(url));
+    QFile file(path(url));
     if (file.open(QIODevice::ReadOnly))
         file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
 }
 
 bool VELImageDiskCache::write(const QString &url, const QByteArray &bytes)
 {
-    const QString path = VELFileCache::imagePath(url);
-    const qint64 replaced = QFileInfo(path).size();
-    QSaveFile file(path);
+    const QString target = path(url);
+    const qint64 replaced = QFileInfo(target).size();
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return false;
     QMutexLocker locker(&m_mutex);
@@ -76,7 +87,7 @@ void VELImageDiskCache::trim()
 
 void VELImageDiskCache::trimLocked()
 {
-    const QFileInfoList files = filesOldestFirst();
+    const QFileInfoList files = filesOldestFirst(m_directory);
     qint64 used = 0;
     for (const QFileInfo &file : files)
         used += file.size();
@@ -89,10 +100,10 @@ void VELImageDiskCache::trimLocked()
     m_used = used;
 }
 
-qint64 VELImageDiskCache::usedBytes()
+qint64 VELImageDiskCache::usedBytes(const QString &directory)
 {
     qint64 used = 0;
-    for (const QFileInfo &file : filesOldestFirst())
+    for (const QFileInfo &file : filesOldestFirst(orPictures(directory)))
         used += file.size();
     return used;
 }

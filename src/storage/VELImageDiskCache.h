@@ -15,7 +15,8 @@ public:
     // No file larger than this is read back.
     static constexpr qint64 kMaximumFileSize = 10 * 1024 * 1024;
 
-    explicit VELImageDiskCache(qint64 limit = kDefaultLimit);
+    // In the picture directory, or in another one.
+    explicit VELImageDiskCache(qint64 limit = kDefaultLimit, const QString &directory = {});
 
     qint64 limit() const;
     // A lower limit takes effect at once.
@@ -29,12 +30,15 @@ public:
     bool write(const QString &url, const QByteArray &bytes);
     // Removes the least recently used files until the rest fit under the limit.
     void trim();
-    // The bytes all files take now (scans the directory).
-    static qint64 usedBytes();
+    // The bytes all files of the picture directory (or of another) take now (scans it).
+    static qint64 usedBytes(const QString &directory = {});
 
 private:
     void trimLocked();
 
+    QString path(const QString &url) const;
+
+    const QString m_directory;
     mutable QMutex m_mutex;
     qint64 m_limit;
     qint64 m_used = -1; // the directory's total as last counted and since added to; -1 unknown

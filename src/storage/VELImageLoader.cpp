@@ -19,6 +19,15 @@ VELImageLoader &VELImageLoader::sharedInstance()
 
 VELImageLoader::VELImageLoader() : m_alive(std::make_shared<VELImageLoader *>(this)) { }
 
+VELImageLoader::VELImageLoader(VELImageCache &cache, bool direct)
+    : m_cache(&cache), m_direct(direct), m_alive(std::make_shared<VELImageLoader *>(this))
+{ }
+
+VELImageCache &VELImageLoader::cache() const
+{
+    return m_cache ? *m_cache : VELImageCache::sharedInstance();
+}
+
 void VELImageLoader::load(const QString &url, Completion completion)
 {
     if (m_refused.contains(url)) {
@@ -32,16 +41,15 @@ void VELImageLoader::load(const QString &url, Completion completion)
     }
     m_waiting[url].push_back(std::move(completion));
     std::weak_ptr<VELImageLoader *> alive = m_alive;
-    VELImageCache::sharedInstance().imageFromDisk(
-            url, [alive, url](const VELImageDecoder::Result &result) {
-                const auto loader = alive.lock();
-                if (!loader)
-                    return;
-                if (result.outcome == VELImageDecoder::Outcome::Decoded)
-                    (*loader)->finish(url, result.image, Source::Disk);
-                else
-                    (*loader)->fetch(url);
-            });
+    cache().imageFromDisk(url, [alive, url](const VELImageDecoder::Result &result) {
+        const auto loader = alive.lock();
+        if (!loader)
+            return;
+        if (result.outcome == VELImageDecoder::Outcome::Decoded)
+            (*loader)->finish(url, result.image, Source::Disk);
+        else
+            (*loader)->fetch(url);
+    });
 }
 
 void VELImageLoader::fetch(const QString &url)
@@ -52,7 +60,10 @@ void VELImageLoader::fetch(const QString &url)
             (*loader)->arrived(url, reply);
     });
     request->setMaximumResponseSize(kMaximumPictureBytes);
-    VELService::sharedInstance().addRequest(request);
+    if (m_direct)
+        request->startAsynchronous();
+    else
+        VELService::sharedInstance().addRequest(request);
 }
 
 void VELImageLoader::arrived(const QString &url, VELHttpRequest &reply)
@@ -70,15 +81,14 @@ void VELImageLoader::arrived(const QString &url, VELHttpRequest &reply)
     const QByteArray bytes = reply.responseData();
     const bool whole = reply.responseHeader("Content-Length").toLongLong() == bytes.size();
     std::weak_ptr<VELImageLoader *> alive = m_alive;
-    VELImageCache::sharedInstance().decode(
-            url, bytes, whole, [alive, url](const VELImageDecoder::Result &result) {
-                const auto loader = alive.lock();
-                if (!loader)
-                    return;
-                if (result.outcome == VELImageDecoder::Outcome::TooLarge)
-                    (*loader)->refuse(url);
-                (*loader)->finish(url, result.image, Source::Network);
-            });
+    cache().decode(url, bytes, whole, [alive, url](const VELImageDecoder::Result &result) {
+        const auto loader = alive.lock();
+        if (!loader)
+            return;
+        if (result.outcome == VELImageDecoder::Outcome::TooLarge)
+            (*loader)->refuse(url);
+        (*loader)->finish(url, result.image, Source::Network);
+    });
 }
 
 void VELImageLoader::refuse(const QString &url)

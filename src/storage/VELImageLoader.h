@@ -10,6 +10,7 @@
 #include <vector>
 
 class VELHttpRequest;
+class VELImageCache;
 
 // Finds pictures: first in the disk cache (read and decoded on a worker thread), else through
 // the API service's queue (signed, at most four at once with every other request). A download
@@ -29,6 +30,9 @@ public:
 
     static VELImageLoader &sharedInstance();
     VELImageLoader();
+    // Over a cache of its own; `direct`: fetched as they are, never through the API service
+    // (pictures of other servers must not carry our signature).
+    VELImageLoader(VELImageCache &cache, bool direct);
 
     // The completion gets the decoded picture, or a null image when none arrived, and where the
     // answer came from.
@@ -41,6 +45,10 @@ private:
     void refuse(const QString &url);
     void finish(const QString &url, const QImage &image, Source source);
 
+    VELImageCache &cache() const;
+
+    VELImageCache *m_cache = nullptr; // none: the shared picture cache, as it is at each use
+    const bool m_direct = false;
     QHash<QString, std::vector<Completion>> m_waiting;
     QSet<QString> m_refused;
     // Callbacks check it: a loader dropped meanwhile gets nothing.

@@ -101,6 +101,7 @@ private slots:
     void photosUploadedByParticipants();
     void ticketsRemindersAndFollowings();
     void requestLogHoldsEveryRequest();
+    void mapTiles();
 
 private:
     // Logs in through the client's password grant; the store then holds the tokens.
@@ -806,6 +807,30 @@ void tst_StandIn::ticketsRemindersAndFollowings()
                      .value("uid")
                      .toString(),
              "xiaoming");
+}
+
+// Tiles of the sample cities: the same picture for the same tile, land and water on it, streets
+// and names when near; anything but a tile's numbers is not found.
+void tst_StandIn::mapTiles()
+{
+    const QString base = m_shared.httpUrl();
+    // Beijing's centre at zoom 13.
+    const StandIn::Page near = StandIn::browse(QUrl(base + "/tiles/13/6744/3104.png"));
+    QCOMPARE(near.status, 200);
+    const QImage tile = QImage::fromData(near.body);
+    QCOMPARE(tile.size(), QSize(256, 256));
+    QSet<QRgb> colours;
+    for (int y = 0; y < 256; y += 4)
+        for (int x = 0; x < 256; x += 4)
+            colours.insert(tile.pixel(x, y));
+    QVERIFY2(colours.size() > 4, qPrintable(QString::number(colours.size())));
+    QCOMPARE(StandIn::browse(QUrl(base + "/tiles/13/6744/3104.png")).body, near.body);
+    // A view of the whole world has land and water too.
+    QCOMPARE(QImage::fromData(StandIn::browse(QUrl(base + "/tiles/0/0/0.png")).body).size(),
+             QSize(256, 256));
+    for (const char *path : { "/tiles/2/4/0.png", "/tiles/19/0/0.png", "/tiles/3/1/x.png",
+                              "/tiles/3/1/1.jpg", "/tiles/..%2F..%2F/1/1.png" })
+        QVERIFY2(StandIn::browse(QUrl(base + path)).status == 404, path);
 }
 
 QTEST_MAIN(tst_StandIn)

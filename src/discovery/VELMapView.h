@@ -1,0 +1,123 @@
+#pragma once
+
+#include "PlaceMark.h"
+
+#include <QList>
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class VELMapView;
+
+// Hears where the user is, as the map learns it.
+class VELMapViewDelegate
+{
+public:
+    virtual ~VELMapViewDelegate() = default;
+    virtual void mapViewDidUpdateUserLocation(VELMapView *, const GeoCoordinate &) { }
+};
+
+// A map's state: the region it shows, its markers and the selected one (its callout shows), and
+// the user's position with its accuracy. The QML map draws it and reports the user's moves back.
+class VELMapView : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Maps are made by their screens")
+    Q_PROPERTY(double centerLatitude READ centerLatitude NOTIFY regionChanged)
+    Q_PROPERTY(double centerLongitude READ centerLongitude NOTIFY regionChanged)
+    Q_PROPERTY(double latitudeDelta READ latitudeDelta NOTIFY regionChanged)
+    Q_PROPERTY(double longitudeDelta READ longitudeDelta NOTIFY regionChanged)
+    Q_PROPERTY(bool regionAnimated READ isRegionAnimated NOTIFY regionChanged)
+    Q_PROPERTY(QVariantList placeMarks READ placeMarks NOTIFY placeMarksChanged)
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY placeMarksChanged)
+    Q_PROPERTY(bool showsUserLocation READ showsUserLocation CONSTANT)
+    Q_PROPERTY(bool hasUserLocation READ hasUserLocation NOTIFY userLocationChanged)
+    Q_PROPERTY(double userLatitude READ userLatitude NOTIFY userLocationChanged)
+    Q_PROPERTY(double userLongitude READ userLongitude NOTIFY userLocationChanged)
+    Q_PROPERTY(double userAccuracy READ userAccuracy NOTIFY userLocationChanged)
+    // Drawing: the whole zoom shown, the tiles that cover the viewport, the places on screen.
+    Q_PROPERTY(int zoom READ zoom NOTIFY viewChanged)
+    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY viewChanged)
+    Q_PROPERTY(QVariantList markerPoints READ markerPoints NOTIFY viewChanged)
+    Q_PROPERTY(QPointF userPoint READ userPoint NOTIFY viewChanged)
+    Q_PROPERTY(double userAccuracyPixels READ userAccuracyPixels NOTIFY viewChanged)
+    Q_PROPERTY(QString attribution READ attribution CONSTANT)
+
+public:
+    explicit VELMapView(QObject *parent = nullptr);
+
+    void setDelegate(VELMapViewDelegate *delegate) { m_delegate = delegate; }
+
+    QList<PlaceMark> placeMarksArray() const { return m_placeMarks; }
+    // In place of the markers shown; none selected.
+    void setPlaceMarksArray(const QList<PlaceMark> &marks);
+    // {latitude, longitude, name, address} of each marker, for the view.
+    QVariantList placeMarks() const;
+    int selectedIndex() const { return m_selected; }
+    Q_INVOKABLE void selectPlaceMark(int index);
+
+    GeoRegion region() const { return m_region; }
+    void setRegion(const GeoRegion &region, bool animated = false);
+    bool isRegionAnimated() const { return m_regionAnimated; }
+    double centerLatitude() const { return m_region.center.latitude; }
+    double centerLongitude() const { return m_region.center.longitude; }
+    double latitudeDelta() const { return m_region.span.latitudeDelta; }
+    double longitudeDelta() const { return m_region.span.longitudeDelta; }
+
+    // Centred on the marker, animated, the marker selected.
+    void adjustByCenter(int index);
+    // Centred on the marker with room for the other place on every side (a span over 2 degrees
+    // reads 2), animated, the marker selected.
+    void adjustByCenter(int index, const GeoCoordinate &include);
+    static GeoSpan spanIncluding(const GeoCoordinate &center, const GeoCoordinate &other);
+
+    bool showsUserLocation() const { return true; }
+    bool hasUserLocation() const { return m_userLocation.has_value(); }
+    double userLatitude() const { return m_userLocation ? m_userLocation->latitude : 0; }
+    double userLongitude() const { return m_userLocation ? m_userLocation->longitude : 0; }
+    double userAccuracy() const { return m_userAccuracy; }
+    // The location utility's news: where the user is, within how many metres.
+    void updateUserLocation(const GeoCoordinate &coordinate, double accuracy);
+
+    static constexpr int kMinimumZoom = 2;
+    static constexpr int kMaximumZoom = 18;
+    // The view's size in points; the zoom follows the region's span from then on.
+    Q_INVOKABLE void setViewport(double width, double height);
+    int zoom() const { return m_zoom; }
+    // {source, x, y} of each tile over the viewport and a tile around it.
+    QVariantList tiles() const;
+    // Each marker's point in the viewport.
+    QVariantList markerPoints() const;
+    QPointF userPoint() const;
+    double userAccuracyPixels() const;
+    QString attribution() const;
+    QPointF pointOf(const GeoCoordinate &coordinate) const;
+    GeoCoordinate coordinateAt(const QPointF &point) const;
+    // The user's hand: the map follows a drag, and zooms one step about a point.
+    Q_INVOKABLE void pan(double dx, double dy);
+    Q_INVOKABLE void zoomIn(double x, double y);
+    Q_INVOKABLE void zoomOut(double x, double y);
+
+signals:
+    void regionChanged();
+    void placeMarksChanged();
+    void userLocationChanged();
+    void viewChanged();
+
+private:
+    VELMapViewDelegate *m_delegate = nullptr;
+    QList<PlaceMark> m_placeMarks;
+    int m_selected = -1;
+    GeoRegion m_region{ { 39.9087, 116.3975 }, { 0.05, 0.05 } };
+    bool m_regionAnimated = false;
+    std::optional<GeoCoordinate> m_userLocation;
+    double m_userAccuracy = 0;
+    QSizeF m_viewport;
+    int m_zoom = 14;
+
+    void zoomAbout(int zoom, const QPointF &anchor);
+    void viewMoved();
+};

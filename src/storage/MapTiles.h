@@ -1,0 +1,36 @@
+#pragma once
+
+#include "VELImageCache.h"
+#include "VELImageLoader.h"
+
+#include <QString>
+
+// The map's tiles: the tile server's URL template ("{z}", "{x}", "{y}"), the attribution its
+// tiles must carry, and a cache and loader of their own. By default the service's own tiles;
+// `VELARI_MAP_TILES` (or --map-tiles) names any standard tile server and `VELARI_MAP_ATTRIBUTION`
+// its attribution. Main thread.
+class MapTiles
+{
+public:
+    static constexpr qsizetype kMemoryKilobytes = 24 * 1024;
+    static constexpr qint64 kDiskLimit = 60 * 1024 * 1024;
+
+    static MapTiles &sharedInstance();
+    MapTiles();
+
+    QString urlTemplate() const;
+    // An empty template goes back to the default.
+    void setUrlTemplate(const QString &urlTemplate);
+    QString attribution() const;
+    void setAttribution(const QString &attribution) { m_attribution = attribution; }
+    QString tileUrl(int zoom, int x, int y) const;
+
+    VELImageCache &cache() { return m_cache; }
+    VELImageLoader &loader() { return m_loader; }
+
+private:
+    QString m_urlTemplate;
+    QString m_attribution;
+    VELImageCache m_cache;
+    VELImageLoader m_loader;
+};

@@ -1,0 +1,208 @@
+#include "TestHome.h"
+#include "discovery/MapController.h"
+#include "platform/LocalizedStrings.h"
+#include "shell/EVControllerFactory.h"
+#include "shell/NavigationController.h"
+#include "shell/TabBarController.h"
+#include "storage/AppContext.h"
+#include "theme/VELSkin.h"
+
+#include <QTest>
+
+namespace {
+
+VELEventPtr mappedEvent(const QString &geo, const QString &locId = QStringLiteral("108288"))
+{
+    return VELEvent::objectWithDictionary(QJsonObject{ { "id", "5" },
+                                                       { "title", "夜场" },
+                                                       { "address", "北京 朝阳区" },
+                                                       { "geo", geo },
+                                                       { "loc_id", locId } });
+}
+
+} // namespace
+
+// The event map's rules: when there is a map, how it is framed, and the directions.
+class tst_Map : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void noCoordinatesNoMap_data();
+    void noCoordinatesNoMap();
+    void everyShowingStartsOnTheEvent();
+    void framesEventAndUserOncePerShowingInTheCity();
+    void anotherCityKeepsTheEventSpan();
+    void regionIncludingTheUser_data();
+    void regionIncludingTheUser();
+    void directions_data();
+    void directions();
+
+private:
+    MapController *open(const VELEventPtr &shown);
+
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<TabBarController> m_tabs;
+    VELDefaultSkin m_skin;
+};
+
+void tst_Map::init()
+{
+    m_home = std::make_unique<TestHome>();
+    EVBaseViewController::setSkin(&m_skin);
+    m_tabs = std::make_unique<TabBarController>(
+            QList<TabBarController::Tab>{ { new EVBaseViewController, "A", kImageTabbarHotKey } });
+    EVControllerFactory::sharedInstance().setTabBarController(m_tabs.get());
+}
+
+void tst_Map::cleanup()
+{
+    EVControllerFactory::sharedInstance().setTabBarController(nullptr);
+    m_tabs.reset();
+    m_home.reset();
+    EVBaseViewController::setSkin(nullptr);
+}
+
+MapController *tst_Map::open(const VELEventPtr &shown)
+{
+    auto *screen = new MapController;
+    screen->setContext(
+            { { EVBaseViewController::kContextEventKey, EVBaseViewController::record(shown) } });
+    m_tabs->viewControllers().first()->push(screen, false);
+    screen->loadViewIfNeeded();
+    screen->setViewVisible(true);
+    return screen;
+}
+
+void tst_Map::noCoordinatesNoMap_data()
+{
+    QTest::addColumn<QString>("geo");
+    QTest::newRow("none") << QString();
+    QTest::newRow("latitude 0") << "0 116.4";
+    QTest::newRow("longitude 0") << "39.9 0";
+    QTest::newRow("not numbers") << "north east";
+}
+
+void tst_Map::noCoordinatesNoMap()
+{
+    QFETCH(QString, geo);
+    MapController *screen = open(mappedEvent(geo));
+    QVERIFY(!screen->mapView());
+    QCOMPARE(screen->title(), LocalizedStrings::text("lsEventMap"));
+    // The directions still work.
+    screen->triggerRightButton();
+    QVERIFY(screen->directionsSheet());
+}
+
+void tst_Map::everyShowingStartsOnTheEvent()
+{
+    MapController *screen = open(mappedEvent("39.9 116.4"));
+    VELMapView *map = screen->mapView();
+    QVERIFY(map);
+    QCOMPARE(map->placeMarksArray().size(), 1);
+    QCOMPARE(map->placeMarksArray().first().name, QStringLiteral("夜场"));
+    QCOMPARE(map->placeMarksArray().first().address, QStringLiteral("北京 朝阳区"));
+    QCOMPARE(map->selectedIndex(), 0);
+    QCOMPARE(float(map->centerLatitude()), 39.9f);
+    QCOMPARE(map->latitudeDelta(), MapController::kShownSpan);
+    QCOMPARE(map->longitudeDelta(), MapController::kShownSpan);
+    map->setRegion({ { 10, 10 }, { 5, 5 } });
+    screen->setViewVisible(false);
+    screen->setViewVisible(true);
+    QCOMPARE(float(map->centerLongitude()), 116.4f);
+    QCOMPARE(map->latitudeDelta(), MapController::kShownSpan);
+}
+
+void tst_Map::framesEventAndUserOncePerShowingInTheCity()
+{
+    AppContext::sharedInstance().setCurrentCity(
+            VELLoc::objectWithDictionary(QJsonObject{ { "id", "108288" }, { "name", "北京" } }));
+    MapController *screen = open(mappedEvent("39.9 116.4"));
+    VELMapView *map = screen->mapView();
+    map->updateUserLocation({ 39.904, 116.41 }, 30);
+    QVERIFY(screen->hasLoadedUserLocation());
+    QVERIFY(qAbs(map->latitudeDelta() - 0.008) < 1e-5);
+    QVERIFY(qAbs(map->longitudeDelta() - 0.02) < 1e-5);
+    QCOMPARE(float(map->centerLatitude()), 39.9f);
+    QVERIFY(qAbs(AppContext::sharedInstance().latitude() - 39.904f) < 1e-4);
+    // Later positions move the dot, not the map.
+    map->updateUserLocation({ 39.95, 116.5 }, 30);
+    QVERIFY(qAbs(map->latitudeDelta() - 0.008) < 1e-5);
+    QCOMPARE(map->userLatitude(), 39.95);
+    // The next showing frames them again.
+    screen->setViewVisible(false);
+    screen->setViewVisible(true);
+    QVERIFY(!screen->hasLoadedUserLocation());
+    map->updateUserLocation({ 39.95, 116.5 }, 30);
+    QVERIFY(qAbs(map->latitudeDelta() - 0.1) < 1e-5);
+}
+
+void tst_Map::anotherCityKeepsTheEventSpan()
+{
+    AppContext::sharedInstance().setCurrentCity(
+            VELLoc::objectWithDictionary(QJsonObject{ { "id", "108296" }, { "name", "上海" } }));
+    MapController *screen = open(mappedEvent("39.9 116.4"));
+    screen->mapView()->updateUserLocation({ 31.23, 121.47 }, 30);
+    QVERIFY(!screen->hasLoadedUserLocation());
+    QCOMPARE(screen->mapView()->latitudeDelta(), MapController::kShownSpan);
+    QCOMPARE(screen->mapView()->longitudeDelta(), MapController::kShownSpan);
+}
+
+void tst_Map::regionIncludingTheUser_data()
+{
+    QTest::addColumn<double>("latitudeAway");
+    QTest::addColumn<double>("longitudeAway");
+    QTest::addColumn<double>("latitudeSpan");
+    QTest::addColumn<double>("longitudeSpan");
+    QTest::newRow("near") << 0.004 << 0.01 << 0.008 << 0.02;
+    QTest::newRow("south-west") << -0.004 << -0.01 << 0.008 << 0.02;
+    QTest::newRow("1.5 degrees north") << 1.5 << 0.0 << 2.0 << 0.0;
+    QTest::newRow("exactly 1 degree") << 1.0 << 1.0 << 2.0 << 2.0;
+}
+
+void tst_Map::regionIncludingTheUser()
+{
+    QFETCH(double, latitudeAway);
+    QFETCH(double, longitudeAway);
+    QFETCH(double, latitudeSpan);
+    QFETCH(double, longitudeSpan);
+    const GeoCoordinate center{ 39.9, 116.4 };
+    const GeoSpan span = VELMapView::spanIncluding(
+            center, { center.latitude + latitudeAway, center.longitude + longitudeAway });
+    QVERIFY2(qAbs(span.latitudeDelta - latitudeSpan) < 1e-5,
+             qPrintable(QString::number(span.latitudeDelta)));
+    QVERIFY2(qAbs(span.longitudeDelta - longitudeSpan) < 1e-5,
+             qPrintable(QString::number(span.longitudeDelta)));
+}
+
+void tst_Map::directions_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("5.1.1: web directions from here")
+            << "5.1.1"
+            << "https://maps.google.com/maps?dirflg=r&saddr=%E5%BD%93%E5%89%8D%E4%BD%8D%E7%BD%AE"
+               "&daddr=%E5%8C%97%E4%BA%AC%20%E6%9C%9D%E9%98%B3%E5%8C%BA%20A%26B";
+    QTest::newRow("6.0: the map application")
+            << "6.0"
+            << "https://maps.apple.com/"
+               "maps?daddr=%E5%8C%97%E4%BA%AC%20%E6%9C%9D%E9%98%B3%E5%8C%BA%20A%26B";
+    QTest::newRow("12") << "12"
+                        << "https://maps.apple.com/"
+                           "maps?daddr=%E5%8C%97%E4%BA%AC%20%E6%9C%9D%E9%98%B3%E5%8C%BA%20A%26B";
+}
+
+void tst_Map::directions()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, url);
+    const QUrl made = MapController::directionsUrl(version, "北京 朝阳区 A&B", "当前位置");
+    QCOMPARE(QString::fromLatin1(made.toEncoded()), url);
+    QCOMPARE(MapController::hasMapApplication(version), !version.startsWith(u'5'));
+}
+
+QTEST_MAIN(tst_Map)
+#include "tst_map.moc"
