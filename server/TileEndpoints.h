@@ -18,7 +18,6 @@ class TileEndpoints
 public:
     static constexpr int kTileSize = 256;
     static constexpr int kMaximumZoom = 18;
-    static inline const QString kAttribution = QStringLiteral("© Velari stand-in map");
 
     TileEndpoints(const ServiceDatabase &database, const QString &directory);
     void addRoutes(Router &router);

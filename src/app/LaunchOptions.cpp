@@ -27,12 +27,15 @@ LaunchOptions::LaunchOptions()
                       QStringLiteral("FILE")),
       m_mapTiles(QStringLiteral("map-tiles"),
                  QStringLiteral("The maps' tile server, as a URL template with {z}, {x} and {y}."),
-                 QStringLiteral("URL-TEMPLATE"))
+                 QStringLiteral("URL-TEMPLATE")),
+      m_mapAttribution(QStringLiteral("map-attribution"),
+                       QStringLiteral("The credit the maps' tile server asks its tiles to carry."),
+                       QStringLiteral("TEXT"))
 {
     m_parser.setApplicationDescription(QStringLiteral("Velari city events."));
     m_parser.addHelpOption();
     m_parser.addOptions({ m_selfTest, m_screenshot, m_service, m_serviceTls, m_serviceCa, m_passCa,
-                          m_push, m_positionTrack, m_mapTiles });
+                          m_push, m_positionTrack, m_mapTiles, m_mapAttribution });
     m_parser.addPositionalArgument(QStringLiteral("url"),
                                    QStringLiteral("A URL handed to the application."),
                                    QStringLiteral("[url]"));

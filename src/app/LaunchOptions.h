@@ -30,6 +30,7 @@ public:
     QString positionTrack() const { return m_parser.value(m_positionTrack); }
     // A standard tile server's URL template for the maps ("{z}", "{x}", "{y}"); empty: the default.
     QString mapTiles() const { return m_parser.value(m_mapTiles); }
+    QString mapAttribution() const { return m_parser.value(m_mapAttribution); }
     // The handed-over URL; empty when none. Whatever follows "--" is the URL, even when it starts
     // with a dash: the desktop entry passes it that way, so no URL can pose as an option.
     QString url() const { return m_parser.positionalArguments().value(0); }
@@ -48,4 +49,5 @@ private:
     const QCommandLineOption m_push;
     const QCommandLineOption m_positionTrack;
     const QCommandLineOption m_mapTiles;
+    const QCommandLineOption m_mapAttribution;
 };

@@ -62,6 +62,8 @@ int main(int argc, char *argv[])
     PassPackage::setTrustedCertificatePath(options.passCa());
     if (!options.mapTiles().isEmpty())
         MapTiles::sharedInstance().setUrlTemplate(options.mapTiles());
+    if (!options.mapAttribution().isEmpty())
+        MapTiles::sharedInstance().setAttribution(options.mapAttribution());
 
     AppDelegate delegate({ QStringLiteral(VELARI_API_CLIENT_ID),
                            QStringLiteral(VELARI_API_CLIENT_SECRET),

@@ -16,9 +16,10 @@
 
 namespace {
 
-// The map application's and the web map's hosts.
-const QString kMapApplicationBase = QStringLiteral("https://maps.apple.com");
-const QString kWebMapBase = QStringLiteral("https://maps.google.com");
+// The map application's and the web map's host: a desktop's map application is its browser, and
+// this host answers both forms of directions in any of them.
+const QString kMapApplicationBase = QStringLiteral("https://maps.google.com");
+const QString kWebMapBase = kMapApplicationBase;
 
 } // namespace
 
@@ -90,7 +91,8 @@ QString MapController::systemVersion()
 
 bool MapController::hasMapApplication(const QString &version)
 {
-    return QVersionNumber::fromString(version) >= QVersionNumber(6, 0);
+    // "6" is 6.0: trailing zeros do not count.
+    return QVersionNumber::fromString(version).normalized() >= QVersionNumber(6);
 }
 
 void MapController::askToLaunchGoogleMap()

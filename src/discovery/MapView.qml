@@ -26,86 +26,95 @@ Rectangle {
         }
 
         Rectangle { anchors.fill: parent; color: "#f2efe9" }
-        Repeater {
-            model: view.map ? view.map.tiles : []
-            Image {
-                required property var modelData
-                x: modelData.x; y: modelData.y
-                width: 256; height: 256
-                source: modelData.source
-                asynchronous: true
-                cache: false
-                smooth: false
-                opacity: status === Image.Ready ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: 150 } }
+        // Tiles, the user and the markers on one layer: a pan moves the layer alone.
+        Item {
+            id: layer
+            objectName: "mapLayer"
+            x: view.map ? view.map.layerOffset.x : 0
+            y: view.map ? view.map.layerOffset.y : 0
+            Repeater {
+                model: view.map ? view.map.tileModel : null
+                Image {
+                    required property url tileSource
+                    required property real tileX
+                    required property real tileY
+                    x: tileX; y: tileY
+                    width: 256; height: 256
+                    source: tileSource
+                    asynchronous: true
+                    cache: false
+                    smooth: false
+                    opacity: status === Image.Ready ? 1 : 0
+                    Behavior on opacity { NumberAnimation { duration: 150 } }
+                }
             }
-        }
-        // The user: the accuracy circle and the dot.
-        Rectangle {
-            objectName: "userAccuracy"
-            visible: view.map !== null && view.map.hasUserLocation
-            readonly property real r: view.map ? view.map.userAccuracyPixels : 0
-            x: (view.map ? view.map.userPoint.x : 0) - r
-            y: (view.map ? view.map.userPoint.y : 0) - r
-            width: 2 * r; height: 2 * r; radius: r
-            color: Qt.rgba(0.2, 0.5, 1, 0.15)
-            border.color: Qt.rgba(0.2, 0.5, 1, 0.5)
-        }
-        Rectangle {
-            objectName: "userDot"
-            visible: view.map !== null && view.map.hasUserLocation
-            x: (view.map ? view.map.userPoint.x : 0) - 8
-            y: (view.map ? view.map.userPoint.y : 0) - 8
-            width: 16; height: 16; radius: 8
-            color: "#2f7bf5"
-            border.color: "white"; border.width: 3
-        }
-        Repeater {
-            model: view.map ? view.map.placeMarks : []
-            Item {
-                id: marker
-                required property var modelData
-                required property int index
-                readonly property point at: view.map.markerPoints[index] ?? Qt.point(-1000, -1000)
-                objectName: "marker" + index
-                x: at.x; y: at.y
-                // The pin: its point on the place.
-                Rectangle {
-                    x: -12; y: -34; width: 24; height: 24; radius: 12
-                    color: "#d9534f"; border.color: "white"; border.width: 2
-                    Rectangle { anchors.centerIn: parent; width: 8; height: 8; radius: 4; color: "white" }
-                }
-                Rectangle { x: -1; y: -12; width: 2; height: 12; color: "#d9534f" }
-                MouseArea {
-                    x: -16; y: -38; width: 32; height: 40
-                    onClicked: view.map.selectPlaceMark(marker.index)
-                }
-                Rectangle {
-                    objectName: "callout"
-                    visible: view.map.selectedIndex === marker.index
-                    width: Math.min(260, Math.max(title.implicitWidth, subtitle.implicitWidth) + 20)
-                    height: 48
-                    x: -width / 2; y: -40 - height
-                    radius: 6
-                    color: "white"
-                    border.color: "#cccccc"
-                    Text {
-                        id: title
-                        x: 10; y: 6; width: parent.width - 20
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        text: marker.modelData.name
-                        font: Theme.font("FontNormalBoldKey")
-                        color: Theme.color("ColorGray_34_Key")
+            // The user: the accuracy circle and the dot.
+            Rectangle {
+                objectName: "userAccuracy"
+                visible: view.map !== null && view.map.hasUserLocation
+                readonly property real r: view.map ? view.map.userAccuracyPixels : 0
+                x: (view.map ? view.map.userPoint.x : 0) - r
+                y: (view.map ? view.map.userPoint.y : 0) - r
+                width: 2 * r; height: 2 * r; radius: r
+                color: Qt.rgba(0.2, 0.5, 1, 0.15)
+                border.color: Qt.rgba(0.2, 0.5, 1, 0.5)
+            }
+            Rectangle {
+                objectName: "userDot"
+                visible: view.map !== null && view.map.hasUserLocation
+                x: (view.map ? view.map.userPoint.x : 0) - 8
+                y: (view.map ? view.map.userPoint.y : 0) - 8
+                width: 16; height: 16; radius: 8
+                color: "#2f7bf5"
+                border.color: "white"; border.width: 3
+            }
+            Repeater {
+                model: view.map ? view.map.placeMarks : []
+                Item {
+                    id: marker
+                    required property var modelData
+                    required property int index
+                    readonly property point at: view.map.markerPoints[index] ?? Qt.point(-1e6, -1e6)
+                    objectName: "marker" + index
+                    x: at.x; y: at.y
+                    // The pin: its point on the place.
+                    Rectangle {
+                        x: -12; y: -34; width: 24; height: 24; radius: 12
+                        color: "#d9534f"; border.color: "white"; border.width: 2
+                        Rectangle { anchors.centerIn: parent; width: 8; height: 8; radius: 4; color: "white" }
                     }
-                    Text {
-                        id: subtitle
-                        x: 10; y: 26; width: parent.width - 20
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        text: marker.modelData.address
-                        font: Theme.font("FontSmallKey")
-                        color: Theme.color("ColorGray_170_Key")
+                    Rectangle { x: -1; y: -12; width: 2; height: 12; color: "#d9534f" }
+                    MouseArea {
+                        x: -16; y: -38; width: 32; height: 40
+                        onClicked: view.map.selectPlaceMark(marker.index)
+                    }
+                    Rectangle {
+                        objectName: "callout"
+                        visible: view.map.selectedIndex === marker.index
+                        width: Math.min(260, Math.max(title.implicitWidth, subtitle.implicitWidth) + 20)
+                        height: 48
+                        x: -width / 2; y: -40 - height
+                        radius: 6
+                        color: "white"
+                        border.color: "#cccccc"
+                        Text {
+                            id: title
+                            x: 10; y: 6; width: parent.width - 20
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            text: marker.modelData.name
+                            font: Theme.font("FontNormalBoldKey")
+                            color: Theme.color("ColorGray_34_Key")
+                        }
+                        Text {
+                            id: subtitle
+                            x: 10; y: 26; width: parent.width - 20
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            text: marker.modelData.address
+                            font: Theme.font("FontSmallKey")
+                            color: Theme.color("ColorGray_170_Key")
+                        }
                     }
                 }
             }
@@ -125,12 +134,7 @@ Rectangle {
         }
         WheelHandler {
             target: null
-            onWheel: (event) => {
-                if (event.angleDelta.y > 0)
-                    view.map.zoomIn(point.position.x, point.position.y)
-                else if (event.angleDelta.y < 0)
-                    view.map.zoomOut(point.position.x, point.position.y)
-            }
+            onWheel: (event) => view.map.wheel(event.angleDelta.y, point.position.x, point.position.y)
         }
         PinchHandler {
             target: null

@@ -8,13 +8,22 @@
 
 #include <cmath>
 
-VELMapView::VELMapView(QObject *parent) : QObject(parent) { }
+namespace {
+
+// Tiles from the layer's origin before it moves to the view: the scene graph places items in
+// single precision.
+constexpr int kLayerReach = 64;
+
+} // namespace
+
+VELMapView::VELMapView(QObject *parent) : QObject(parent), m_tileModel(new MapTileModel(this)) { }
 
 void VELMapView::setPlaceMarksArray(const QList<PlaceMark> &marks)
 {
     m_placeMarks = marks;
     m_selected = -1;
     emit placeMarksChanged();
+    emit layerChanged();
 }
 
 QVariantList VELMapView::placeMarks() const
@@ -44,7 +53,7 @@ void VELMapView::setRegion(const GeoRegion &region, bool animated)
     if (!m_viewport.isEmpty())
         m_zoom = WebMercator::zoomForRegion(m_region, m_viewport, kMinimumZoom, kMaximumZoom);
     emit regionChanged();
-    emit viewChanged();
+    redraw();
 }
 
 void VELMapView::adjustByCenter(int index)
@@ -78,7 +87,7 @@ void VELMapView::updateUserLocation(const GeoCoordinate &coordinate, double accu
     m_userLocation = coordinate;
     m_userAccuracy = accuracy;
     emit userLocationChanged();
-    emit viewChanged();
+    emit layerChanged();
     if (m_delegate)
         m_delegate->mapViewDidUpdateUserLocation(this, coordinate);
 }
@@ -87,14 +96,37 @@ void VELMapView::setViewport(double width, double height)
 {
     m_viewport = QSizeF(width, height);
     m_zoom = WebMercator::zoomForRegion(m_region, m_viewport, kMinimumZoom, kMaximumZoom);
-    emit viewChanged();
+    redraw();
+}
+
+QPointF VELMapView::worldPixelOf(const GeoCoordinate &coordinate) const
+{
+    QPointF pixel = WebMercator::pixelOf(coordinate, m_zoom);
+    const double world = WebMercator::worldSize(m_zoom);
+    const double centre = WebMercator::pixelOf(m_region.center, m_zoom).x();
+    pixel.rx() += world * std::round((centre - pixel.x()) / world);
+    return pixel;
+}
+
+QPointF VELMapView::topLeftPixel() const
+{
+    return WebMercator::pixelOf(m_region.center, m_zoom)
+            - QPointF(m_viewport.width() / 2, m_viewport.height() / 2);
 }
 
 QPointF VELMapView::pointOf(const GeoCoordinate &coordinate) const
 {
-    const QPointF centre = WebMercator::pixelOf(m_region.center, m_zoom);
-    return WebMercator::pixelOf(coordinate, m_zoom) - centre
-            + QPointF(m_viewport.width() / 2, m_viewport.height() / 2);
+    return worldPixelOf(coordinate) - topLeftPixel();
+}
+
+QPointF VELMapView::layerPointOf(const GeoCoordinate &coordinate) const
+{
+    return worldPixelOf(coordinate) - QPointF(m_tileModel->origin() * WebMercator::kTileSize);
+}
+
+QPointF VELMapView::layerOffset() const
+{
+    return QPointF(m_tileModel->origin() * WebMercator::kTileSize) - topLeftPixel();
 }
 
 GeoCoordinate VELMapView::coordinateAt(const QPointF &point) const
@@ -104,45 +136,47 @@ GeoCoordinate VELMapView::coordinateAt(const QPointF &point) const
             centre + point - QPointF(m_viewport.width() / 2, m_viewport.height() / 2), m_zoom);
 }
 
-QVariantList VELMapView::tiles() const
+void VELMapView::redraw()
 {
-    QVariantList list;
-    if (m_viewport.isEmpty())
-        return list;
+    if (m_viewport.isEmpty()) {
+        emit viewChanged();
+        return;
+    }
     const int size = WebMercator::kTileSize;
     const int count = 1 << m_zoom;
-    const QPointF topLeft = WebMercator::pixelOf(m_region.center, m_zoom)
-            - QPointF(m_viewport.width() / 2, m_viewport.height() / 2);
-    const int firstX = int(std::floor(topLeft.x() / size)) - 1;
-    const int firstY = std::max(0, int(std::floor(topLeft.y() / size)) - 1);
-    const int lastX = int(std::floor((topLeft.x() + m_viewport.width()) / size)) + 1;
-    const int lastY
-            = std::min(count - 1, int(std::floor((topLeft.y() + m_viewport.height()) / size)) + 1);
-    for (int y = firstY; y <= lastY; ++y) {
-        for (int x = firstX; x <= lastX; ++x) {
-            // Round the world east and west.
-            const int wrapped = ((x % count) + count) % count;
-            list.append(QVariantMap{
-                    { QStringLiteral("source"),
-                      QStringLiteral("image://maptile/%1/%2/%3").arg(m_zoom).arg(wrapped).arg(y) },
-                    { QStringLiteral("x"), x * size - topLeft.x() },
-                    { QStringLiteral("y"), y * size - topLeft.y() } });
-        }
-    }
-    return list;
+    const QPointF topLeft = topLeftPixel();
+    const QPoint first(int(std::floor(topLeft.x() / size)) - 1,
+                       std::max(0, int(std::floor(topLeft.y() / size)) - 1));
+    const QPoint last(
+            int(std::floor((topLeft.x() + m_viewport.width()) / size)) + 1,
+            std::min(count - 1, int(std::floor((topLeft.y() + m_viewport.height()) / size)) + 1));
+    QPoint origin = m_tileModel->origin();
+    const QPoint away = first - origin;
+    if (m_zoom != m_tileModel->zoom() || std::abs(away.x()) > kLayerReach
+        || std::abs(away.y()) > kLayerReach)
+        origin = first;
+    QList<QPoint> tiles;
+    for (int y = first.y(); y <= last.y(); ++y)
+        for (int x = first.x(); x <= last.x(); ++x)
+            tiles.append(QPoint(x, y));
+    const bool layerMoved = m_zoom != m_tileModel->zoom() || origin != m_tileModel->origin();
+    m_tileModel->show(m_zoom, origin, tiles);
+    emit viewChanged();
+    if (layerMoved)
+        emit layerChanged();
 }
 
 QVariantList VELMapView::markerPoints() const
 {
     QVariantList points;
     for (const PlaceMark &mark : m_placeMarks)
-        points.append(pointOf(mark.coordinate));
+        points.append(layerPointOf(mark.coordinate));
     return points;
 }
 
 QPointF VELMapView::userPoint() const
 {
-    return m_userLocation ? pointOf(*m_userLocation) : QPointF(-1000, -1000);
+    return m_userLocation ? layerPointOf(*m_userLocation) : QPointF(-1e6, -1e6);
 }
 
 double VELMapView::userAccuracyPixels() const
@@ -164,7 +198,8 @@ void VELMapView::viewMoved()
 {
     m_region.span = WebMercator::spanAt(m_region.center, m_zoom, m_viewport);
     m_regionAnimated = false;
-    emit viewChanged();
+    emit regionChanged();
+    redraw();
 }
 
 void VELMapView::pan(double dx, double dy)
@@ -196,4 +231,17 @@ void VELMapView::zoomIn(double x, double y)
 void VELMapView::zoomOut(double x, double y)
 {
     zoomAbout(m_zoom - 1, QPointF(x, y));
+}
+
+void VELMapView::wheel(double angleDeltaY, double x, double y)
+{
+    constexpr double kNotch = 120;
+    // A turn the other way starts afresh.
+    if ((m_wheel > 0 && angleDeltaY < 0) || (m_wheel < 0 && angleDeltaY > 0))
+        m_wheel = 0;
+    m_wheel += angleDeltaY;
+    for (; m_wheel >= kNotch; m_wheel -= kNotch)
+        zoomIn(x, y);
+    for (; m_wheel <= -kNotch; m_wheel += kNotch)
+        zoomOut(x, y);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MapTileModel.h"
 #include "PlaceMark.h"
 
 #include <QList>
@@ -38,12 +39,14 @@ class VELMapView : public QObject
     Q_PROPERTY(double userLatitude READ userLatitude NOTIFY userLocationChanged)
     Q_PROPERTY(double userLongitude READ userLongitude NOTIFY userLocationChanged)
     Q_PROPERTY(double userAccuracy READ userAccuracy NOTIFY userLocationChanged)
-    // Drawing: the whole zoom shown, the tiles that cover the viewport, the places on screen.
+    // Drawing: the whole zoom shown; the tiles, the markers and the user sit on a layer whose
+    // origin is placed at `layerOffset` in the viewport, so that a pan moves the layer alone.
     Q_PROPERTY(int zoom READ zoom NOTIFY viewChanged)
-    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY viewChanged)
-    Q_PROPERTY(QVariantList markerPoints READ markerPoints NOTIFY viewChanged)
-    Q_PROPERTY(QPointF userPoint READ userPoint NOTIFY viewChanged)
-    Q_PROPERTY(double userAccuracyPixels READ userAccuracyPixels NOTIFY viewChanged)
+    Q_PROPERTY(QPointF layerOffset READ layerOffset NOTIFY viewChanged)
+    Q_PROPERTY(MapTileModel *tileModel READ tileModel CONSTANT)
+    Q_PROPERTY(QVariantList markerPoints READ markerPoints NOTIFY layerChanged)
+    Q_PROPERTY(QPointF userPoint READ userPoint NOTIFY layerChanged)
+    Q_PROPERTY(double userAccuracyPixels READ userAccuracyPixels NOTIFY layerChanged)
     Q_PROPERTY(QString attribution READ attribution CONSTANT)
 
 public:
@@ -87,25 +90,31 @@ public:
     // The view's size in points; the zoom follows the region's span from then on.
     Q_INVOKABLE void setViewport(double width, double height);
     int zoom() const { return m_zoom; }
-    // {source, x, y} of each tile over the viewport and a tile around it.
-    QVariantList tiles() const;
-    // Each marker's point in the viewport.
+    QPointF layerOffset() const;
+    // The tiles over the viewport and a tile around it.
+    MapTileModel *tileModel() const { return m_tileModel; }
+    // Each marker's point on the layer.
     QVariantList markerPoints() const;
     QPointF userPoint() const;
     double userAccuracyPixels() const;
     QString attribution() const;
+    // In the viewport, the copy of the world nearest the centre.
     QPointF pointOf(const GeoCoordinate &coordinate) const;
     GeoCoordinate coordinateAt(const QPointF &point) const;
-    // The user's hand: the map follows a drag, and zooms one step about a point.
+    // The user's hand: the map follows a drag, and zooms one step about a point, by the buttons
+    // or by a wheel's notch (a touchpad's small steps add up to notches).
     Q_INVOKABLE void pan(double dx, double dy);
     Q_INVOKABLE void zoomIn(double x, double y);
     Q_INVOKABLE void zoomOut(double x, double y);
+    Q_INVOKABLE void wheel(double angleDeltaY, double x, double y);
 
 signals:
     void regionChanged();
     void placeMarksChanged();
     void userLocationChanged();
     void viewChanged();
+    // The layer's contents moved on it: another zoom or origin, the markers or the user.
+    void layerChanged();
 
 private:
     VELMapViewDelegate *m_delegate = nullptr;
@@ -117,7 +126,15 @@ private:
     double m_userAccuracy = 0;
     QSizeF m_viewport;
     int m_zoom = 14;
+    MapTileModel *m_tileModel = nullptr;
+    double m_wheel = 0;
 
+    // The world pixel of the coordinate's copy nearest the centre.
+    QPointF worldPixelOf(const GeoCoordinate &coordinate) const;
+    QPointF topLeftPixel() const;
+    QPointF layerPointOf(const GeoCoordinate &coordinate) const;
     void zoomAbout(int zoom, const QPointF &anchor);
     void viewMoved();
+    // After any change of region, zoom or viewport.
+    void redraw();
 };

@@ -7,6 +7,8 @@
 
 #include <QUrl>
 
+#include <cstdlib>
+
 MapTiles &MapTiles::sharedInstance()
 {
     return SharedInstance<MapTiles>::get();
@@ -34,9 +36,14 @@ QString MapTiles::attribution() const
 {
     if (!m_attribution.isEmpty())
         return m_attribution;
-    if (QUrl(urlTemplate()).host().endsWith(QLatin1String("openstreetmap.org")))
+    if (m_urlTemplate.isEmpty())
+        return QStringLiteral("© Velari");
+    // OpenStreetMap's servers and its national mirrors ask for the same credit.
+    const QString host = QUrl(tileUrl(0, 0, 0)).host();
+    if (host.contains(QLatin1String("openstreetmap.")))
         return QStringLiteral("© OpenStreetMap contributors");
-    return m_urlTemplate.isEmpty() ? QStringLiteral("© Velari") : QString();
+    // Unknown terms: at least name whose tiles these are.
+    return QStringLiteral("Tiles: %1").arg(host);
 }
 
 QString MapTiles::tileUrl(int zoom, int x, int y) const
@@ -45,5 +52,9 @@ QString MapTiles::tileUrl(int zoom, int x, int y) const
     url.replace(QLatin1String("{z}"), QString::number(zoom));
     url.replace(QLatin1String("{x}"), QString::number(x));
     url.replace(QLatin1String("{y}"), QString::number(y));
+    // Servers spread over a, b and c: a tile keeps its server, so it is cached once.
+    url.replace(QLatin1String("{s}"), QString(QChar(u'a' + (std::abs(x) + std::abs(y)) % 3)));
+    // Standard resolution only.
+    url.replace(QLatin1String("{r}"), QString());
     return url;
 }

@@ -3,6 +3,7 @@
 #include "VELImageCache.h"
 
 #include "api/VELService.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/SharedInstances.h"
 
 namespace {
@@ -60,10 +61,14 @@ void VELImageLoader::fetch(const QString &url)
             (*loader)->arrived(url, reply);
     });
     request->setMaximumResponseSize(kMaximumPictureBytes);
-    if (m_direct)
+    if (m_direct) {
+        // Public tile servers turn away clients that do not say who they are.
+        request->addRequestHeader("User-Agent",
+                                  "Velari/" + ApplicationInfo::shortVersion().toUtf8());
         request->startAsynchronous();
-    else
+    } else {
         VELService::sharedInstance().addRequest(request);
+    }
 }
 
 void VELImageLoader::arrived(const QString &url, VELHttpRequest &reply)

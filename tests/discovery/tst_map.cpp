@@ -1,9 +1,12 @@
 #include "TestHome.h"
+#include "XdgTree.h"
+#include "discovery/LocalizedCurrentLocation.h"
 #include "discovery/MapController.h"
 #include "platform/LocalizedStrings.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
+#include "stat/VELAnalyticsSDK.h"
 #include "storage/AppContext.h"
 #include "theme/VELSkin.h"
 
@@ -20,6 +23,15 @@ VELEventPtr mappedEvent(const QString &geo, const QString &locId = QStringLitera
                                                        { "loc_id", locId } });
 }
 
+QStringList labelsOf(const QString &page)
+{
+    QStringList labels;
+    for (const VELAnalyticsSDK::Call &call : VELAnalyticsSDK::sharedInstance().calls())
+        if (call.name == page)
+            labels << call.label.value_or(QString());
+    return labels;
+}
+
 } // namespace
 
 // The event map's rules: when there is a map, how it is framed, and the directions.
@@ -33,6 +45,8 @@ private slots:
 
     void noCoordinatesNoMap_data();
     void noCoordinatesNoMap();
+    void directionsSheet_data();
+    void directionsSheet();
     void everyShowingStartsOnTheEvent();
     void framesEventAndUserOncePerShowingInTheCity();
     void anotherCityKeepsTheEventSpan();
@@ -45,6 +59,7 @@ private:
     MapController *open(const VELEventPtr &shown);
 
     std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<XdgTree> m_desktop;
     std::unique_ptr<TabBarController> m_tabs;
     VELDefaultSkin m_skin;
 };
@@ -52,6 +67,7 @@ private:
 void tst_Map::init()
 {
     m_home = std::make_unique<TestHome>();
+    m_desktop = std::make_unique<XdgTree>();
     EVBaseViewController::setSkin(&m_skin);
     m_tabs = std::make_unique<TabBarController>(
             QList<TabBarController::Tab>{ { new EVBaseViewController, "A", kImageTabbarHotKey } });
@@ -62,6 +78,7 @@ void tst_Map::cleanup()
 {
     EVControllerFactory::sharedInstance().setTabBarController(nullptr);
     m_tabs.reset();
+    m_desktop.reset();
     m_home.reset();
     EVBaseViewController::setSkin(nullptr);
 }
@@ -95,6 +112,48 @@ void tst_Map::noCoordinatesNoMap()
     // The directions still work.
     screen->triggerRightButton();
     QVERIFY(screen->directionsSheet());
+}
+
+void tst_Map::directionsSheet_data()
+{
+    QTest::addColumn<QString>("geo");
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("no map, chosen") << QString() << true;
+    QTest::newRow("map, chosen") << "39.9 116.4" << true;
+    QTest::newRow("map, cancelled") << "39.9 116.4" << false;
+}
+
+// The sheet names the map for this system's version; its button hands the directions to the
+// browser and counts, whether or not the event has a map; cancelling does neither.
+void tst_Map::directionsSheet()
+{
+    QFETCH(QString, geo);
+    QFETCH(bool, chosen);
+    const QString browser = m_desktop->addRecordingHandler(QStringLiteral("https"));
+    MapController *screen = open(mappedEvent(geo));
+    const QStringList countedBefore = labelsOf(MapController::kPage);
+    screen->triggerRightButton();
+    QPointer<VELAlert> sheet = screen->directionsSheet();
+    QVERIFY(sheet);
+    const bool application = MapController::hasMapApplication(MapController::systemVersion());
+    QCOMPARE(sheet->buttons(),
+             (QStringList{
+                     LocalizedStrings::text(application ? "lsOpenAppleMap" : "lsOpenGoogleMap"),
+                     LocalizedStrings::text("lsCancel") }));
+    sheet->press(chosen ? 0 : 1);
+    QVERIFY(!screen->directionsSheet());
+    if (!chosen) {
+        QTest::qWait(200);
+        QVERIFY(XdgTree::recorded(browser).isEmpty());
+        QCOMPARE(labelsOf(MapController::kPage), countedBefore);
+        return;
+    }
+    QCOMPARE(labelsOf(MapController::kPage), countedBefore + QStringList{ "NavigationButton" });
+    const QUrl expected = MapController::directionsUrl(
+            MapController::systemVersion(), QStringLiteral("北京 朝阳区"),
+            LocalizedCurrentLocation::currentLocationStringForCurrentLanguage());
+    QTRY_VERIFY(!XdgTree::recorded(browser).isEmpty());
+    QCOMPARE(XdgTree::recorded(browser).trimmed(), expected.toEncoded());
 }
 
 void tst_Map::everyShowingStartsOnTheEvent()
@@ -186,13 +245,12 @@ void tst_Map::directions_data()
             << "5.1.1"
             << "https://maps.google.com/maps?dirflg=r&saddr=%E5%BD%93%E5%89%8D%E4%BD%8D%E7%BD%AE"
                "&daddr=%E5%8C%97%E4%BA%AC%20%E6%9C%9D%E9%98%B3%E5%8C%BA%20A%26B";
-    QTest::newRow("6.0: the map application")
-            << "6.0"
-            << "https://maps.apple.com/"
-               "maps?daddr=%E5%8C%97%E4%BA%AC%20%E6%9C%9D%E9%98%B3%E5%8C%BA%20A%26B";
-    QTest::newRow("12") << "12"
-                        << "https://maps.apple.com/"
-                           "maps?daddr=%E5%8C%97%E4%BA%AC%20%E6%9C%9D%E9%98%B3%E5%8C%BA%20A%26B";
+    const QString destinationOnly
+            = "https://maps.google.com/"
+              "maps?daddr=%E5%8C%97%E4%BA%AC%20%E6%9C%9D%E9%98%B3%E5%8C%BA%20A%26B";
+    QTest::newRow("6.0: the map application") << "6.0" << destinationOnly;
+    QTest::newRow("6 is 6.0") << "6" << destinationOnly;
+    QTest::newRow("12") << "12" << destinationOnly;
 }
 
 void tst_Map::directions()

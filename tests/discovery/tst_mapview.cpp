@@ -8,8 +8,10 @@
 #include "storage/MapTiles.h"
 
 #include <QJsonObject>
+
 #include <QWheelEvent>
 #include <QtQml/QQmlExtensionPlugin>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Velari_DiscoveryPlugin)
 Q_IMPORT_QML_PLUGIN(Velari_ShellPlugin)
@@ -83,35 +85,60 @@ void tst_MapView::dragAndWheelKeepTheMarkerOnTheEvent()
     QQuickItem *marker = m_window.named(QStringLiteral("marker0"));
     QVERIFY(marker);
     const GeoCoordinate place{ event->lat(), event->lng() };
+    const auto markerAt = [&] { return marker->mapToItem(area, QPointF(0, 0)); };
+    // Where the place is drawn on its tile's picture, found from the picture's own item.
+    const auto placeOnItsTile = [&]() -> std::optional<QPointF> {
+        const int z = map->zoom();
+        const QPoint tile = WebMercator::tileOf(place, z);
+        const QString source
+                = QStringLiteral("image://maptile/%1/%2/%3").arg(z).arg(tile.x()).arg(tile.y());
+        QQuickItem *picture = findItem(area, [&](QQuickItem *item) {
+            return item->inherits("QQuickImage")
+                    && item->property("source").toUrl().toString() == source;
+        });
+        if (!picture)
+            return std::nullopt;
+        return picture->mapToItem(area, QPointF(0, 0)) + WebMercator::pixelOf(place, z)
+                - QPointF(tile * WebMercator::kTileSize);
+    };
     const auto markerOnPlace = [&] {
-        const QPointF expected = map->pointOf(place);
-        return (marker->position() - expected).manhattanLength() < 1.0;
+        const auto expected = placeOnItsTile();
+        return expected && (markerAt() - *expected).manhattanLength() < 1.0;
     };
     QVERIFY(markerOnPlace());
     QVERIFY(m_window.named(QStringLiteral("callout"))->isVisible());
 
     // A drag of 80 points to the left and 40 up moves the map with the mouse.
     const QPoint start = area->mapToScene(QPointF(160, 240)).toPoint();
-    const QPointF before = marker->position();
+    const QPointF before = markerAt();
     QTest::mousePress(m_window.window(), Qt::LeftButton, {}, start);
     for (int step = 1; step <= 8; ++step)
         QTest::mouseMove(m_window.window(), start + QPoint(-10 * step, -5 * step), 10);
     QTest::mouseRelease(m_window.window(), Qt::LeftButton, {}, start + QPoint(-80, -40));
-    QTRY_VERIFY2((marker->position() - (before + QPointF(-80, -40))).manhattanLength() < 4,
+    QTRY_VERIFY2((markerAt() - (before + QPointF(-80, -40))).manhattanLength() < 4,
                  qPrintable(QStringLiteral("%1,%2 from %3,%4")
-                                    .arg(marker->x())
-                                    .arg(marker->y())
+                                    .arg(markerAt().x())
+                                    .arg(markerAt().y())
                                     .arg(before.x())
                                     .arg(before.y())));
     QVERIFY(markerOnPlace());
 
-    // The wheel, one notch up over the middle.
-    const QPointF middle = area->mapToScene(QPointF(area->width() / 2, area->height() / 2));
-    QWheelEvent wheel(middle, m_window.window()->mapToGlobal(middle.toPoint()), QPoint(),
-                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // The wheel, one notch up over a point off the middle: the place under it stays there.
+    const QPointF pointer(100, 300);
+    const GeoCoordinate held = map->coordinateAt(pointer);
+    const QPointF scenePointer = area->mapToScene(pointer);
+    QWheelEvent wheel(scenePointer, m_window.window()->mapToGlobal(scenePointer.toPoint()),
+                      QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
     QGuiApplication::sendEvent(m_window.window(), &wheel);
     QTRY_COMPARE(map->zoom(), zoom + 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!tilesAsked(zoom + 1).isEmpty(), 10000);
+    QVERIFY((map->pointOf(held) - pointer).manhattanLength() < 1.0);
+    const QPoint placeTile = WebMercator::tileOf(place, zoom + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(tilesAsked(zoom + 1).contains(QStringLiteral("/tiles/%1/%2/%3.png")
+                                                                   .arg(zoom + 1)
+                                                                   .arg(placeTile.x())
+                                                                   .arg(placeTile.y())),
+                             10000);
     QTRY_VERIFY(markerOnPlace());
     QVERIFY(!m_window.named(QStringLiteral("attribution"))->property("text").toString().isEmpty());
 }

@@ -1,0 +1,296 @@
+// The event map panned by a steady hand across 200 tile positions (ten rows of twenty tiles,
+// back and forth, 32 points a frame) with its tiles cached by a first pass, beside a bare grid of
+// QML Images holding the same tiles, moved the same way in the same window. Prints the mean and
+// 95th-percentile frame times and the ratio of the means; the goal is 1.5 or less.
+#include "QuickItems.h"
+#include "StandIn.h"
+#include "TestHome.h"
+#include "discovery/MapController.h"
+#include "platform/Reachability.h"
+#include "platform/WebMercator.h"
+#include "shell/EVControllerFactory.h"
+#include "shell/NavigationController.h"
+#include "shell/TabBarController.h"
+#include "shell/ViewEngine.h"
+#include "storage/MapTiles.h"
+#include "theme/VELSkin.h"
+#include "theme/VELSkinKeys.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <algorithm>
+#include <cmath>
+
+Q_IMPORT_QML_PLUGIN(Velari_DiscoveryPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
+
+namespace {
+
+constexpr int kColumns = 20;
+constexpr int kRows = 10;
+constexpr int kStep = 32;
+constexpr QSize kWindow(320, 568);
+
+// The hand's moves, in points the content follows: east along a row, one tile down, west along
+// the next, and so on.
+QList<QPointF> path()
+{
+    QList<QPointF> moves;
+    const int perTile = WebMercator::kTileSize / kStep;
+    for (int row = 0; row < kRows; ++row) {
+        const double dx = row % 2 == 0 ? -kStep : kStep;
+        for (int i = 0; i < kColumns * perTile; ++i)
+            moves << QPointF(dx, 0);
+        if (row + 1 < kRows)
+            for (int i = 0; i < perTile; ++i)
+                moves << QPointF(0, -kStep);
+    }
+    return moves;
+}
+
+// Runs `change`, then the time until the next frame is on screen, in milliseconds.
+double frameAfter(QQuickWindow &window, const std::function<void()> &change)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 swappedAt = -1;
+    const auto swapped = QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window,
+            [&] {
+                if (swappedAt < 0)
+                    swappedAt = clock.nsecsElapsed();
+            },
+            Qt::DirectConnection);
+    const auto quit = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop,
+                                       &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    clock.start();
+    change();
+    window.update();
+    loop.exec();
+    QObject::disconnect(swapped);
+    QObject::disconnect(quit);
+    if (swappedAt < 0)
+        qFatal("no frame came");
+    return swappedAt / 1e6;
+}
+
+struct Figures
+{
+    double mean = 0;
+    double p95 = 0;
+};
+
+Figures figuresOf(QList<double> times)
+{
+    std::sort(times.begin(), times.end());
+    double sum = 0;
+    for (double t : std::as_const(times))
+        sum += t;
+    return { sum / double(times.size()), times.at(qsizetype(double(times.size()) * 0.95)) };
+}
+
+// Whether every picture under the item has arrived.
+bool allImagesReady(QQuickItem *root)
+{
+    return !findItem(root, [](QQuickItem *item) {
+        return item->inherits("QQuickImage") && item->property("status").toInt() != 1;
+    });
+}
+
+QImage tileImage(const QString &url)
+{
+    QImage found;
+    bool done = false;
+    MapTiles::sharedInstance().loader().load(url, [&](const QImage &image, auto) {
+        found = image;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&done] { return done; }, 10000) || found.isNull())
+        qFatal("a tile did not load: %s", qPrintable(url));
+    return found;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Frames as soon as they are asked for, not on the platform's idle timer.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    QGuiApplication app(argc, argv);
+    TestHome home;
+    StandIn service;
+    if (!service.start()) {
+        qWarning("the stand-in did not start: %s", qPrintable(service.errorOutput()));
+        return 1;
+    }
+    service.configureClient();
+    static VELDefaultSkin skin;
+    EVBaseViewController::setSkin(&skin);
+    Reachability::sharedInstance().setOverride(Reachability::Status::ViaWiFi);
+    EVControllerFactory &factory = EVControllerFactory::sharedInstance();
+    factory.registerScreen(QStringLiteral("mapController"), [] { return new MapController; });
+    TabBarController tabs({ { new EVBaseViewController, "A", kImageTabbarHotKey } });
+    factory.setTabBarController(&tabs);
+
+    QQuickView view;
+    ViewEngine::prepare(*view.engine());
+    view.resize(kWindow);
+    QQmlComponent stackComponent(view.engine(),
+                                 QUrl(QStringLiteral("qrc:/Velari/Shell/NavigationStack.qml")));
+    auto *stack = qobject_cast<QQuickItem *>(stackComponent.createWithInitialProperties(
+            { { QStringLiteral("navigation"),
+                QVariant::fromValue(tabs.viewControllers().at(0)) } }));
+    if (!stack)
+        qFatal("%s", qPrintable(stackComponent.errorString()));
+    stack->setParent(&view);
+    stack->setParentItem(view.contentItem());
+    stack->setSize(kWindow);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        qFatal("the window did not show");
+
+    const VELEventPtr event = service.findEvent(
+            QStringLiteral("108288"), [](const VELEvent &e) { return e.lat() > 1 && e.lng() > 1; });
+    if (!event)
+        qFatal("the stand-in has no Beijing event with a place");
+    auto *screen = qobject_cast<MapController *>(factory.mapControllerWithEvent(event));
+    tabs.viewControllers().at(0)->push(screen, false);
+    QQuickItem *area = nullptr;
+    if (!QTest::qWaitFor([&] {
+            area = findItemNamed(view.contentItem(), QStringLiteral("mapArea"));
+            return area && area->width() > 0 && screen->mapView();
+        }))
+        qFatal("the map did not show");
+    VELMapView *map = screen->mapView();
+    const QList<QPointF> moves = path();
+
+    // The first pass fetches every tile on the way into the cache.
+    const GeoRegion start = map->region();
+    const int zoom = map->zoom();
+    const QPointF startPixel = WebMercator::pixelOf(start.center, zoom);
+    QRectF covered(startPixel, startPixel);
+    for (int i = 0; i < moves.size(); ++i) {
+        frameAfter(view, [&] { map->pan(moves.at(i).x(), moves.at(i).y()); });
+        const QPointF at = WebMercator::pixelOf(map->region().center, zoom);
+        covered |= QRectF(at, at);
+        if ((i + 1) % (WebMercator::kTileSize / kStep) == 0
+            && !QTest::qWaitFor([area] { return allImagesReady(area); }, 20000)) {
+            findItem(area, [](QQuickItem *item) {
+                if (item->inherits("QQuickImage"))
+                    qWarning() << item->property("source") << item->property("status");
+                return false;
+            });
+            qFatal("the tiles did not arrive");
+        }
+    }
+
+    // The bare grid: every tile the map passed over, in files, loaded up front.
+    const QSizeF half(kWindow.width() / 2.0, kWindow.height() / 2.0);
+    covered.adjust(-half.width(), -half.height(), half.width(), half.height());
+    const int size = WebMercator::kTileSize;
+    const QPoint first(int(std::floor(covered.left() / size)),
+                       int(std::floor(covered.top() / size)));
+    const QPoint last(int(std::floor(covered.right() / size)),
+                      int(std::floor(covered.bottom() / size)));
+    QTemporaryDir files;
+    QVariantList grid;
+    for (int y = first.y(); y <= last.y(); ++y) {
+        for (int x = first.x(); x <= last.x(); ++x) {
+            const QString name = files.filePath(QStringLiteral("%1-%2.png").arg(x).arg(y));
+            if (!tileImage(MapTiles::sharedInstance().tileUrl(zoom, x, y)).save(name))
+                qFatal("a tile could not be written");
+            grid << QVariantMap{ { QStringLiteral("source"), QUrl::fromLocalFile(name) },
+                                 { QStringLiteral("x"), (x - first.x()) * size },
+                                 { QStringLiteral("y"), (y - first.y()) * size } };
+        }
+    }
+
+    // Ours, from the start again.
+    map->setRegion(start);
+    if (map->zoom() != zoom)
+        qFatal("the map came back at another zoom");
+    if (!QTest::qWaitFor([area] { return allImagesReady(area); }, 5000))
+        qFatal("the first tiles did not come back");
+    QList<double> ours;
+    for (const QPointF &move : moves)
+        ours << frameAfter(view, [&] { map->pan(move.x(), move.y()); });
+
+    // The reference, in the same window over the map's screen.
+    QQmlComponent bareComponent(view.engine());
+    bareComponent.setData(R"(
+        import QtQuick
+        Rectangle {
+            property alias tiles: repeater.model
+            property alias tileLayer: layer
+            color: "#f2efe9"
+            clip: true
+            Item {
+                id: layer
+                Repeater {
+                    id: repeater
+                    Image {
+                        required property var modelData
+                        x: modelData.x; y: modelData.y
+                        width: 256; height: 256
+                        source: modelData.source
+                        asynchronous: true
+                        smooth: false
+                    }
+                }
+            }
+        })",
+                          QUrl(QStringLiteral("bare-grid.qml")));
+    if (bareComponent.isError())
+        qFatal("%s", qPrintable(bareComponent.errorString()));
+    auto *bare = qobject_cast<QQuickItem *>(
+            bareComponent.createWithInitialProperties({ { QStringLiteral("tiles"), grid } }));
+    if (!bare)
+        qFatal("%s", qPrintable(bareComponent.errorString()));
+    bare->setParent(&view);
+    bare->setParentItem(view.contentItem());
+    bare->setSize(kWindow);
+    bare->setZ(1000);
+    stack->setVisible(false);
+    if (!QTest::qWaitFor([bare] { return allImagesReady(bare); }, 60000))
+        qFatal("the bare grid's pictures did not load");
+    auto *layer = bare->property("tileLayer").value<QQuickItem *>();
+    QPointF offset = QPointF(first.x() * size, first.y() * size) - startPixel
+            + QPointF(half.width(), half.height());
+    layer->setPosition(offset);
+    QList<double> reference;
+    for (const QPointF &move : moves)
+        reference << frameAfter(view, [&] {
+            offset += move;
+            layer->setPosition(offset);
+        });
+
+    const Figures o = figuresOf(ours);
+    const Figures r = figuresOf(reference);
+    const double ratio = o.mean / r.mean;
+    QTextStream(stdout) << "map panned over " << kRows * kColumns << " tile positions ("
+                        << moves.size() << " frames): mean " << QString::number(o.mean, 'f', 2)
+                        << " ms, p95 " << QString::number(o.p95, 'f', 2) << " ms\n"
+                        << "bare Image grid of the same tiles: mean "
+                        << QString::number(r.mean, 'f', 2) << " ms, p95 "
+                        << QString::number(r.p95, 'f', 2) << " ms\n"
+                        << "ours / reference / ratio: " << QString::number(o.mean, 'f', 2) << " / "
+                        << QString::number(r.mean, 'f', 2) << " / "
+                        << QString::number(ratio, 'f', 2) << " (goal <= 1.5)\n";
+    return ratio <= 1.5 ? 0 : 1;
+}
