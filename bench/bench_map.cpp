@@ -1,7 +1,9 @@
 // The event map panned by a steady hand across 200 tile positions (ten rows of twenty tiles,
-// back and forth, 32 points a frame) with its tiles cached by a first pass, beside a bare grid of
-// QML Images holding the same tiles, moved the same way in the same window. Prints the mean and
-// 95th-percentile frame times and the ratio of the means; the goal is 1.5 or less.
+// back and forth, 32 points a move, 60 moves a second) with its tiles cached by a first pass,
+// beside a bare grid of QML Images holding the same tiles, all loaded up front, moved the same way
+// in the same window. Every frame counts, from its start to its swap (the frame after a move also
+// counts the move's own work). Prints the mean and 95th-percentile frame times and the ratio of
+// the means; the goal is 1.5 or less.
 #include "QuickItems.h"
 #include "StandIn.h"
 #include "TestHome.h"
@@ -61,37 +63,73 @@ QList<QPointF> path()
     return moves;
 }
 
-// Runs `change`, then the time until the next frame is on screen, in milliseconds.
-double frameAfter(QQuickWindow &window, const std::function<void()> &change)
+// Frames as a steady hand makes them: a move each 60th of a second, and whatever frames come
+// between (pictures arriving, fades). A frame's time runs from its start to its swap; the frame
+// after a move also counts the move's own work.
+class FrameClock
 {
-    QEventLoop loop;
-    QElapsedTimer clock;
-    qint64 swappedAt = -1;
-    const auto swapped = QObject::connect(
-            &window, &QQuickWindow::frameSwapped, &window,
-            [&] {
-                if (swappedAt < 0)
-                    swappedAt = clock.nsecsElapsed();
-            },
-            Qt::DirectConnection);
-    const auto quit = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop,
-                                       &QEventLoop::quit, Qt::QueuedConnection);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    clock.start();
-    change();
-    window.update();
-    loop.exec();
-    QObject::disconnect(swapped);
-    QObject::disconnect(quit);
-    if (swappedAt < 0)
-        qFatal("no frame came");
-    return swappedAt / 1e6;
-}
+public:
+    explicit FrameClock(QQuickWindow &window) : m_window(window)
+    {
+        m_clock.start();
+        m_started = QObject::connect(
+                &window, &QQuickWindow::afterAnimating, &window,
+                [this] { m_frameStart = m_clock.nsecsElapsed(); }, Qt::DirectConnection);
+        m_swapped = QObject::connect(
+                &window, &QQuickWindow::frameSwapped, &window,
+                [this] {
+                    const qint64 now = m_clock.nsecsElapsed();
+                    m_times << (now - m_frameStart + m_pendingMove) / 1e6;
+                    m_pendingMove = 0;
+                    ++m_swaps;
+                },
+                Qt::DirectConnection);
+    }
+    ~FrameClock()
+    {
+        QObject::disconnect(m_started);
+        QObject::disconnect(m_swapped);
+    }
+
+    void step(const std::function<void()> &change)
+    {
+        const qint64 begin = m_clock.nsecsElapsed();
+        change();
+        m_pendingMove = m_clock.nsecsElapsed() - begin;
+        const int swaps = m_swaps;
+        m_window.update();
+        const qint64 next = begin + kFrameNanoseconds;
+        // Until the move's frame is on screen and the 60th of a second is over, events served.
+        QEventLoop loop;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            if (m_swaps != swaps && m_clock.nsecsElapsed() >= next)
+                loop.quit();
+        });
+        QTimer::singleShot(5000, &loop, [&] { qFatal("no frame came"); });
+        tick.start(1);
+        loop.exec();
+    }
+    QList<double> times() const { return m_times; }
+
+private:
+    static constexpr qint64 kFrameNanoseconds = 1000000000 / 60;
+    QQuickWindow &m_window;
+    QElapsedTimer m_clock;
+    QMetaObject::Connection m_started;
+    QMetaObject::Connection m_swapped;
+    qint64 m_frameStart = 0;
+    qint64 m_pendingMove = 0;
+    int m_swaps = 0;
+    QList<double> m_times;
+};
 
 struct Figures
 {
     double mean = 0;
     double p95 = 0;
+    qsizetype frames = 0;
 };
 
 Figures figuresOf(QList<double> times)
@@ -100,7 +138,8 @@ Figures figuresOf(QList<double> times)
     double sum = 0;
     for (double t : std::as_const(times))
         sum += t;
-    return { sum / double(times.size()), times.at(qsizetype(double(times.size()) * 0.95)) };
+    return { sum / double(times.size()), times.at(qsizetype(double(times.size()) * 0.95)),
+             times.size() };
 }
 
 // Whether every picture under the item has arrived.
@@ -185,8 +224,9 @@ int main(int argc, char **argv)
     const int zoom = map->zoom();
     const QPointF startPixel = WebMercator::pixelOf(start.center, zoom);
     QRectF covered(startPixel, startPixel);
+    FrameClock warming(view);
     for (int i = 0; i < moves.size(); ++i) {
-        frameAfter(view, [&] { map->pan(moves.at(i).x(), moves.at(i).y()); });
+        warming.step([&] { map->pan(moves.at(i).x(), moves.at(i).y()); });
         const QPointF at = WebMercator::pixelOf(map->region().center, zoom);
         covered |= QRectF(at, at);
         if ((i + 1) % (WebMercator::kTileSize / kStep) == 0
@@ -228,8 +268,12 @@ int main(int argc, char **argv)
     if (!QTest::qWaitFor([area] { return allImagesReady(area); }, 5000))
         qFatal("the first tiles did not come back");
     QList<double> ours;
-    for (const QPointF &move : moves)
-        ours << frameAfter(view, [&] { map->pan(move.x(), move.y()); });
+    {
+        FrameClock clock(view);
+        for (const QPointF &move : moves)
+            clock.step([&] { map->pan(move.x(), move.y()); });
+        ours = clock.times();
+    }
 
     // The reference, in the same window over the map's screen.
     QQmlComponent bareComponent(view.engine());
@@ -274,19 +318,24 @@ int main(int argc, char **argv)
             + QPointF(half.width(), half.height());
     layer->setPosition(offset);
     QList<double> reference;
-    for (const QPointF &move : moves)
-        reference << frameAfter(view, [&] {
-            offset += move;
-            layer->setPosition(offset);
-        });
+    {
+        FrameClock clock(view);
+        for (const QPointF &move : moves)
+            clock.step([&] {
+                offset += move;
+                layer->setPosition(offset);
+            });
+        reference = clock.times();
+    }
 
     const Figures o = figuresOf(ours);
     const Figures r = figuresOf(reference);
     const double ratio = o.mean / r.mean;
     QTextStream(stdout) << "map panned over " << kRows * kColumns << " tile positions ("
-                        << moves.size() << " frames): mean " << QString::number(o.mean, 'f', 2)
-                        << " ms, p95 " << QString::number(o.p95, 'f', 2) << " ms\n"
-                        << "bare Image grid of the same tiles: mean "
+                        << moves.size() << " moves at 60 a second, " << o.frames
+                        << " frames): mean " << QString::number(o.mean, 'f', 2) << " ms, p95 "
+                        << QString::number(o.p95, 'f', 2) << " ms\n"
+                        << "bare Image grid of the same tiles (" << r.frames << " frames): mean "
                         << QString::number(r.mean, 'f', 2) << " ms, p95 "
                         << QString::number(r.p95, 'f', 2) << " ms\n"
                         << "ours / reference / ratio: " << QString::number(o.mean, 'f', 2) << " / "

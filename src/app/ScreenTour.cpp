@@ -13,7 +13,9 @@
 #include "discovery/EventBrowseController.h"
 #include "discovery/EventSearchController.h"
 #include "discovery/HotEventsController.h"
+#include "discovery/MapController.h"
 #include "discovery/VELDateUtils.h"
+#include "discovery/VELLocationUtil.h"
 #include "event/EventController.h"
 #include "event/MyEventsController.h"
 #include "event/PhotoPostController.h"
@@ -187,6 +189,21 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                                 = EVControllerFactory::sharedInstance().mapControllerWithEvent(
                                         events.first());
                         screen->setHidesBottomBarWhenPushed(true);
+                        // Once shown, a user a few streets away (the machine's own position
+                        // held), so that the picture shows the user's dot.
+                        auto *map = qobject_cast<MapController *>(screen);
+                        const VELEventPtr shown = events.first();
+                        QObject::connect(
+                                map, &EVBaseViewController::viewVisibleChanged, map, [map, shown] {
+                                    QTimer::singleShot(0, map, [map, shown] {
+                                        if (!map->isViewVisible() || !map->mapView())
+                                            return;
+                                        VELLocationUtil::sharedInstance().stopUpdatingLocation();
+                                        map->mapView()->updateUserLocation(
+                                                { shown->lat() - 0.003, shown->lng() + 0.004 },
+                                                120);
+                                    });
+                                });
                         hotTab->push(screen, false);
                     } });
     screens.append({ QStringLiteral("login"), [tabs] {

@@ -44,8 +44,6 @@ Rectangle {
                     asynchronous: true
                     cache: false
                     smooth: false
-                    opacity: status === Image.Ready ? 1 : 0
-                    Behavior on opacity { NumberAnimation { duration: 150 } }
                 }
             }
             // The user: the accuracy circle and the dot.
@@ -77,43 +75,47 @@ Rectangle {
                     readonly property point at: view.map.markerPoints[index] ?? Qt.point(-1e6, -1e6)
                     objectName: "marker" + index
                     x: at.x; y: at.y
-                    // The pin: its point on the place.
-                    Rectangle {
-                        x: -12; y: -34; width: 24; height: 24; radius: 12
-                        color: "#d9534f"; border.color: "white"; border.width: 2
-                        Rectangle { anchors.centerIn: parent; width: 8; height: 8; radius: 4; color: "white" }
-                    }
-                    Rectangle { x: -1; y: -12; width: 2; height: 12; color: "#d9534f" }
                     MouseArea {
                         x: -16; y: -38; width: 32; height: 40
                         onClicked: view.map.selectPlaceMark(marker.index)
                     }
-                    Rectangle {
-                        objectName: "callout"
-                        visible: view.map.selectedIndex === marker.index
-                        width: Math.min(260, Math.max(title.implicitWidth, subtitle.implicitWidth) + 20)
-                        height: 48
-                        x: -width / 2; y: -40 - height
-                        radius: 6
-                        color: "white"
-                        border.color: "#cccccc"
-                        Text {
-                            id: title
-                            x: 10; y: 6; width: parent.width - 20
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            text: marker.modelData.name
-                            font: Theme.font("FontNormalBoldKey")
-                            color: Theme.color("ColorGray_34_Key")
+                    // The pin and its callout.
+                    Item {
+                        x: -130; y: -90; width: 260; height: 90
+                        // The pin: its point on the place.
+                        Rectangle {
+                            x: 118; y: 56; width: 24; height: 24; radius: 12
+                            color: "#d9534f"; border.color: "white"; border.width: 2
+                            Rectangle { anchors.centerIn: parent; width: 8; height: 8; radius: 4; color: "white" }
                         }
-                        Text {
-                            id: subtitle
-                            x: 10; y: 26; width: parent.width - 20
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            text: marker.modelData.address
-                            font: Theme.font("FontSmallKey")
-                            color: Theme.color("ColorGray_170_Key")
+                        Rectangle { x: 129; y: 78; width: 2; height: 12; color: "#d9534f" }
+                        Rectangle {
+                            objectName: "callout"
+                            visible: view.map.selectedIndex === marker.index
+                            width: Math.min(260, Math.max(title.implicitWidth, subtitle.implicitWidth) + 20)
+                            height: 48
+                            x: (parent.width - width) / 2; y: 2
+                            radius: 6
+                            color: "white"
+                            border.color: "#cccccc"
+                            Text {
+                                id: title
+                                x: 10; y: 6; width: parent.width - 20
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                text: marker.modelData.name
+                                font: Theme.font("FontNormalBoldKey")
+                                color: Theme.color("ColorGray_34_Key")
+                            }
+                            Text {
+                                id: subtitle
+                                x: 10; y: 26; width: parent.width - 20
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                text: marker.modelData.address
+                                font: Theme.font("FontSmallKey")
+                                color: Theme.color("ColorGray_170_Key")
+                            }
                         }
                     }
                 }

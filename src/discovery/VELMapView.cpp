@@ -145,11 +145,13 @@ void VELMapView::redraw()
     const int size = WebMercator::kTileSize;
     const int count = 1 << m_zoom;
     const QPointF topLeft = topLeftPixel();
-    const QPoint first(int(std::floor(topLeft.x() / size)) - 1,
-                       std::max(0, int(std::floor(topLeft.y() / size)) - 1));
-    const QPoint last(
-            int(std::floor((topLeft.x() + m_viewport.width()) / size)) + 1,
-            std::min(count - 1, int(std::floor((topLeft.y() + m_viewport.height()) / size)) + 1));
+    // As many tiles wherever the view is, so that a pan hands rows over and never adds or drops
+    // them: the viewport's span in tiles, one more for a view between tiles, one around it.
+    const QPoint corner(int(std::floor(topLeft.x() / size)), int(std::floor(topLeft.y() / size)));
+    const QPoint span(int(std::ceil(m_viewport.width() / size)),
+                      int(std::ceil(m_viewport.height() / size)));
+    const QPoint first(corner.x() - 1, std::max(0, corner.y() - 1));
+    const QPoint last(corner.x() + span.x() + 1, std::min(count - 1, corner.y() + span.y() + 1));
     QPoint origin = m_tileModel->origin();
     const QPoint away = first - origin;
     if (m_zoom != m_tileModel->zoom() || std::abs(away.x()) > kLayerReach

@@ -574,6 +574,20 @@ void tst_AppDelegate::screenshotsOnTheStandIn()
         QVERIFY2(colours.size() > 3, name);
     }
 
+    // The event map: the stand-in's tiles with their white streets, and the event's red pin.
+    const QImage map(directory.filePath("shots/map.png"));
+    QCOMPARE(map.size(), QSize(320, 568));
+    int streets = 0;
+    int pin = 0;
+    for (int y = 50; y < map.height(); ++y) {
+        for (int x = 0; x < map.width(); ++x) {
+            streets += map.pixelColor(x, y) == QColor(Qt::white) ? 1 : 0;
+            pin += map.pixelColor(x, y) == QColor("#d9534f") ? 1 : 0;
+        }
+    }
+    QVERIFY2(streets > 500, qPrintable(QString::number(streets)));
+    QVERIFY2(pin > 50, qPrintable(QString::number(pin)));
+
     // The next start finds the stored advertisements and shows one before its window appears.
     QVERIFY(QFile::remove(directory.filePath("shots/splash.png")));
     QCOMPARE(takeScreenshots(directory, service.httpUrl()), 0);
