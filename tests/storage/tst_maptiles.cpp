@@ -40,8 +40,9 @@ void tst_MapTiles::tileUrls()
     MapTiles tiles;
     tiles.setUrlTemplate(urlTemplate);
     QCOMPARE(tiles.tileUrl(12, 3372, 1552), url);
-    // Neighbours spread over the servers; one tile always asks the same one.
-    QCOMPARE(tiles.tileUrl(12, 3372, 1552), tiles.tileUrl(12, 3372, 1552));
+    // Neighbours spread over the servers.
+    if (urlTemplate.contains("{s}"))
+        QVERIFY(tiles.tileUrl(12, 3373, 1552) != url);
 }
 
 void tst_MapTiles::attribution_data()
