@@ -142,11 +142,12 @@ Figures figuresOf(QList<double> times)
              times.size() };
 }
 
-// Whether every picture under the item has arrived.
+// Whether every picture under the item has arrived, map tiles included.
 bool allImagesReady(QQuickItem *root)
 {
     return !findItem(root, [](QQuickItem *item) {
-        return item->inherits("QQuickImage") && item->property("status").toInt() != 1;
+        return (item->inherits("QQuickImage") && item->property("status").toInt() != 1)
+                || item->property("missingCount").toInt() > 0;
     });
 }
 
@@ -217,6 +218,8 @@ int main(int argc, char **argv)
         }))
         qFatal("the map did not show");
     VELMapView *map = screen->mapView();
+    for (const QString &n : qEnvironmentVariable("HIDE").split(u',', Qt::SkipEmptyParts))
+        if (QQuickItem *it = findItemNamed(view.contentItem(), n)) { it->setVisible(false); qWarning() << "hid" << n; }
     const QList<QPointF> moves = path();
 
     // The first pass fetches every tile on the way into the cache.
@@ -231,11 +234,6 @@ int main(int argc, char **argv)
         covered |= QRectF(at, at);
         if ((i + 1) % (WebMercator::kTileSize / kStep) == 0
             && !QTest::qWaitFor([area] { return allImagesReady(area); }, 20000)) {
-            findItem(area, [](QQuickItem *item) {
-                if (item->inherits("QQuickImage"))
-                    qWarning() << item->property("source") << item->property("status");
-                return false;
-            });
             qFatal("the tiles did not arrive");
         }
     }

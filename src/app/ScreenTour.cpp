@@ -30,6 +30,7 @@
 #include "shell/SystemAppLauncher.h"
 #include "shell/TabBarController.h"
 #include "shell/VELPhotoBrowser.h"
+#include "storage/MapTiles.h"
 #include "storage/VELImageLoader.h"
 
 #include <QDir>
@@ -177,35 +178,38 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                      event->buttonBarView()->calendarView()->display();
              } });
     // The first hot event's map, its tiles from the map's server.
-    screens.append({ QStringLiteral("map"), [tabs] {
-                        NavigationController *hotTab = tabs->viewControllers().first();
-                        hotTab->popToRoot(false);
-                        auto *hot = qobject_cast<HotEventsController *>(hotTab->rootController());
-                        const QList<VELEventPtr> events
-                                = hot ? hot->dataSource()->dataArray() : QList<VELEventPtr>();
-                        if (events.isEmpty())
-                            return;
-                        EVBaseViewController *screen
-                                = EVControllerFactory::sharedInstance().mapControllerWithEvent(
-                                        events.first());
-                        screen->setHidesBottomBarWhenPushed(true);
-                        // Once shown, a user a few streets away (the machine's own position
-                        // held), so that the picture shows the user's dot.
-                        auto *map = qobject_cast<MapController *>(screen);
-                        const VELEventPtr shown = events.first();
-                        QObject::connect(
-                                map, &EVBaseViewController::viewVisibleChanged, map, [map, shown] {
-                                    QTimer::singleShot(0, map, [map, shown] {
-                                        if (!map->isViewVisible() || !map->mapView())
-                                            return;
-                                        VELLocationUtil::sharedInstance().stopUpdatingLocation();
-                                        map->mapView()->updateUserLocation(
-                                                { shown->lat() - 0.003, shown->lng() + 0.004 },
-                                                120);
-                                    });
-                                });
-                        hotTab->push(screen, false);
-                    } });
+    screens.append({ QStringLiteral("map"),
+                     [tabs] {
+                         NavigationController *hotTab = tabs->viewControllers().first();
+                         hotTab->popToRoot(false);
+                         auto *hot = qobject_cast<HotEventsController *>(hotTab->rootController());
+                         const QList<VELEventPtr> events
+                                 = hot ? hot->dataSource()->dataArray() : QList<VELEventPtr>();
+                         if (events.isEmpty())
+                             return;
+                         EVBaseViewController *screen
+                                 = EVControllerFactory::sharedInstance().mapControllerWithEvent(
+                                         events.first());
+                         screen->setHidesBottomBarWhenPushed(true);
+                         // Once shown, a user a few streets away (the machine's own position
+                         // held), so that the picture shows the user's dot.
+                         auto *map = qobject_cast<MapController *>(screen);
+                         const VELEventPtr shown = events.first();
+                         QObject::connect(
+                                 map, &EVBaseViewController::viewVisibleChanged, map, [map, shown] {
+                                     QTimer::singleShot(0, map, [map, shown] {
+                                         if (!map->isViewVisible() || !map->mapView())
+                                             return;
+                                         VELLocationUtil::sharedInstance().stopUpdatingLocation();
+                                         map->mapView()->updateUserLocation(
+                                                 { shown->lat() - 0.003, shown->lng() + 0.004 },
+                                                 120);
+                                     });
+                                 });
+                         hotTab->push(screen, false);
+                     },
+                     // Every tile of the view drawn.
+                     [] { return MapTiles::sharedInstance().loader().pendingCount() == 0; } });
     screens.append({ QStringLiteral("login"), [tabs] {
                         tabs->viewControllers().first()->popToRoot(false);
                         LoginController::showModal(tabs, QString(), false)

@@ -5,10 +5,9 @@
 #include <QPoint>
 #include <QtQml/qqmlregistration.h>
 
-// The tiles over a map's viewport, as rows the view draws with one picture each. A pan only moves
-// the layer the rows sit on; a tile leaving the view hands its row to one coming in, so that the
-// view changes a picture's source rather than making and dropping items. Each row's place is in
-// pixels from the layer's origin tile.
+// The tiles over a map's viewport and a ring around it, as rows: what the map's tile layer draws.
+// A pan only moves the layer the tiles sit on; a tile leaving hands its row to one coming in.
+// Each row's place is in pixels from the layer's origin tile.
 class MapTileModel : public QAbstractListModel
 {
     Q_OBJECT

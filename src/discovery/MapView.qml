@@ -32,19 +32,9 @@ Rectangle {
             objectName: "mapLayer"
             x: view.map ? view.map.layerOffset.x : 0
             y: view.map ? view.map.layerOffset.y : 0
-            Repeater {
+            MapTileLayer {
+                objectName: "mapTiles"
                 model: view.map ? view.map.tileModel : null
-                Image {
-                    required property url tileSource
-                    required property real tileX
-                    required property real tileY
-                    x: tileX; y: tileY
-                    width: 256; height: 256
-                    source: tileSource
-                    asynchronous: true
-                    cache: false
-                    smooth: false
-                }
             }
             // The user: the accuracy circle and the dot.
             Rectangle {

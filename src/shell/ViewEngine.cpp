@@ -4,7 +4,6 @@
 #include "QrCodeImageProvider.h"
 #include "SkinImageProvider.h"
 
-#include "storage/MapTileImageProvider.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,7 +20,6 @@ void ViewEngine::prepare(QQmlEngine &engine)
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QStringLiteral("skin"), new SkinImageProvider);
     engine.addImageProvider(QStringLiteral("qrcode"), new QrCodeImageProvider);
-    engine.addImageProvider(QStringLiteral("maptile"), new MapTileImageProvider);
 }
 
 namespace {

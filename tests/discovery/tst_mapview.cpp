@@ -2,6 +2,8 @@
 #include "TabsWindow.h"
 #include "TestHome.h"
 #include "discovery/MapController.h"
+#include "discovery/MapTileLayer.h"
+#include "discovery/MapTileModel.h"
 #include "platform/Reachability.h"
 #include "platform/WebMercator.h"
 #include "shell/NavigationController.h"
@@ -86,26 +88,22 @@ void tst_MapView::dragAndWheelKeepTheMarkerOnTheEvent()
     QVERIFY(marker);
     const GeoCoordinate place{ event->lat(), event->lng() };
     const auto markerAt = [&] { return marker->mapToItem(area, QPointF(0, 0)); };
-    // Where the place is drawn on its tile's picture, found from the picture's own item.
+    // Where the place is drawn on its tile's picture, once the tile layer holds it.
     const auto placeOnItsTile = [&]() -> std::optional<QPointF> {
         const int z = map->zoom();
         const QPoint tile = WebMercator::tileOf(place, z);
-        const QString source
-                = QStringLiteral("image://maptile/%1/%2/%3").arg(z).arg(tile.x()).arg(tile.y());
-        QQuickItem *picture = findItem(area, [&](QQuickItem *item) {
-            return item->inherits("QQuickImage")
-                    && item->property("source").toUrl().toString() == source;
-        });
-        if (!picture)
+        auto *tiles = qobject_cast<MapTileLayer *>(m_window.named(QStringLiteral("mapTiles")));
+        if (!tiles || !tiles->holds(tile))
             return std::nullopt;
-        return picture->mapToItem(area, QPointF(0, 0)) + WebMercator::pixelOf(place, z)
-                - QPointF(tile * WebMercator::kTileSize);
+        const QPoint origin = map->tileModel()->origin();
+        return tiles->mapToItem(area, QPointF(tile - origin) * WebMercator::kTileSize)
+                + WebMercator::pixelOf(place, z) - QPointF(tile * WebMercator::kTileSize);
     };
     const auto markerOnPlace = [&] {
         const auto expected = placeOnItsTile();
         return expected && (markerAt() - *expected).manhattanLength() < 1.0;
     };
-    QVERIFY(markerOnPlace());
+    QTRY_VERIFY_WITH_TIMEOUT(markerOnPlace(), 10000);
     QVERIFY(m_window.named(QStringLiteral("callout"))->isVisible());
 
     // A drag of 80 points to the left and 40 up moves the map with the mouse.

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QQuickItem>
+#include <QSet>
+#include <QtQml/qqmlregistration.h>
+
+class MapTileModel;
+
+// The tiles of a map's model drawn straight into the scene graph, each where its row places it.
+// A tile the tile cache holds in memory shows in the frame that needs it; others are fetched and
+// drawn as they arrive. A tile's picture and texture stay while the tile is in the model, so a pan
+// only moves the layer; a tile that failed is asked for again once it has left and come back.
+class MapTileLayer : public QQuickItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(MapTileModel *model READ model WRITE setModel NOTIFY modelChanged)
+    // Tiles of the model not drawn yet (on their way, or failed).
+    Q_PROPERTY(int missingCount READ missingCount NOTIFY missingCountChanged)
+
+public:
+    explicit MapTileLayer(QQuickItem *parent = nullptr);
+
+    MapTileModel *model() const { return m_model; }
+    void setModel(MapTileModel *model);
+    int missingCount() const { return m_missing; }
+    // Whether the tile (x unwrapped, at the model's zoom) has its picture.
+    bool holds(QPoint tile) const;
+
+signals:
+    void modelChanged();
+    void missingCountChanged();
+
+protected:
+    void updatePolish() override;
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+
+private:
+    void arrived(int zoom, QPoint tile, const QImage &image);
+    void countMissing();
+
+    QPointer<MapTileModel> m_model;
+    int m_zoom = -1;
+    QHash<QPoint, QImage> m_images;
+    QSet<QPoint> m_asked;
+    QSet<QPoint> m_failed;
+    int m_missing = 0;
+};
