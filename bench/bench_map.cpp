@@ -218,8 +218,6 @@ int main(int argc, char **argv)
         }))
         qFatal("the map did not show");
     VELMapView *map = screen->mapView();
-    for (const QString &n : qEnvironmentVariable("HIDE").split(u',', Qt::SkipEmptyParts))
-        if (QQuickItem *it = findItemNamed(view.contentItem(), n)) { it->setVisible(false); qWarning() << "hid" << n; }
     const QList<QPointF> moves = path();
 
     // The first pass fetches every tile on the way into the cache.

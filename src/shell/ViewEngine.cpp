@@ -4,7 +4,6 @@
 #include "QrCodeImageProvider.h"
 #include "SkinImageProvider.h"
 
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QQmlApplicationEngine>
