@@ -94,6 +94,15 @@ QImage samplePicture()
     return picture;
 }
 
+// The hot tab back at its root, and its first event (none until the carousel has loaded).
+VELEventPtr firstHotEvent(NavigationController *hotTab)
+{
+    hotTab->popToRoot(false);
+    auto *hot = qobject_cast<HotEventsController *>(hotTab->rootController());
+    const QList<VELEventPtr> events = hot ? hot->dataSource()->dataArray() : QList<VELEventPtr>();
+    return events.isEmpty() ? VELEventPtr() : events.first();
+}
+
 } // namespace
 
 void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
@@ -178,38 +187,33 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                      event->buttonBarView()->calendarView()->display();
              } });
     // The first hot event's map, its tiles from the map's server.
-    screens.append({ QStringLiteral("map"),
-                     [tabs] {
-                         NavigationController *hotTab = tabs->viewControllers().first();
-                         hotTab->popToRoot(false);
-                         auto *hot = qobject_cast<HotEventsController *>(hotTab->rootController());
-                         const QList<VELEventPtr> events
-                                 = hot ? hot->dataSource()->dataArray() : QList<VELEventPtr>();
-                         if (events.isEmpty())
-                             return;
-                         EVBaseViewController *screen
-                                 = EVControllerFactory::sharedInstance().mapControllerWithEvent(
-                                         events.first());
-                         screen->setHidesBottomBarWhenPushed(true);
-                         // Once shown, a user a few streets away (the machine's own position
-                         // held), so that the picture shows the user's dot.
-                         auto *map = qobject_cast<MapController *>(screen);
-                         const VELEventPtr shown = events.first();
-                         QObject::connect(
-                                 map, &EVBaseViewController::viewVisibleChanged, map, [map, shown] {
-                                     QTimer::singleShot(0, map, [map, shown] {
-                                         if (!map->isViewVisible() || !map->mapView())
-                                             return;
-                                         VELLocationUtil::sharedInstance().stopUpdatingLocation();
-                                         map->mapView()->updateUserLocation(
-                                                 { shown->lat() - 0.003, shown->lng() + 0.004 },
-                                                 120);
-                                     });
-                                 });
-                         hotTab->push(screen, false);
-                     },
-                     // Every tile of the view drawn.
-                     [] { return MapTiles::sharedInstance().loader().pendingCount() == 0; } });
+    screens.append(
+            { QStringLiteral("map"),
+              [tabs] {
+                  NavigationController *hotTab = tabs->viewControllers().first();
+                  const VELEventPtr shown = firstHotEvent(hotTab);
+                  if (!shown)
+                      return;
+                  EVBaseViewController *screen
+                          = EVControllerFactory::sharedInstance().mapControllerWithEvent(shown);
+                  screen->setHidesBottomBarWhenPushed(true);
+                  // Once shown, a user a few streets away (the machine's own position
+                  // held), so that the picture shows the user's dot.
+                  auto *map = qobject_cast<MapController *>(screen);
+                  QObject::connect(
+                          map, &EVBaseViewController::viewVisibleChanged, map, [map, shown] {
+                              QTimer::singleShot(0, map, [map, shown] {
+                                  if (!map->isViewVisible() || !map->mapView())
+                                      return;
+                                  VELLocationUtil::sharedInstance().stopUpdatingLocation();
+                                  map->mapView()->updateUserLocation(
+                                          { shown->lat() - 0.003, shown->lng() + 0.004 }, 120);
+                              });
+                          });
+                  hotTab->push(screen, false);
+              },
+              // Every tile of the view drawn.
+              [] { return MapTiles::sharedInstance().loader().pendingCount() == 0; } });
     screens.append({ QStringLiteral("login"), [tabs] {
                         tabs->viewControllers().first()->popToRoot(false);
                         LoginController::showModal(tabs, QString(), false)
@@ -382,17 +386,14 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
             tabs->dismissModal();
         tabs->setSelectedIndex(0);
         NavigationController *hotTab = tabs->viewControllers().first();
-        hotTab->popToRoot(false);
-        auto *hot = qobject_cast<HotEventsController *>(hotTab->rootController());
-        const QList<VELEventPtr> events
-                = hot ? hot->dataSource()->dataArray() : QList<VELEventPtr>();
-        if (events.isEmpty())
+        const VELEventPtr event = firstHotEvent(hotTab);
+        if (!event)
             return;
         EVControllerFactory &factory = EVControllerFactory::sharedInstance();
         for (EVBaseViewController *screen :
-             { factory.eventControllerWithEvent(events.first()),
-               sina ? factory.sinaSharePostControllerWithEvent(events.first())
-                    : factory.sharePostControllerWithEvent(events.first()) }) {
+             { factory.eventControllerWithEvent(event),
+               sina ? factory.sinaSharePostControllerWithEvent(event)
+                    : factory.sharePostControllerWithEvent(event) }) {
             screen->setHidesBottomBarWhenPushed(true);
             hotTab->push(screen, false);
         }
