@@ -3,34 +3,29 @@
 // screen's header with its title and poster, beside the time from pushing an empty screen to its
 // first frame, on the same window and stack. Prints the medians and their ratio; the goal is 2 or
 // less. The description's web view must not hold the header back.
+#include "BenchSupport.h"
 #include "QuickItems.h"
 #include "StandIn.h"
 #include "TestHome.h"
 #include "account/WebViewController.h"
 #include "discovery/HotEventsController.h"
 #include "event/EventController.h"
-#include "platform/Reachability.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
-#include "shell/ViewEngine.h"
 #include "shell/WebEngineSetup.h"
 #include "storage/VELImageView.h"
-#include "theme/VELSkin.h"
 #include "theme/VELSkinKeys.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 #include <QTextStream>
 #include <QtQml/QQmlExtensionPlugin>
 
-#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -76,13 +71,7 @@ double timeToFrame(QQuickWindow &window, const std::function<void()> &start,
     return swappedAt / 1e6;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-class Bench
+class EventViewBench
 {
 public:
     bool launch(const StandIn &service);
@@ -97,16 +86,14 @@ private:
     void back();
 
     std::unique_ptr<TabBarController> m_tabs;
-    std::unique_ptr<QQuickView> m_view;
+    std::unique_ptr<Bench::StackWindow> m_window;
+    QQuickView *m_view = nullptr;
     QPointer<EventController> m_event;
 };
 
-bool Bench::launch(const StandIn &service)
+bool EventViewBench::launch(const StandIn &service)
 {
-    service.configureClient();
-    static VELDefaultSkin skin;
-    EVBaseViewController::setSkin(&skin);
-    Reachability::sharedInstance().setOverride(Reachability::Status::ViaWiFi);
+    Bench::prepareClient(service);
     EVControllerFactory &factory = EVControllerFactory::sharedInstance();
     factory.registerScreen(QStringLiteral("eventController"), [] { return new EventController; });
     factory.registerWebViewScreen(
@@ -117,23 +104,9 @@ bool Bench::launch(const StandIn &service)
             { new EVBaseViewController, "B", kImageTabbarCategoryKey } });
     factory.setTabBarController(m_tabs.get());
 
-    m_view = std::make_unique<QQuickView>();
-    ViewEngine::prepare(*m_view->engine());
-    m_view->resize(320, 568);
-    QQmlComponent component(m_view->engine(),
-                            QUrl(QStringLiteral("qrc:/Velari/Shell/NavigationStack.qml")));
-    auto *stack = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            { { QStringLiteral("navigation"), QVariant::fromValue(navigation()) } }));
-    if (!stack) {
-        qWarning("%s", qPrintable(component.errorString()));
-        return false;
-    }
-    stack->setParent(m_view.get());
-    stack->setParentItem(m_view->contentItem());
-    stack->setSize(QSizeF(320, 568));
-    m_view->show();
-    if (!QTest::qWaitForWindowExposed(m_view.get())
-        || !QTest::qWaitFor([hot] { return !hot->dataSource()->dataArray().isEmpty(); }))
+    m_window = std::make_unique<Bench::StackWindow>(navigation());
+    m_view = &m_window->view();
+    if (!QTest::qWaitFor([hot] { return !hot->dataSource()->dataArray().isEmpty(); }))
         return false;
 
     // Warm: the first opening starts the web engine's renderer and caches the poster.
@@ -142,7 +115,7 @@ bool Bench::launch(const StandIn &service)
     return true;
 }
 
-double Bench::openEvent()
+double EventViewBench::openEvent()
 {
     QQuickItem *title = nullptr;
     VELImageView *poster = nullptr;
@@ -150,7 +123,7 @@ double Bench::openEvent()
             *m_view,
             [this, &title, &poster] {
                 // The middle of the first card, under the navigation bar.
-                QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(160, 250));
+                QTest::mouseClick(m_view, Qt::LeftButton, {}, QPoint(160, 250));
                 m_event = qobject_cast<EventController *>(navigation()->topController());
                 QQuickItem *frame = m_event ? screenFrame(m_view->contentItem(), m_event) : nullptr;
                 if (!frame)
@@ -172,7 +145,7 @@ double Bench::openEvent()
     return took;
 }
 
-double Bench::pushEmpty()
+double EventViewBench::pushEmpty()
 {
     QQuickItem *frame = nullptr;
     const double took = timeToFrame(
@@ -190,7 +163,7 @@ double Bench::pushEmpty()
     return took;
 }
 
-void Bench::back()
+void EventViewBench::back()
 {
     // Popping a page that is still loading would cost the next round its start.
     if (m_event && navigation()->topController() == m_event && !QTest::qWaitFor([this] {
@@ -220,7 +193,7 @@ int main(int argc, char **argv)
         qWarning("the stand-in did not start: %s", qPrintable(service.errorOutput()));
         return 1;
     }
-    Bench bench;
+    EventViewBench bench;
     if (!bench.launch(service))
         return 1;
 
@@ -230,14 +203,15 @@ int main(int argc, char **argv)
         ours << bench.openEvent();
         reference << bench.pushEmpty();
     }
-    const double ratio = median(ours) / median(reference);
+    const double ratio = Bench::median(ours) / Bench::median(reference);
     QTextStream(stdout) << "tap on a hot card to the first frame with the event's header: "
-                        << QString::number(median(ours), 'f', 1) << " ms (median of " << kRounds
-                        << ")\n"
+                        << QString::number(Bench::median(ours), 'f', 1) << " ms (median of "
+                        << kRounds << ")\n"
                         << "empty screen pushed to its first frame: "
-                        << QString::number(median(reference), 'f', 1) << " ms\n"
-                        << "ours / reference / ratio: " << QString::number(median(ours), 'f', 1)
-                        << " / " << QString::number(median(reference), 'f', 1) << " / "
+                        << QString::number(Bench::median(reference), 'f', 1) << " ms\n"
+                        << "ours / reference / ratio: "
+                        << QString::number(Bench::median(ours), 'f', 1) << " / "
+                        << QString::number(Bench::median(reference), 'f', 1) << " / "
                         << QString::number(ratio, 'f', 2) << " (goal <= 2)\n";
     return ratio <= 2 ? 0 : 1;
 }

@@ -4,18 +4,16 @@
 // in the same window. Every frame counts, from its start to its swap (the frame after a move also
 // counts the move's own work). Prints the mean and 95th-percentile frame times and the ratio of
 // the means; the goal is 1.5 or less.
+#include "BenchSupport.h"
 #include "QuickItems.h"
 #include "StandIn.h"
 #include "TestHome.h"
 #include "discovery/MapController.h"
-#include "platform/Reachability.h"
 #include "platform/WebMercator.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
-#include "shell/ViewEngine.h"
 #include "storage/MapTiles.h"
-#include "theme/VELSkin.h"
 #include "theme/VELSkinKeys.h"
 
 #include <QDir>
@@ -32,7 +30,6 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
-#include <algorithm>
 #include <cmath>
 
 Q_IMPORT_QML_PLUGIN(Velari_DiscoveryPlugin)
@@ -44,7 +41,7 @@ namespace {
 constexpr int kColumns = 20;
 constexpr int kRows = 10;
 constexpr int kStep = 32;
-constexpr QSize kWindow(320, 568);
+constexpr QSize kWindow = Bench::kWindowSize;
 
 // The hand's moves, in points the content follows: east along a row, one tile down, west along
 // the next, and so on.
@@ -132,14 +129,12 @@ struct Figures
     qsizetype frames = 0;
 };
 
-Figures figuresOf(QList<double> times)
+Figures figuresOf(const QList<double> &times)
 {
-    std::sort(times.begin(), times.end());
     double sum = 0;
-    for (double t : std::as_const(times))
+    for (double t : times)
         sum += t;
-    return { sum / double(times.size()), times.at(qsizetype(double(times.size()) * 0.95)),
-             times.size() };
+    return { sum / double(times.size()), Bench::percentile(times, 0.95), times.size() };
 }
 
 // Whether every picture under the item has arrived, map tiles included.
@@ -179,31 +174,15 @@ int main(int argc, char **argv)
         qWarning("the stand-in did not start: %s", qPrintable(service.errorOutput()));
         return 1;
     }
-    service.configureClient();
-    static VELDefaultSkin skin;
-    EVBaseViewController::setSkin(&skin);
-    Reachability::sharedInstance().setOverride(Reachability::Status::ViaWiFi);
+    Bench::prepareClient(service);
     EVControllerFactory &factory = EVControllerFactory::sharedInstance();
     factory.registerScreen(QStringLiteral("mapController"), [] { return new MapController; });
     TabBarController tabs({ { new EVBaseViewController, "A", kImageTabbarHotKey } });
     factory.setTabBarController(&tabs);
 
-    QQuickView view;
-    ViewEngine::prepare(*view.engine());
-    view.resize(kWindow);
-    QQmlComponent stackComponent(view.engine(),
-                                 QUrl(QStringLiteral("qrc:/Velari/Shell/NavigationStack.qml")));
-    auto *stack = qobject_cast<QQuickItem *>(stackComponent.createWithInitialProperties(
-            { { QStringLiteral("navigation"),
-                QVariant::fromValue(tabs.viewControllers().at(0)) } }));
-    if (!stack)
-        qFatal("%s", qPrintable(stackComponent.errorString()));
-    stack->setParent(&view);
-    stack->setParentItem(view.contentItem());
-    stack->setSize(kWindow);
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
-        qFatal("the window did not show");
+    Bench::StackWindow window(tabs.viewControllers().at(0));
+    QQuickView &view = window.view();
+    QQuickItem *stack = window.stack();
 
     const VELEventPtr event = service.findEvent(
             QStringLiteral("108288"), [](const VELEvent &e) { return e.lat() > 1 && e.lng() > 1; });

@@ -231,7 +231,34 @@ QDateTime VELObject::time(QStringView key) const
 
 QDateTime VELObject::dateOfString(const QString &text)
 {
-    return dateOfString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The service's form, read by hand: Qt's parser goes through the C library's local time,
+    // which reads the zone file on every call, and lists read two times a row.
+    constexpr qsizetype kLength = 19; // "yyyy-MM-dd HH:mm:ss"
+    if (text.size() != kLength)
+        return QDateTime();
+    int fields[6] = {};
+    int field = 0;
+    for (qsizetype i = 0; i < kLength; ++i) {
+        const QChar c = text.at(i);
+        const char separator = i == 4 || i == 7 ? '-'
+                : i == 10                       ? ' '
+                : i == 13 || i == 16            ? ':'
+                                                : 0;
+        if (separator) {
+            if (c != QLatin1Char(separator))
+                return QDateTime();
+            ++field;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            fields[field] = fields[field] * 10 + (c.unicode() - '0');
+        } else {
+            return QDateTime();
+        }
+    }
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5]);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Clock::timeZone());
 }
 
 QDateTime VELObject::dateOfString(const QString &text, const QString &format)

@@ -114,6 +114,14 @@ bool AppDelegate::isShowingLaunchPicture() const
     return m_launchWindow && m_launchWindow->isVisible();
 }
 
+bool AppDelegate::hasHotEvents() const
+{
+    const auto *hot = m_tabs ? qobject_cast<const HotEventsController *>(
+                              m_tabs->viewControllers().first()->rootController())
+                             : nullptr;
+    return hot && !hot->dataSource()->dataArray().isEmpty();
+}
+
 void AppDelegate::dismissLaunchPicture()
 {
     m_launchWindow.reset();

@@ -47,6 +47,8 @@ public:
     // Called once the application's window has drawn: the launch picture goes.
     void dismissLaunchPicture();
     TabBarController *tabBarController() const { return m_tabs; }
+    // Whether the hot tab has events to show (from the service or its snapshot).
+    bool hasHotEvents() const;
     VELSkin *skin() const { return m_skin.get(); }
     QString eventId() const { return m_eventId; }
     int applicationIconBadgeNumber() const { return m_badge; }

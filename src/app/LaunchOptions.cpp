@@ -22,6 +22,9 @@ LaunchOptions::LaunchOptions()
       m_push(QStringLiteral("push"),
              QStringLiteral("Deliver a push payload (JSON) to the running application."),
              QStringLiteral("JSON")),
+      m_launchPause(QStringLiteral("launch-pause"),
+                    QStringLiteral("Keep the launch picture up MS milliseconds (1000; 0: none)."),
+                    QStringLiteral("MS")),
       m_positionTrack(QStringLiteral("position-track"),
                       QStringLiteral("Replay this NMEA track as the device position."),
                       QStringLiteral("FILE")),
@@ -35,7 +38,7 @@ LaunchOptions::LaunchOptions()
     m_parser.setApplicationDescription(QStringLiteral("Velari city events."));
     m_parser.addHelpOption();
     m_parser.addOptions({ m_selfTest, m_screenshot, m_service, m_serviceTls, m_serviceCa, m_passCa,
-                          m_push, m_positionTrack, m_mapTiles, m_mapAttribution });
+                          m_push, m_launchPause, m_positionTrack, m_mapTiles, m_mapAttribution });
     m_parser.addPositionalArgument(QStringLiteral("url"),
                                    QStringLiteral("A URL handed to the application."),
                                    QStringLiteral("[url]"));
@@ -44,6 +47,13 @@ LaunchOptions::LaunchOptions()
 QString LaunchOptions::serviceTlsUrl() const
 {
     return m_parser.isSet(m_serviceTls) ? m_parser.value(m_serviceTls) : m_parser.value(m_service);
+}
+
+int LaunchOptions::launchPauseMs(int fallback) const
+{
+    bool ok = false;
+    const int pause = m_parser.value(m_launchPause).toInt(&ok);
+    return ok && pause >= 0 ? pause : fallback;
 }
 
 QString LaunchOptions::passCa() const

@@ -27,6 +27,8 @@ public:
     QString serviceCa() const { return m_parser.value(m_serviceCa); }
     // The pass CA that passes must be signed under: the option, else VELARI_PASS_CA.
     QString passCa() const;
+    // How long the launch picture stays: the option's milliseconds, else `fallback`.
+    int launchPauseMs(int fallback) const;
     QString positionTrack() const { return m_parser.value(m_positionTrack); }
     // A standard tile server's URL template for the maps ("{z}", "{x}", "{y}"); empty: the default.
     QString mapTiles() const { return m_parser.value(m_mapTiles); }
@@ -47,6 +49,7 @@ private:
     const QCommandLineOption m_serviceCa;
     const QCommandLineOption m_passCa;
     const QCommandLineOption m_push;
+    const QCommandLineOption m_launchPause;
     const QCommandLineOption m_positionTrack;
     const QCommandLineOption m_mapTiles;
     const QCommandLineOption m_mapAttribution;

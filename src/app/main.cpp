@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "FirstContentFrame.h"
 #include "LaunchOptions.h"
 #include "ScreenTour.h"
 
@@ -13,6 +14,7 @@
 #include "shell/WebEngineSetup.h"
 #include "storage/MapTiles.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -29,6 +31,8 @@ Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     WebEngineSetup::initialize();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("velari-events"));
@@ -65,10 +69,10 @@ int main(int argc, char *argv[])
     if (!options.mapAttribution().isEmpty())
         MapTiles::sharedInstance().setAttribution(options.mapAttribution());
 
-    AppDelegate delegate({ QStringLiteral(VELARI_API_CLIENT_ID),
-                           QStringLiteral(VELARI_API_CLIENT_SECRET),
-                           QStringLiteral(VELARI_ANALYTICS_APP_KEY), interactive ? 1000 : 0,
-                           options.positionTrack() });
+    AppDelegate delegate(
+            { QStringLiteral(VELARI_API_CLIENT_ID), QStringLiteral(VELARI_API_CLIENT_SECRET),
+              QStringLiteral(VELARI_ANALYTICS_APP_KEY),
+              interactive ? options.launchPauseMs(1000) : 0, options.positionTrack() });
 
     QQmlApplicationEngine engine;
     ViewEngine::prepare(engine);
@@ -104,6 +108,13 @@ int main(int argc, char *argv[])
         VELLogger::sharedLogger().logWithLevel(6, "Launched %@ %@",
                                                QGuiApplication::applicationName(),
                                                QGuiApplication::applicationVersion());
+        // A launch ends for its user with the hot events on screen; slow ones show in the log.
+        auto *hotShown = new FirstContentFrame(
+                window, [&delegate] { return delegate.hasHotEvents(); }, window);
+        QObject::connect(hotShown, &FirstContentFrame::frameShown, &delegate, [&sinceStart] {
+            VELLogger::sharedLogger().logWithLevel(6, "Hot events on screen %@ ms after the start",
+                                                   sinceStart.elapsed());
+        });
 
         if (options.isScreenshot()) {
             ScreenTour::takeScreenshots(window, &delegate, options.screenshotDirectory());

@@ -41,6 +41,7 @@ public:
     VELSegmentedControl *segmentedControl() { return m_segmentedControl; }
     VELButton *chooseCityButton() { return &m_chooseCityButton; }
     ScrollViewDataSource *dataSource() { return &m_dataSource; }
+    const ScrollViewDataSource *dataSource() const { return &m_dataSource; }
     QStringList segmentedTitles() const { return m_segmentedTitles; }
     int selectedIndex() const { return m_selectedIndex; }
     bool isNeedReload() const { return m_isNeedReload; }

@@ -8,18 +8,22 @@
 
 namespace {
 
-const QString kDay = QStringLiteral("yyyy/MM/dd");
+// The calendar day in the device's zone; none for an invalid time.
+QDate dayOf(const QDateTime &date)
+{
+    return date.isValid() ? date.toTimeZone(Clock::timeZone()).date() : QDate();
+}
 
 bool sameDay(const QDateTime &a, const QDateTime &b)
 {
-    const QString left = VELDateUtils::render(a, kDay);
-    return !left.isEmpty() && left == VELDateUtils::render(b, kDay);
+    const QDate left = dayOf(a);
+    return left.isValid() && left == dayOf(b);
 }
 
 int weekday(const QDateTime &date)
 {
     // Qt numbers Monday 1 … Sunday 7.
-    return date.toTimeZone(Clock::timeZone()).date().dayOfWeek();
+    return dayOf(date).dayOfWeek();
 }
 
 } // namespace
@@ -83,17 +87,14 @@ QString VELDateUtils::stringOfDateTime(const QDateTime &date)
 {
     if (!date.isValid())
         return QString();
-    const bool thisYear
-            = render(date, QStringLiteral("yyyy")) == render(Clock::now(), QStringLiteral("yyyy"));
+    const bool thisYear = dayOf(date).year() == dayOf(Clock::now()).year();
     return render(date,
                   thisYear ? QStringLiteral("MM-dd HH:mm") : QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 QString VELDateUtils::timeDisplayStringWithBeginTime(const QDateTime &begin, const QDateTime &end)
 {
-    const QString beginDay = render(begin, QStringLiteral("yyyy-MM-dd"));
-    const bool oneDay
-            = !beginDay.isEmpty() && beginDay == render(end, QStringLiteral("yyyy-MM-dd"));
+    const bool oneDay = sameDay(begin, end);
     const QString endPart = oneDay ? render(end, QStringLiteral("HH:mm")) : stringOfDateTime(end);
     return stringOfDateTime(begin) + QStringLiteral(" -- ") + endPart;
 }

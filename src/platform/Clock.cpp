@@ -2,6 +2,7 @@
 
 #include "SharedInstances.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 
 namespace {
@@ -11,6 +12,21 @@ struct ClockState
     QMutex mutex;
     QDateTime fixed;
     QTimeZone zone;
+    // The system's zone as last looked up: the lookup reads files, and times are read by the
+    // hundred when a list fills, so it is looked up again only once a second.
+    QTimeZone system;
+    QElapsedTimer systemAge;
+
+    QTimeZone current()
+    {
+        if (zone.isValid())
+            return zone;
+        if (!systemAge.isValid() || systemAge.hasExpired(1000)) {
+            system = QTimeZone::systemTimeZone();
+            systemAge.start();
+        }
+        return system;
+    }
 };
 
 ClockState &state()
@@ -27,15 +43,16 @@ QDateTime Clock::now()
 {
     ClockState &clock = state();
     QMutexLocker locker(&clock.mutex);
-    const QTimeZone zone = clock.zone.isValid() ? clock.zone : QTimeZone::systemTimeZone();
-    return (clock.fixed.isValid() ? clock.fixed : QDateTime::currentDateTime()).toTimeZone(zone);
+    // From UTC: the C library's local time would read the zone file on every call.
+    return (clock.fixed.isValid() ? clock.fixed : QDateTime::currentDateTimeUtc())
+            .toTimeZone(clock.current());
 }
 
 QTimeZone Clock::timeZone()
 {
     ClockState &clock = state();
     QMutexLocker locker(&clock.mutex);
-    return clock.zone.isValid() ? clock.zone : QTimeZone::systemTimeZone();
+    return clock.current();
 }
 
 void Clock::setNow(const QDateTime &moment)

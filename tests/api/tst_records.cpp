@@ -229,6 +229,18 @@ void tst_Records::times_data()
                           << QDateTime(QDate(2013, 5, 1), QTime(19, 30, 45), shanghai);
     QTest::newRow("date only") << "2013-05-01" << QDateTime();
     QTest::newRow("other layout") << "2013/05/01 19:30:45" << QDateTime();
+    QTest::newRow("midnight") << "2013-12-31 00:00:00"
+                              << QDateTime(QDate(2013, 12, 31), QTime(0, 0), shanghai);
+    QTest::newRow("leap day") << "2016-02-29 08:00:00"
+                              << QDateTime(QDate(2016, 2, 29), QTime(8, 0), shanghai);
+    QTest::newRow("no such day") << "2013-02-29 19:30:45" << QDateTime();
+    QTest::newRow("no such hour") << "2013-05-01 24:00:00" << QDateTime();
+    QTest::newRow("no such minute") << "2013-05-01 19:60:00" << QDateTime();
+    QTest::newRow("T between") << "2013-05-01T19:30:45" << QDateTime();
+    QTest::newRow("no seconds") << "2013-05-01 19:30" << QDateTime();
+    QTest::newRow("trailing space") << "2013-05-01 19:30:45 " << QDateTime();
+    QTest::newRow("sign in a field") << "2013-+5-01 19:30:45" << QDateTime();
+    QTest::newRow("full-width digits") << QStringLiteral("２０１３-05-01 19:30:45") << QDateTime();
 }
 
 void tst_Records::times()
@@ -237,8 +249,11 @@ void tst_Records::times()
     QFETCH(QDateTime, expected);
     VELEvent event(QJsonObject{ { "begin_time", text } });
     QCOMPARE(event.beginTime(), expected);
-    if (expected.isValid())
-        QCOMPARE(event.beginTime().toUTC().time(), QTime(11, 30, 45));
+    // The service's wall-clock time in the device's zone, eight hours ahead of UTC.
+    if (expected.isValid()) {
+        QCOMPARE(event.beginTime().toUTC(), expected.toUTC());
+        QCOMPARE(event.beginTime().offsetFromUtc(), 8 * 3600);
+    }
 }
 
 void tst_Records::listSkipsNonObjectsAndKeepsOrder()

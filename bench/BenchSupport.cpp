@@ -1,0 +1,58 @@
+#include "BenchSupport.h"
+
+#include "StandIn.h"
+#include "platform/Reachability.h"
+#include "shell/EVBaseViewController.h"
+#include "shell/NavigationController.h"
+#include "shell/ViewEngine.h"
+#include "theme/VELSkin.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTest>
+
+#include <algorithm>
+
+namespace Bench {
+
+void prepareClient(const StandIn &service)
+{
+    service.configureClient();
+    static VELDefaultSkin skin;
+    EVBaseViewController::setSkin(&skin);
+    Reachability::sharedInstance().setOverride(Reachability::Status::ViaWiFi);
+}
+
+double median(QList<double> values)
+{
+    return percentile(std::move(values), 0.5);
+}
+
+double percentile(QList<double> values, double fraction)
+{
+    if (values.isEmpty())
+        qFatal("no values to read");
+    std::sort(values.begin(), values.end());
+    return values.at(std::min(values.size() - 1, qsizetype(double(values.size()) * fraction)));
+}
+
+StackWindow::StackWindow(NavigationController *navigation)
+{
+    ViewEngine::prepare(*m_view.engine());
+    m_view.resize(kWindowSize);
+    QQmlComponent component(m_view.engine(),
+                            QUrl(QStringLiteral("qrc:/Velari/Shell/NavigationStack.qml")));
+    m_stack = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            { { QStringLiteral("navigation"), QVariant::fromValue(navigation) } }));
+    if (!m_stack)
+        qFatal("%s", qPrintable(component.errorString()));
+    m_stack->setParent(&m_view);
+    m_stack->setParentItem(m_view.contentItem());
+    m_stack->setSize(kWindowSize);
+    m_view.show();
+    if (!QTest::qWaitForWindowExposed(&m_view))
+        qFatal("the window did not show");
+}
+
+} // namespace Bench

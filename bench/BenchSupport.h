@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QQuickView>
+#include <QSize>
+
+class NavigationController;
+class StandIn;
+
+namespace Bench {
+
+inline constexpr QSize kWindowSize(320, 568);
+
+// The client pointed at the stand-in as the application is: the default skin, Wi-Fi reachability.
+void prepareClient(const StandIn &service);
+
+double median(QList<double> values);
+// The value below which `fraction` of the values lie.
+double percentile(QList<double> values, double fraction);
+
+// A phone-sized window showing a navigation stack as the tabs do. Fatal when it cannot show.
+class StackWindow
+{
+public:
+    explicit StackWindow(NavigationController *navigation);
+
+    QQuickView &view() { return m_view; }
+    QQuickItem *stack() const { return m_stack; }
+
+private:
+    QQuickView m_view;
+    QQuickItem *m_stack = nullptr;
+};
+
+} // namespace Bench

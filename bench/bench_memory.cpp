@@ -1,0 +1,237 @@
+// Resident memory of the application and its web engine processes (proportional set sizes, so
+// that shared pages count once): after the launch, after visiting the three tabs, with ten event
+// screens open on top of each other (each with its description in the web engine) and after
+// closing them again. The goal: the ten screens add under 60 MB, and closing them gives most of
+// it back, with no screen, web view or picture view left behind.
+#include "BenchSupport.h"
+#include "QuickItems.h"
+#include "StandIn.h"
+#include "TestHome.h"
+#include "app/AppDelegate.h"
+#include "discovery/HotEventsController.h"
+#include "event/EventController.h"
+#include "shell/EVControllerFactory.h"
+#include "shell/NavigationController.h"
+#include "shell/TabBarController.h"
+#include "shell/ViewEngine.h"
+#include "shell/WebEngineSetup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQuickView>
+#include <QTest>
+#include <QTextStream>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(Velari_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_DiscoveryPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_EventPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_SharePlugin)
+Q_IMPORT_QML_PLUGIN(Velari_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
+
+namespace {
+
+constexpr int kScreens = 10;
+constexpr double kAddedGoalMb = 60;
+
+// The parent of a process, from /proc; -1 when it is gone.
+qint64 parentOf(const QString &pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // "pid (name) state ppid ...": the name may hold spaces and brackets.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() : -1;
+}
+
+// The process and every process below it.
+QList<qint64> family(qint64 root)
+{
+    QHash<qint64, QList<qint64>> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (isPid)
+            children[parentOf(entry)] << pid;
+    }
+    QList<qint64> found{ root };
+    for (qsizetype i = 0; i < found.size(); ++i)
+        found << children.value(found.at(i));
+    return found;
+}
+
+// Megabytes of a /proc/PID/smaps_rollup field ("Pss:" or "Rss:"); 0 for a process gone.
+double rollupMb(qint64 pid, const QByteArray &field)
+{
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : rollup.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+struct Reading
+{
+    double own = 0;   // this process's resident memory
+    double total = 0; // with the web engine's processes, shared pages counted once
+};
+
+Reading measure()
+{
+    // What was freed a moment ago is handed back to the system first, as it would be by then.
+    QTest::qWait(2000);
+    Reading reading{ rollupMb(::getpid(), "Rss:"), 0 };
+    for (qint64 pid : family(::getpid()))
+        reading.total += rollupMb(pid, "Pss:");
+    return reading;
+}
+
+QString describe(const Reading &reading)
+{
+    return QStringLiteral("%1 MB (this process %2 MB)")
+            .arg(reading.total, 0, 'f', 1)
+            .arg(reading.own, 0, 'f', 1);
+}
+
+int countItems(QQuickItem *root, const char *className)
+{
+    int count = root && root->inherits(className) ? 1 : 0;
+    if (root)
+        for (QQuickItem *child : root->childItems())
+            count += countItems(child, className);
+    return count;
+}
+
+// Quiet means every stack at rest and `done` holding.
+void settle(QQuickView &view, const std::function<bool()> &done, const char *what)
+{
+    if (!QTest::qWaitFor(
+                [&] {
+                    return done() && !findItem(view.contentItem(), [](QQuickItem *item) {
+                               return item->inherits("QQuickStackView")
+                                       && item->property("busy").toBool();
+                           });
+                },
+                30000))
+        qFatal("%s did not happen", what);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    WebEngineSetup::initialize();
+    QGuiApplication app(argc, argv);
+    TestHome home;
+    StandIn service;
+    if (!service.start()) {
+        qWarning("the stand-in did not start: %s", qPrintable(service.errorOutput()));
+        return 1;
+    }
+    Bench::prepareClient(service);
+    // The my-events tab shows a user's lists.
+    if (!service.logIn(QStringLiteral("xiaoming"), QStringLiteral("velari2026")))
+        qFatal("the sample account did not log in");
+
+    AppDelegate delegate(
+            { StandIn::clientId(), StandIn::clientSecret(), QStringLiteral("bench"), 0, {} });
+    delegate.didFinishLaunchingWithOptions({});
+    TabBarController *tabs = delegate.tabBarController();
+    QQuickView view;
+    ViewEngine::prepare(*view.engine());
+    view.resize(Bench::kWindowSize);
+    QQmlComponent component(view.engine(), QUrl(QStringLiteral("qrc:/Velari/Shell/TabsView.qml")));
+    auto *root = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            { { QStringLiteral("tabs"), QVariant::fromValue(tabs) } }));
+    if (!root)
+        qFatal("%s", qPrintable(component.errorString()));
+    root->setParent(&view);
+    root->setParentItem(view.contentItem());
+    root->setSize(Bench::kWindowSize);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        qFatal("the window did not show");
+    settle(
+            view, [&delegate] { return delegate.hasHotEvents(); }, "the hot events' loading");
+    const Reading launched = measure();
+
+    for (int tab : { 1, 2, 0 }) {
+        tabs->setSelectedIndex(tab);
+        QTest::qWait(300);
+        EVBaseViewController *screen = tabs->viewControllers().at(tab)->rootController();
+        settle(
+                view,
+                [screen] {
+                    return screen->overlayState() != EVBaseViewController::OverlayState::Loading;
+                },
+                "a tab's loading");
+    }
+    const Reading visited = measure();
+
+    NavigationController *navigation = tabs->viewControllers().at(0);
+    const auto *hot = qobject_cast<HotEventsController *>(navigation->rootController());
+    const QList<VELEventPtr> events = hot->dataSource()->dataArray();
+    if (events.size() < kScreens)
+        qFatal("the hot events are fewer than %d", kScreens);
+    QList<QPointer<EVBaseViewController>> screens;
+    for (int i = 0; i < kScreens; ++i) {
+        EVBaseViewController *screen
+                = EVControllerFactory::sharedInstance().eventControllerWithEvent(events.at(i));
+        screen->setHidesBottomBarWhenPushed(true);
+        navigation->push(screen, false);
+        screens << screen;
+        settle(
+                view,
+                [&view, screen] {
+                    QQuickItem *frame = screenFrame(view.contentItem(), screen);
+                    QQuickItem *page = findItemNamed(frame, QStringLiteral("description"));
+                    return page && !page->property("loading").toBool()
+                            && qobject_cast<EventController *>(screen)->contentHeight() > 0;
+                },
+                "an event's description");
+    }
+    const Reading opened = measure();
+    const int webViewsOpen = countItems(view.contentItem(), "QQuickWebEngineView");
+
+    navigation->popToRoot(false);
+    settle(
+            view,
+            [&screens] {
+                return std::all_of(screens.begin(), screens.end(),
+                                   [](const auto &screen) { return screen.isNull(); });
+            },
+            "the screens' closing");
+    const Reading closed = measure();
+    const int webViewsLeft = countItems(view.contentItem(), "QQuickWebEngineView");
+
+    const double added = opened.total - visited.total;
+    const double returned = opened.total - closed.total;
+    QTextStream(stdout) << "launched: " << describe(launched) << "\n"
+                        << "three tabs visited: " << describe(visited) << "\n"
+                        << kScreens << " event screens open (" << webViewsOpen
+                        << " web views): " << describe(opened) << "\n"
+                        << "closed again (" << webViewsLeft
+                        << " web views left): " << describe(closed) << "\n"
+                        << "the screens added " << QString::number(added, 'f', 1) << " MB (goal < "
+                        << kAddedGoalMb << "); closing gave back "
+                        << QString::number(returned, 'f', 1) << " MB ("
+                        << QString::number(100 * returned / added, 'f', 0) << "%)\n"
+                        << "ours / reference / ratio: " << QString::number(opened.total, 'f', 1)
+                        << " / " << QString::number(launched.total, 'f', 1) << " / "
+                        << QString::number(opened.total / launched.total, 'f', 2)
+                        << " (ten screens open beside the launch alone)\n";
+    return added < kAddedGoalMb && returned > added / 2 && webViewsLeft == 0 ? 0 : 1;
+}
