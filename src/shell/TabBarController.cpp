@@ -10,6 +10,7 @@ TabBarController::TabBarController(const QList<Tab> &tabs, QObject *parent) : QO
         m_tabs.append(navigation);
         m_titles.append(tab.title);
         m_imageKeys.append(tab.imageKey);
+        m_shown.append(m_shown.isEmpty());
     }
     updateVisibleController();
 }
@@ -49,6 +50,7 @@ void TabBarController::setSelectedIndex(int index)
     if (index == m_selectedIndex || index < 0 || index >= m_tabs.size())
         return;
     m_selectedIndex = index;
+    m_shown[index] = true;
     emit selectedIndexChanged();
     emit tabBarHiddenChanged();
     updateVisibleController();

@@ -25,6 +25,7 @@ class TabBarController : public QObject
     Q_PROPERTY(
             int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(bool tabBarHidden READ isTabBarHidden NOTIFY tabBarHiddenChanged)
+    Q_PROPERTY(QList<bool> shownTabs READ shownTabs NOTIFY selectedIndexChanged)
     Q_PROPERTY(NavigationController *modalController READ modalController NOTIFY modalChanged)
     Q_PROPERTY(VELAlert *currentAlert READ currentAlert NOTIFY alertsChanged)
 
@@ -44,6 +45,8 @@ public:
     int selectedIndex() const { return m_selectedIndex; }
     void setSelectedIndex(int index);
     NavigationController *selectedController() const { return m_tabs.value(m_selectedIndex); }
+    // Whether each tab has been selected yet: a tab's screens are made when it first shows.
+    QList<bool> shownTabs() const { return m_shown; }
     // The screen on top of the selected tab asked for the whole window.
     bool isTabBarHidden() const;
 
@@ -81,6 +84,7 @@ private:
     QStringList m_titles;
     QStringList m_imageKeys;
     int m_selectedIndex = 0;
+    QList<bool> m_shown;
     QList<NavigationController *> m_modals;
     QList<std::function<void()>> m_onDismiss;
     // The stacks made here for a screen; a kept stack belongs to whoever presented it.

@@ -13,9 +13,13 @@ Item {
         currentIndex: root.tabs.selectedIndex
         Repeater {
             model: root.tabs.tabs
-            NavigationStack {
+            // A tab's screens are made the first time it shows.
+            Loader {
+                id: tab
                 required property NavigationController modelData
-                navigation: modelData
+                required property int index
+                active: root.tabs.shownTabs[index]
+                sourceComponent: NavigationStack { navigation: tab.modelData }
             }
         }
     }

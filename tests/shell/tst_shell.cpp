@@ -211,6 +211,8 @@ void tst_Shell::screensAppearAndDisappear()
     TabBarController tabs({ { new Watched(&log, "hot"), "A", kImageTabbarHotKey },
                             { new Watched(&log, "browse"), "B", kImageTabbarCategoryKey } });
     QCOMPARE(log, (QStringList{ "hot load", "hot shown" }));
+    // Only the selected tab's screens are made.
+    QCOMPARE(tabs.shownTabs(), (QList<bool>{ true, false }));
     log.clear();
 
     auto *pushed = new Watched(&log, "city");
@@ -220,6 +222,7 @@ void tst_Shell::screensAppearAndDisappear()
     log.clear();
 
     tabs.setSelectedIndex(1);
+    QCOMPARE(tabs.shownTabs(), (QList<bool>{ true, true }));
     tabs.presentModal(new Watched(&log, "login"));
     tabs.dismissModal();
     tabs.setSelectedIndex(0);
