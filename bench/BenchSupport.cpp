@@ -1,6 +1,5 @@
 #include "BenchSupport.h"
 
-#include "StandIn.h"
 #include "platform/Reachability.h"
 #include "shell/EVBaseViewController.h"
 #include "shell/NavigationController.h"
@@ -15,6 +14,19 @@
 #include <algorithm>
 
 namespace Bench {
+
+void drawOffscreenUnlessTold()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+ServiceSession::ServiceSession()
+{
+    if (!m_service.start())
+        qFatal("the stand-in did not start: %s", qPrintable(m_service.errorOutput()));
+    prepareClient(m_service);
+}
 
 void prepareClient(const StandIn &service)
 {

@@ -1,18 +1,36 @@
 #pragma once
 
+#include "StandIn.h"
+#include "TestHome.h"
+
 #include <QList>
 #include <QQuickView>
 #include <QSize>
 
 class NavigationController;
-class StandIn;
 
 namespace Bench {
 
 inline constexpr QSize kWindowSize(320, 568);
 
+// Where no platform is named, windows draw offscreen. Before the application object.
+void drawOffscreenUnlessTold();
+
 // The client pointed at the stand-in as the application is: the default skin, Wi-Fi reachability.
 void prepareClient(const StandIn &service);
+
+// A fresh application home with the stand-in on it and the client prepared for it; fatal when
+// the stand-in does not start.
+class ServiceSession
+{
+public:
+    ServiceSession();
+    const StandIn &service() const { return m_service; }
+
+private:
+    TestHome m_home;
+    StandIn m_service;
+};
 
 double median(QList<double> values);
 // The value below which `fraction` of the values lie.

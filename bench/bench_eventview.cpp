@@ -6,7 +6,6 @@
 #include "BenchSupport.h"
 #include "QuickItems.h"
 #include "StandIn.h"
-#include "TestHome.h"
 #include "account/WebViewController.h"
 #include "discovery/HotEventsController.h"
 #include "event/EventController.h"
@@ -74,7 +73,7 @@ double timeToFrame(QQuickWindow &window, const std::function<void()> &start,
 class EventViewBench
 {
 public:
-    bool launch(const StandIn &service);
+    bool launch();
     // Tap on the first card: to the first frame with the event screen's header drawn.
     double openEvent();
     // An empty screen pushed: to its first frame.
@@ -91,9 +90,8 @@ private:
     QPointer<EventController> m_event;
 };
 
-bool EventViewBench::launch(const StandIn &service)
+bool EventViewBench::launch()
 {
-    Bench::prepareClient(service);
     EVControllerFactory &factory = EVControllerFactory::sharedInstance();
     factory.registerScreen(QStringLiteral("eventController"), [] { return new EventController; });
     factory.registerWebViewScreen(
@@ -183,18 +181,12 @@ void EventViewBench::back()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::drawOffscreenUnlessTold();
     WebEngineSetup::initialize();
     QGuiApplication app(argc, argv);
-    TestHome home;
-    StandIn service;
-    if (!service.start()) {
-        qWarning("the stand-in did not start: %s", qPrintable(service.errorOutput()));
-        return 1;
-    }
+    const Bench::ServiceSession session;
     EventViewBench bench;
-    if (!bench.launch(service))
+    if (!bench.launch())
         return 1;
 
     QList<double> ours;

@@ -7,7 +7,6 @@
 #include "BenchSupport.h"
 #include "QuickItems.h"
 #include "StandIn.h"
-#include "TestHome.h"
 #include "discovery/MapController.h"
 #include "platform/WebMercator.h"
 #include "shell/EVControllerFactory.h"
@@ -163,18 +162,12 @@ QImage tileImage(const QString &url)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::drawOffscreenUnlessTold();
     // Frames as soon as they are asked for, not on the platform's idle timer.
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication app(argc, argv);
-    TestHome home;
-    StandIn service;
-    if (!service.start()) {
-        qWarning("the stand-in did not start: %s", qPrintable(service.errorOutput()));
-        return 1;
-    }
-    Bench::prepareClient(service);
+    const Bench::ServiceSession session;
+    const StandIn &service = session.service();
     EVControllerFactory &factory = EVControllerFactory::sharedInstance();
     factory.registerScreen(QStringLiteral("mapController"), [] { return new MapController; });
     TabBarController tabs({ { new EVBaseViewController, "A", kImageTabbarHotKey } });

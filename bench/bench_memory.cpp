@@ -6,7 +6,6 @@
 #include "BenchSupport.h"
 #include "QuickItems.h"
 #include "StandIn.h"
-#include "TestHome.h"
 #include "app/AppDelegate.h"
 #include "discovery/HotEventsController.h"
 #include "event/EventController.h"
@@ -131,17 +130,11 @@ void settle(QQuickView &view, const std::function<bool()> &done, const char *wha
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::drawOffscreenUnlessTold();
     WebEngineSetup::initialize();
     QGuiApplication app(argc, argv);
-    TestHome home;
-    StandIn service;
-    if (!service.start()) {
-        qWarning("the stand-in did not start: %s", qPrintable(service.errorOutput()));
-        return 1;
-    }
-    Bench::prepareClient(service);
+    const Bench::ServiceSession session;
+    const StandIn &service = session.service();
     // The my-events tab shows a user's lists.
     if (!service.logIn(QStringLiteral("xiaoming"), QStringLiteral("velari2026")))
         qFatal("the sample account did not log in");

@@ -5,7 +5,6 @@
 // ratios (the goal is 1.5 or less), and for reference the time with every row's cell filled.
 #include "BenchSupport.h"
 #include "StandIn.h"
-#include "TestHome.h"
 #include "api/VELEventArray.h"
 #include "api/VELService.h"
 #include "discovery/EventListCell.h"
@@ -97,16 +96,9 @@ Figures measure(const QByteArray &body, int count)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::drawOffscreenUnlessTold();
     QGuiApplication app(argc, argv);
-    TestHome home;
-    StandIn service;
-    if (!service.start()) {
-        qWarning("the stand-in did not start: %s", qPrintable(service.errorOutput()));
-        return 1;
-    }
-    service.configureClient();
+    const Bench::ServiceSession session;
 
     QTextStream out(stdout);
     bool met = true;

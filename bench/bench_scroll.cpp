@@ -9,7 +9,6 @@
 #include "BenchSupport.h"
 #include "QuickItems.h"
 #include "StandIn.h"
-#include "TestHome.h"
 #include "api/VELEventArray.h"
 #include "api/VELService.h"
 #include "discovery/EventBrowseController.h"
@@ -159,19 +158,12 @@ QString describe(const Figures &figures)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::drawOffscreenUnlessTold();
     qputenv("QT_QUICK_BACKEND", "software");
     // Frames as soon as they are asked for, not on the platform's idle timer.
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication app(argc, argv);
-    TestHome home;
-    StandIn service;
-    if (!service.start()) {
-        qWarning("the stand-in did not start: %s", qPrintable(service.errorOutput()));
-        return 1;
-    }
-    Bench::prepareClient(service);
+    const Bench::ServiceSession session;
     AppContext &context = AppContext::sharedInstance();
     context.setChoosedCity(VELLoc::objectWithDictionary(
             QJsonObject{ { "id", "108288" }, { "name", QStringLiteral("北京") } }));

@@ -232,7 +232,7 @@ QDateTime VELObject::time(QStringView key) const
 QDateTime VELObject::dateOfString(const QString &text)
 {
     // The service's form, read by hand: Qt's parser goes through the C library's local time,
-    // which reads the zone file on every call, and lists read two times a row.
+    // which reads the zone file on every call, and a list reads two times a row.
     constexpr qsizetype kLength = 19; // "yyyy-MM-dd HH:mm:ss"
     if (text.size() != kLength)
         return QDateTime();

@@ -35,14 +35,19 @@ void MapTileLayer::setModel(MapTileModel *model)
         disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
     if (m_model) {
-        // Rows change one by one as a pan hands them over; the layer looks once per frame.
-        const auto changed = [this] { polish(); };
+        // Rows change one by one as a pan hands them over; the layer looks once per frame. It
+        // is marked for drawing now: marked while the frame polishes, it would ask for another.
+        const auto changed = [this] {
+            polish();
+            update();
+        };
         connect(m_model, &QAbstractItemModel::modelReset, this, changed);
         connect(m_model, &QAbstractItemModel::rowsInserted, this, changed);
         connect(m_model, &QAbstractItemModel::rowsRemoved, this, changed);
         connect(m_model, &QAbstractItemModel::dataChanged, this, changed);
     }
     polish();
+    update();
     emit modelChanged();
 }
 
@@ -84,7 +89,6 @@ void MapTileLayer::updatePolish()
                              });
     }
     countMissing();
-    update();
 }
 
 void MapTileLayer::arrived(int zoom, QPoint tile, const QImage &image)
