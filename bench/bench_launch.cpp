@@ -3,6 +3,7 @@
 // first frame with the hot events (as the application logs it), beside a bare Qt Quick Controls
 // window of the same size started as a process to its first frame. The launch picture's pause is
 // off. Prints the medians of ten starts each and their ratio; the goal is 2 or less.
+#include "BenchSupport.h"
 #include "StandIn.h"
 #include "TestHome.h"
 
@@ -18,7 +19,6 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -85,12 +85,6 @@ double timeToShown(const QString &program, const QStringList &arguments,
     return double(shownAt) / 1e6;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 bool holdsFile(const QString &directory, const QString &name)
 {
     QDirIterator files(directory, { name }, QDir::Files, QDirIterator::Subdirectories);
@@ -101,8 +95,7 @@ bool holdsFile(const QString &directory, const QString &name)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::drawOffscreenUnlessTold();
     if (argc > 1 && qstrcmp(argv[1], kBareOption) == 0)
         return runBareWindow(argc, argv);
 
@@ -138,15 +131,16 @@ int main(int argc, char **argv)
         reference << timeToShown(QCoreApplication::applicationFilePath(), { kBareOption },
                                  environment, kBareShown);
     }
-    const double ratio = median(ours) / median(reference);
+    const double ratio = Bench::median(ours) / Bench::median(reference);
     QTextStream(stdout) << "second start to the first frame with the hot events from the "
                            "snapshot: "
-                        << QString::number(median(ours), 'f', 1) << " ms (median of " << kRuns
-                        << ")\n"
+                        << QString::number(Bench::median(ours), 'f', 1) << " ms (median of "
+                        << kRuns << ")\n"
                         << "bare Qt Quick Controls window to its first frame: "
-                        << QString::number(median(reference), 'f', 1) << " ms\n"
-                        << "ours / reference / ratio: " << QString::number(median(ours), 'f', 1)
-                        << " / " << QString::number(median(reference), 'f', 1) << " / "
+                        << QString::number(Bench::median(reference), 'f', 1) << " ms\n"
+                        << "ours / reference / ratio: "
+                        << QString::number(Bench::median(ours), 'f', 1) << " / "
+                        << QString::number(Bench::median(reference), 'f', 1) << " / "
                         << QString::number(ratio, 'f', 2) << " (goal <= 2)\n";
     return ratio <= 2 ? 0 : 1;
 }

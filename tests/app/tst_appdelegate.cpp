@@ -60,6 +60,8 @@ private slots:
     void weiboAnswersComeOnlyThroughTheChannel();
     void passCaFromOptionOrEnvironment_data();
     void passCaFromOptionOrEnvironment();
+    void launchPauseFromOption_data();
+    void launchPauseFromOption();
     void desktopEntryHandsOverUrlsAsArguments_data();
     void desktopEntryHandsOverUrlsAsArguments();
     void logsCarryNoCredentials();
@@ -316,6 +318,28 @@ void tst_AppDelegate::weiboAnswersComeOnlyThroughTheChannel()
     const SinaweiboCredential bound = SinaweiboAuthorization::storedCredential();
     QVERIFY(bound.isValid());
     QCOMPARE(bound.userid(), "66");
+}
+
+void tst_AppDelegate::launchPauseFromOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("pause");
+    const QStringList bare{ "velari-events" };
+    QTest::newRow("none") << bare << 1000;
+    QTest::newRow("off") << bare + QStringList{ "--launch-pause=0" } << 0;
+    QTest::newRow("shorter") << bare + QStringList{ "--launch-pause=250" } << 250;
+    QTest::newRow("negative") << bare + QStringList{ "--launch-pause=-5" } << 1000;
+    QTest::newRow("no number") << bare + QStringList{ "--launch-pause=soon" } << 1000;
+}
+
+// The launch picture's pause: the option's milliseconds, else the usual second.
+void tst_AppDelegate::launchPauseFromOption()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, pause);
+    LaunchOptions options;
+    QVERIFY2(options.parse(arguments), qPrintable(options.errorText()));
+    QCOMPARE(options.launchPauseMs(1000), pause);
 }
 
 void tst_AppDelegate::passCaFromOptionOrEnvironment_data()

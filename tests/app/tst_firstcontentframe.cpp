@@ -5,6 +5,22 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace {
+
+// Asks for frames one after another until `count` are on screen.
+bool drawFrames(QQuickWindow &window, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        window.update();
+        if (!swapped.wait())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // The launch's end is the first frame drawn once the content is there: not a frame before it,
 // and once only.
 class tst_FirstContentFrame : public QObject
@@ -36,11 +52,7 @@ void tst_FirstContentFrame::reportsTheFirstFrameWithTheContentOnce()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     // Frames without the content say nothing.
-    for (int i = 0; i < 3; ++i) {
-        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
-        window.update();
-        QVERIFY(swapped.wait());
-    }
+    QVERIFY(drawFrames(window, 3));
     QTest::qWait(50);
     QCOMPARE(shown.count(), 0);
 
@@ -51,11 +63,7 @@ void tst_FirstContentFrame::reportsTheFirstFrameWithTheContentOnce()
     QCOMPARE(framesWithContent, 1);
 
     // Later frames are not reported again.
-    for (int i = 0; i < 3; ++i) {
-        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
-        window.update();
-        QVERIFY(swapped.wait());
-    }
+    QVERIFY(drawFrames(window, 3));
     QTest::qWait(50);
     QCOMPARE(shown.count(), 1);
 }
