@@ -19,6 +19,7 @@ packages=(
   qt6-multimedia-dev qml6-module-qtmultimedia
   fonts-wqy-microhei xvfb xauth python3 xdotool scrot
   xdg-utils appstream
+  clang libclang-rt-14-dev ninja-build
 )
 
 missing=()

@@ -5,6 +5,8 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -33,6 +35,19 @@ public:
     std::optional<double> number(const QString &key) const;
     std::optional<QJsonObject> object(const QString &key) const;
     std::optional<QJsonArray> list(const QString &key) const;
+
+    // A number as a whole one of type T: truncated, and held to T's range (a reply may say 1e300).
+    template<typename T>
+    static T whole(double value)
+    {
+        if (std::isnan(value))
+            return 0;
+        if (value <= double(std::numeric_limits<T>::min()))
+            return std::numeric_limits<T>::min();
+        if (value >= double(std::numeric_limits<T>::max()))
+            return std::numeric_limits<T>::max();
+        return T(value);
+    }
 
 protected:
     QJsonObject m_dictionary;

@@ -26,14 +26,14 @@ QDateTime VELADRecord::happendedTime() const
 {
     const QJsonValue value = m_dictionary.value(QStringLiteral("t"));
     const qint64 seconds
-            = value.isString() ? value.toString().toLongLong() : qint64(value.toDouble());
+            = value.isString() ? value.toString().toLongLong() : whole<qint64>(value.toDouble());
     return QDateTime::fromSecsSinceEpoch(seconds);
 }
 
 int VELADRecord::actionType() const
 {
     if (const std::optional<double> type = number(QStringLiteral("action_type")))
-        return int(*type);
+        return whole<int>(*type);
     const QString action = text(QStringLiteral("action")).value_or(QString());
     if (action == u"auto_closed")
         return AutoClosed;

@@ -41,7 +41,7 @@ public:
     // Seconds.
     double duration() const { return number(QStringLiteral("ad_duration")).value_or(0) / 1000; }
     bool isClickable() const { return number(QStringLiteral("is_clickable")).value_or(0) != 0; }
-    int maxPerDay() const { return int(number(QStringLiteral("max_per_day")).value_or(0)); }
+    int maxPerDay() const { return whole<int>(number(QStringLiteral("max_per_day")).value_or(0)); }
     // The activity window's ends, when given in full ("yyyy-MM-dd HH:mm:ss", Beijing time).
     QDateTime startTime() const;
     QDateTime endTime() const;

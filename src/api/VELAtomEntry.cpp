@@ -1,5 +1,7 @@
 #include "VELAtomEntry.h"
 
+#include "platform/XmlText.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -26,13 +28,13 @@ QByteArray VELAtomEntry::toXml() const
     xmlNsPtr velari = xmlNewNs(entry, xml(kVelariNamespace), xml(kVelariPrefix));
     xmlSetNs(entry, atom);
 
-    const QByteArray content = m_content.toUtf8();
+    const QByteArray content = XmlText::characters(m_content);
     xmlNewTextChild(entry, atom, xml("content"), xml(content.constData()));
     for (const auto &[name, value] : m_attributes) {
-        const QByteArray text = value.toUtf8();
+        const QByteArray text = XmlText::characters(value);
         xmlNodePtr attribute
                 = xmlNewTextChild(entry, velari, xml("attribute"), xml(text.constData()));
-        xmlNewProp(attribute, xml("name"), xml(name.toUtf8().constData()));
+        xmlNewProp(attribute, xml("name"), xml(XmlText::characters(name).constData()));
     }
 
     xmlChar *buffer = nullptr;

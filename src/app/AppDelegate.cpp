@@ -27,6 +27,7 @@
 #include "foundation/VELRedaction.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/ApplicationLifecycle.h"
+#include "platform/ForwardedMessage.h"
 #include "platform/LocalizedStrings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PushNotifications.h"
@@ -45,8 +46,6 @@
 #include "storage/VELSettings.h"
 #include "theme/VELSkin.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTimer>
 
 namespace {
@@ -430,11 +429,11 @@ void AppDelegate::didReceiveMemoryWarning()
 
 void AppDelegate::handleForwardedMessage(const QByteArray &message)
 {
-    const QJsonObject object = QJsonDocument::fromJson(message).object();
-    if (object.contains(QStringLiteral("push")))
-        didReceiveRemoteNotification(
-                object.value(QStringLiteral("push")).toObject().toVariantMap());
-    else if (object.contains(QStringLiteral("url")))
-        openURL(QUrl(object.value(QStringLiteral("url")).toString()),
-                object.value(QStringLiteral("source")).toString());
+    const std::optional<ForwardedMessage> forwarded = ForwardedMessage::read(message);
+    if (!forwarded)
+        return;
+    if (forwarded->isPush())
+        didReceiveRemoteNotification(forwarded->pushPayload());
+    else
+        openURL(QUrl(forwarded->url()), forwarded->source());
 }

@@ -1,5 +1,7 @@
 #include "LaunchOptions.h"
 
+#include "platform/ForwardedMessage.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -67,11 +69,9 @@ QByteArray LaunchOptions::forwardedMessage() const
     if (m_parser.isSet(m_push)) {
         const QJsonObject payload
                 = QJsonDocument::fromJson(m_parser.value(m_push).toUtf8()).object();
-        return QJsonDocument(QJsonObject{ { QStringLiteral("push"), payload } })
-                .toJson(QJsonDocument::Compact);
+        return ForwardedMessage::push(payload.toVariantMap()).toJson();
     }
     if (!url().isEmpty())
-        return QJsonDocument(QJsonObject{ { QStringLiteral("url"), url() } })
-                .toJson(QJsonDocument::Compact);
+        return ForwardedMessage::openUrl(url()).toJson();
     return QByteArray();
 }

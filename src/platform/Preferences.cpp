@@ -4,8 +4,20 @@
 #include "SharedInstances.h"
 
 #include <QFile>
+#include <QLockFile>
 
 namespace {
+
+// A process killed while QSettings made its lock file leaves the file empty, and QSettings waits
+// 30 seconds for such a file to go stale before every write, the main thread blocked. One left
+// from an earlier run is taken over here, after at most a second.
+void takeOverStaleLock(const QString &settingsPath)
+{
+    QLockFile lock(settingsPath + QStringLiteral(".lock"));
+    lock.setStaleLockTime(1000);
+    if (lock.tryLock(1500))
+        lock.unlock();
+}
 
 // QSettings reads '/' and '\' in a key as group separators; keys here are flat texts.
 QString encodeKey(const QString &key)
@@ -29,9 +41,12 @@ QString decodeKey(const QString &key)
 } // namespace
 
 Preferences::Preferences()
-    : m_settings(std::make_unique<QSettings>(ApplicationHome::preferencesFilePath(),
-                                             QSettings::IniFormat))
-{ }
+{
+    const QString path = ApplicationHome::preferencesFilePath();
+    if (QFile::exists(path + QStringLiteral(".lock")))
+        takeOverStaleLock(path);
+    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
 
 Preferences::~Preferences()
 {

@@ -1,5 +1,7 @@
 #include "PropertyList.h"
 
+#include "XmlText.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -26,7 +28,7 @@ bool append(xmlNodePtr parent, const QVariant &value)
         xmlNodePtr dict = xmlNewChild(parent, nullptr, x("dict"), nullptr);
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            xmlNewTextChild(dict, nullptr, x("key"), x(it.key().toUtf8().constData()));
+            xmlNewTextChild(dict, nullptr, x("key"), x(XmlText::characters(it.key()).constData()));
             if (!append(dict, it.value()))
                 return false;
         }
@@ -41,7 +43,7 @@ bool append(xmlNodePtr parent, const QVariant &value)
         }
         return true;
     }
-    case QMetaType::QString: return leaf("string", value.toString().toUtf8());
+    case QMetaType::QString: return leaf("string", XmlText::characters(value.toString()));
     case QMetaType::Bool:
         xmlNewChild(parent, nullptr, x(value.toBool() ? "true" : "false"), nullptr);
         return true;

@@ -98,7 +98,12 @@ QVariantList VELMobileStatEventStorage::eventsInFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const auto value = PropertyList::fromXml(file.readAll());
+    return eventsOfXml(file.readAll());
+}
+
+QVariantList VELMobileStatEventStorage::eventsOfXml(const QByteArray &xml)
+{
+    const auto value = PropertyList::fromXml(xml);
     return value && value->typeId() == QMetaType::QVariantList ? value->toList() : QVariantList();
 }
 

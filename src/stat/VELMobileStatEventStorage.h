@@ -43,6 +43,7 @@ public:
 
     // The serialised events of a file; empty when it is missing or unreadable.
     static QVariantList eventsInFile(const QString &path);
+    static QVariantList eventsOfXml(const QByteArray &xml);
 
     // Waits until everything queued so far is on disk.
     void waitForWrites();

@@ -168,6 +168,13 @@ void tst_Advertising::records()
     // Without "action_type" the action's name decides.
     QCOMPARE(VELADRecord(QJsonObject{ { "action", "clicked" } }).actionType(), 1);
     QCOMPARE(VELADRecord(QJsonObject{ { "action", "bounced" } }).actionType(), 0);
+    // Numbers past the range of what they are read as stay at its ends.
+    QCOMPARE(VELADRecord(QJsonObject{ { "action_type", 1e20 } }).actionType(),
+             std::numeric_limits<int>::max());
+    QCOMPARE(VELADRecord(QJsonObject{ { "action_type", -1e20 } }).actionType(),
+             std::numeric_limits<int>::min());
+    QCOMPARE(VELAdvertisement(QJsonObject{ { "max_per_day", 9.3e19 } }).maxPerDay(),
+             std::numeric_limits<int>::max());
     QCOMPARE(VELADRecord(QStringLiteral("a"), kNow, 9).dictionary().value("action").toString(),
              QStringLiteral("unknown"));
     // Typed access: a value of the wrong kind reads as absent.

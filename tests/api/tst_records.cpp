@@ -1,4 +1,5 @@
 #include "TestHome.h"
+#include "api/VELAtomEntry.h"
 #include "api/VELEventArray.h"
 #include "api/VELLoc.h"
 #include "api/VELLocArray.h"
@@ -8,6 +9,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QXmlStreamReader>
 
 class tst_Records : public QObject
 {
@@ -15,6 +17,8 @@ class tst_Records : public QObject
 
 private slots:
     void factoriesMakeTheirOwnType();
+    void atomEntryHoldsAnyText_data();
+    void atomEntryHoldsAnyText();
     void init()
     {
         m_home = std::make_unique<TestHome>();
@@ -382,6 +386,41 @@ void tst_Records::factoriesMakeTheirOwnType()
     QCOMPARE(page->total(), 1);
     QCOMPARE(page->objectArray().first()->identifier(), "7");
     QVERIFY(!VELPhotoArray::objectWithString("not json"));
+}
+
+void tst_Records::atomEntryHoldsAnyText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("markup") << "<b>&amp;</b> \"前排\""
+                            << "<b>&amp;</b> \"前排\"";
+    QTest::newRow("control characters")
+            << QString::fromUtf8("第一排\x01\x1b\x7f") << QString::fromUtf8("第一排\x7f");
+    QTest::newRow("tab and line ends") << "a\tb\nc\rd"
+                                       << "a\tb\nc\rd";
+    QTest::newRow("nul") << QString("ab") + QChar(0) + "cd"
+                         << "abcd";
+    QTest::newRow("non-characters and a lone surrogate") << QString("x") + QChar(0xFFFE)
+                    + QChar(0xFFFF) + QChar(0xDC00) + "😀" << QString::fromUtf8("x😀");
+}
+
+// What a user types into a photo's description always makes an entry the service can read.
+void tst_Records::atomEntryHoldsAnyText()
+{
+    QFETCH(QString, text);
+    VELAtomEntry entry;
+    entry.setContent(text);
+    entry.addAttribute("desc", text);
+    const QByteArray xml = entry.toXml();
+    QVERIFY2(VELAtomEntry::isXmlElement(xml), xml.constData());
+    QFETCH(QString, sent);
+    QXmlStreamReader reader(xml);
+    QStringList texts;
+    QVERIFY(reader.readNextStartElement());
+    while (reader.readNextStartElement())
+        texts << reader.readElementText();
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QCOMPARE(texts, (QStringList{ sent, sent }));
 }
 
 QTEST_GUILESS_MAIN(tst_Records)

@@ -3,6 +3,7 @@
 #include "platform/Preferences.h"
 #include "platform/SharedInstances.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -35,6 +36,7 @@ private slots:
     void preferencesKeepTypedValuesAcrossLaunches();
     void preferencesRemoveAndClear();
     void preferencesReportAnUnwritableFile();
+    void preferencesTakeOverALockLeftByACrash();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -126,6 +128,29 @@ void tst_ApplicationHome::preferencesReportAnUnwritableFile()
     preferences.setValue(QStringLiteral("key"), QStringLiteral("value"));
     QVERIFY(!preferences.synchronize());
     QCOMPARE(preferences.string(QStringLiteral("key")), QStringLiteral("value"));
+}
+
+// A process killed while the lock was being made leaves it empty: the next launch takes it over
+// rather than have every write wait for it to go stale.
+void tst_ApplicationHome::preferencesTakeOverALockLeftByACrash()
+{
+    Preferences::standard().setValue(QStringLiteral("before"), 1);
+    QVERIFY(Preferences::standard().synchronize());
+    const QString lockPath = Preferences::standard().filePath() + QStringLiteral(".lock");
+    SharedInstances::resetAll();
+    QFile lock(lockPath);
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    QVERIFY(lock.open(QIODevice::ReadWrite));
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-5),
+                             QFileDevice::FileModificationTime));
+    lock.close();
+
+    Preferences &preferences = Preferences::standard();
+    QVERIFY(!QFile::exists(lockPath));
+    QCOMPARE(preferences.integer(QStringLiteral("before")), 1);
+    preferences.setValue(QStringLiteral("after"), 2);
+    QVERIFY(preferences.synchronize());
 }
 
 QTEST_GUILESS_MAIN(tst_ApplicationHome)

@@ -51,6 +51,7 @@ private slots:
     void serialisedForm_data();
     void serialisedForm();
     void fiveHundredAndOne();
+    void textXmlCannotHoldKeepsTheFile();
     void fileBeingSentIsClosedForAppending();
     void queuedEventsKeepTheirOrderAroundOtherCalls();
     void trimKeepsTheTenNewest();
@@ -101,6 +102,21 @@ void tst_StatStorage::serialisedForm()
     QCOMPARE(
             VELStatEvent::normalEventWithName("EventSharePage", label, count).toMutableDictionary(),
             expected);
+}
+
+// A search keyword pasted with a control character in it: the file stays readable, and the events
+// before it with it.
+void tst_StatStorage::textXmlCannotHoldKeepsTheFile()
+{
+    storage().writelEventToDisk(normal("before"));
+    storage().writelEventToDisk(VELStatEvent::normalEventWithName(
+            "Search", QString::fromUtf8("音乐\x01节\x1b") + QChar(0xFFFE) + QChar(0xD800) + "😀",
+            1));
+    const QStringList files = storage().sortedPathsOfNormalLogFilesByTimeIncrease();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(namesIn(files.first()), (QStringList{ "before", "Search" }));
+    QCOMPARE(eventsIn(files.first()).last().toMap().value("lb").toString(),
+             QString::fromUtf8("音乐节😀"));
 }
 
 void tst_StatStorage::fiveHundredAndOne()
