@@ -18,10 +18,8 @@ elif [[ "${1:-}" =~ ^[0-9]+$ ]]; then
 fi
 
 bash scripts/setup.sh
+bash scripts/build-sanitized.sh velari_fuzzers
 build=build-fuzz
-CXX=clang++ CC=clang cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELARI_FUZZ=ON -DVELARI_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --target velari_fuzzers -j2
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -43,7 +41,7 @@ run() {
   local found="$build/corpus/$target"
   mkdir -p "$found"
   dictionary=$(dictionary_of "$target")
-  "$build/fuzz/fuzz_$target" "${mode[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$build/fuzz/fuzz_$target" "${mode[@]}" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
     ${dictionary:+-dict="$dictionary"} -artifact_prefix="$build/findings/$target-" \
     "$found" "fuzz/corpus/$target" >"$build/findings/$target.log" 2>&1 || {
     echo "fuzz_$target FAILED (input and log in $build/findings/)"

@@ -40,7 +40,7 @@ QByteArray VELADAPIClient::encodeParameters(const Parameters &parameters)
     Parameters all{ { QStringLiteral("udid"), VELSharedUDID::sharedUDID() } };
     for (const auto &[key, value] : parameters) {
         auto same = std::find_if(all.begin(), all.end(),
-                                 [&key](const auto &pair) { return pair.first == key; });
+                                 [&k = key](const auto &pair) { return pair.first == k; });
         if (same != all.end())
             same->second = value;
         else

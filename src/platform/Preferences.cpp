@@ -8,9 +8,9 @@
 
 namespace {
 
-// A process killed while QSettings made its lock file leaves the file empty, and QSettings waits
-// 30 seconds for such a file to go stale before every write, the main thread blocked. One left
-// from an earlier run is taken over here, after at most a second.
+// A process killed while QSettings made its lock file leaves the file empty, and the next write
+// waits 30 seconds for such a file to go stale, the main thread blocked. One left from an earlier
+// run is taken over here, after at most a second and a half.
 void takeOverStaleLock(const QString &settingsPath)
 {
     QLockFile lock(settingsPath + QStringLiteral(".lock"));

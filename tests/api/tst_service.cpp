@@ -378,7 +378,8 @@ void tst_Service::cancelledRequestNeverCallsBack()
 void tst_Service::formDataUploadBody()
 {
     m_server->route("POST", "/v2/album/5", TestResponse::json("{}", 201));
-    const QByteArray jpeg("\xff\xd8\xff\xe0 binary \r\n\x00 end", 21);
+    static const char raw[] = "\xff\xd8\xff\xe0 binary \r\n\x00 end";
+    const QByteArray jpeg(raw, sizeof raw - 1);
     QList<qint64> progress;
     bool done = false;
     VELService::sharedInstance().post2(
