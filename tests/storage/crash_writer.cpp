@@ -65,6 +65,8 @@ QByteArray picture(int version)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb(version % 256, (x * y) % 256, (x ^ y) % 256));
+    // The version itself, in the first pixel.
+    image.setPixel(0, 0, qRgb(version % 256, version / 256 % 256, 0));
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -177,10 +179,10 @@ Kind kind(const QString &name)
                     const QImage image = QImage::fromData(bytes, "PNG");
                     if (image.size() != QSize(600, 600))
                         return -1;
-                    const int version = qRed(image.pixel(0, 0));
+                    const int version = qRed(image.pixel(0, 0)) + 256 * qGreen(image.pixel(0, 0));
                     return bytes == picture(version) ? version : -1;
                 },
-                 [](int v) { VELImageDiskCache().write(kPictureUrl, picture(v % 256)); } };
+                 [](int v) { VELImageDiskCache().write(kPictureUrl, picture(v)); } };
     return {};
 }
 
