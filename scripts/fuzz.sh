@@ -8,12 +8,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mode=(-max_total_time=60)
+mode=-max_total_time=60
 if [ "${1:-}" = "--runs" ]; then
-  mode=(-runs="$2")
+  mode=-runs="$2"
   shift 2
 elif [[ "${1:-}" =~ ^[0-9]+$ ]]; then
-  mode=(-max_total_time="$1")
+  mode=-max_total_time="$1"
   shift
 fi
 
@@ -41,7 +41,7 @@ run() {
   local found="$build/corpus/$target"
   mkdir -p "$found"
   dictionary=$(dictionary_of "$target")
-  "$build/fuzz/fuzz_$target" "${mode[@]}" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$build/fuzz/fuzz_$target" "$mode" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
     ${dictionary:+-dict="$dictionary"} -artifact_prefix="$build/findings/$target-" \
     "$found" "fuzz/corpus/$target" >"$build/findings/$target.log" 2>&1 || {
     echo "fuzz_$target FAILED (input and log in $build/findings/)"
@@ -54,13 +54,12 @@ run() {
 $(grep -oE 'cov: [0-9]+' "$build/findings/$target.log" | tail -1)"
 }
 export -f run dictionary_of
-export build
-export mode_string="${mode[*]}"
+export build mode
 
 status=0
 if [ "${FUZZ_JOBS:-1}" -gt 1 ]; then
   printf '%s\n' "${targets[@]}" \
-    | xargs -P "$FUZZ_JOBS" -I{} bash -c 'mode=($mode_string); run "$1"' _ {} || status=1
+    | xargs -P "$FUZZ_JOBS" -I{} bash -c 'run "$1"' _ {} || status=1
 else
   for target in "${targets[@]}"; do run "$target" || status=1; done
 fi

@@ -14,18 +14,14 @@ QByteArray XmlText::characters(const QString &text)
 {
     QString kept;
     kept.reserve(text.size());
-    bool dropped = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             kept.append(c).append(text.at(++i));
             continue;
         }
-        if (c.isSurrogate() || !isXmlCharacter(c.unicode())) {
-            dropped = true;
-            continue;
-        }
-        kept.append(c);
+        if (!c.isSurrogate() && isXmlCharacter(c.unicode()))
+            kept.append(c);
     }
-    return (dropped ? kept : text).toUtf8();
+    return kept.toUtf8();
 }
