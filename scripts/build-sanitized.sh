@@ -4,6 +4,5 @@
 # Builds the targets named (everything by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELARI_FUZZ=ON -DVELARI_BUILD_BENCHMARKS=OFF >/dev/null
+bash scripts/configure.sh build-fuzz -DVELARI_FUZZ=ON -DVELARI_BUILD_BENCHMARKS=OFF
 cmake --build build-fuzz -j2 ${1:+--target "$@"}

@@ -16,7 +16,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 600
   exit
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash scripts/configure.sh
 cmake --build build -j2
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 300

@@ -30,8 +30,11 @@ public:
     {
         const UserProtocol *left = of(a);
         const UserProtocol *right = of(b);
-        return left && right && typeid(*a) == typeid(*b)
-                && left->identifier() == right->identifier();
+        if (!left || !right)
+            return false;
+        const VELObject &leftRecord = *a;
+        const VELObject &rightRecord = *b;
+        return typeid(leftRecord) == typeid(rightRecord) && left->identifier() == right->identifier();
     }
 };
 

@@ -1,0 +1,1 @@
+// Only there so the precompiled header has a target of its own.
