@@ -34,7 +34,8 @@ public:
             return false;
         const VELObject &leftRecord = *a;
         const VELObject &rightRecord = *b;
-        return typeid(leftRecord) == typeid(rightRecord) && left->identifier() == right->identifier();
+        return typeid(leftRecord) == typeid(rightRecord)
+                && left->identifier() == right->identifier();
     }
 };
 
