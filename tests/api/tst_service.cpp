@@ -799,8 +799,7 @@ void tst_Service::oversizedRepliesAreRefused_data()
     QTest::newRow("announced past the default") << announced << qint64(0);
     TestResponse endless = TestResponse::json(QByteArray());
     endless.endlessBody = true;
-    // A streamed body counts as it comes; a small limit keeps the sanitized run short.
-    QTest::newRow("endless chunked body") << endless << qint64(1024 * 1024);
+    QTest::newRow("endless chunked body") << endless << qint64(0);
     QTest::newRow("past a request's own limit")
             << TestResponse::json(QByteArray(2000, ' ')) << qint64(1000);
 }

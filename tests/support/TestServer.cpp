@@ -256,11 +256,13 @@ public:
         QByteArray piece = response.body.isEmpty() ? QByteArray("x") : response.body;
         piece = piece.repeated(qMax<qsizetype>(1, 64 * 1024 / piece.size()));
         const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
-        // Kept a few chunks ahead of the client, so that the server's memory stays small too.
+        // A chunk a millisecond at most (64 MB/s), kept a few chunks ahead of the client so that
+        // the server's memory stays small too. Unpaced, loopback outruns Qt's HTTP thread, whose
+        // read loop then keeps a refusal from reaching it for tens of seconds.
         auto *pacer = new QTimer(socket);
         connect(pacer, &QTimer::timeout, socket, [socket, chunk] {
-            while (socket->state() == QAbstractSocket::ConnectedState
-                   && socket->bytesToWrite() < 4 * chunk.size())
+            if (socket->state() == QAbstractSocket::ConnectedState
+                && socket->bytesToWrite() < 4 * chunk.size())
                 socket->write(chunk);
         });
         pacer->start(1);
