@@ -23,6 +23,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -158,6 +159,17 @@ QImage tileImage(const QString &url)
     return found;
 }
 
+// Whether the window shows what a full repaint draws: a renderer that skipped a changed region
+// would be timed for less than its picture needs. (The screen's grab reads the backing store; the
+// window's own grab repaints everything.)
+bool screenIsCurrent(QQuickView &view)
+{
+    const QImage shown = view.screen()->grabWindow(view.winId()).toImage();
+    const QImage full = view.grabWindow();
+    return shown.convertToFormat(QImage::Format_RGB32)
+            == full.convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -242,6 +254,8 @@ int main(int argc, char **argv)
             clock.step([&] { map->pan(move.x(), move.y()); });
         ours = clock.times();
     }
+    if (!screenIsCurrent(view))
+        qFatal("the map's screen is not what it should show");
 
     // The reference, in the same window over the map's screen.
     QQmlComponent bareComponent(view.engine());
@@ -295,6 +309,8 @@ int main(int argc, char **argv)
             });
         reference = clock.times();
     }
+    if (!screenIsCurrent(view))
+        qFatal("the bare grid's screen is not what it should show");
 
     const Figures o = figuresOf(ours);
     const Figures r = figuresOf(reference);
