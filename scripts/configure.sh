@@ -6,11 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${1:-build}"
 shift || true
-# A tree configured earlier with another generator or compiler cannot be reconfigured in place.
+# A tree configured earlier with another generator or compiler starts its configuration afresh
+# (what else the tree holds, such as the fuzz corpus, stays).
 cache="$dir/CMakeCache.txt"
 if [ -f "$cache" ] && ! { grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$cache" &&
                           grep -q '^CMAKE_CXX_COMPILER:FILEPATH=.*clang++$' "$cache"; }; then
-  rm -rf "$dir"
+  rm -rf "$cache" "$dir/CMakeFiles"
 fi
 CXX=clang++ CC=clang cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@" >/dev/null
