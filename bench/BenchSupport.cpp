@@ -6,10 +6,12 @@
 #include "shell/ViewEngine.h"
 #include "theme/VELSkin.h"
 
+#include <QEventLoop>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -34,6 +36,29 @@ void prepareClient(const StandIn &service)
     static VELDefaultSkin skin;
     EVBaseViewController::setSkin(&skin);
     Reachability::sharedInstance().setOverride(Reachability::Status::ViaWiFi);
+}
+
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 double median(QList<double> values)

@@ -7,6 +7,8 @@
 #include <QQuickView>
 #include <QSize>
 
+#include <functional>
+
 class NavigationController;
 
 namespace Bench {
@@ -31,6 +33,13 @@ private:
     TestHome m_home;
     StandIn m_service;
 };
+
+// Runs the event loop until `done` holds or `timeoutMs` pass; whether it held. Unlike QTest's
+// waits it never sleeps between events, so work that goes back and forth through the event loop
+// many times (the web engine's browser side lives on it) is not slowed by the waiting.
+bool runUntil(const std::function<bool()> &done, int timeoutMs);
+// Runs the event loop for `ms`.
+void runFor(int ms);
 
 double median(QList<double> values);
 // The value below which `fraction` of the values lie.

@@ -82,25 +82,31 @@ double rollupMb(qint64 pid, const QByteArray &field)
 
 struct Reading
 {
-    double own = 0;   // this process's resident memory
-    double total = 0; // with the web engine's processes, shared pages counted once
+    double own = 0;    // this process's resident memory
+    double total = 0;  // with the web engine's processes, shared pages counted once
+    double engine = 0; // the web engine's processes alone
 };
 
 Reading measure()
 {
     // What was freed a moment ago is handed back to the system first, as it would be by then.
-    QTest::qWait(2000);
+    Bench::runFor(2000);
     Reading reading{ rollupMb(::getpid(), "Rss:"), 0 };
-    for (qint64 pid : family(::getpid()))
-        reading.total += rollupMb(pid, "Pss:");
+    for (qint64 pid : family(::getpid())) {
+        const double pss = rollupMb(pid, "Pss:");
+        reading.total += pss;
+        if (pid != ::getpid())
+            reading.engine += pss;
+    }
     return reading;
 }
 
 QString describe(const Reading &reading)
 {
-    return QStringLiteral("%1 MB (this process %2 MB)")
+    return QStringLiteral("%1 MB (this process %2 MB resident; the web engine's processes %3 MB)")
             .arg(reading.total, 0, 'f', 1)
-            .arg(reading.own, 0, 'f', 1);
+            .arg(reading.own, 0, 'f', 1)
+            .arg(reading.engine, 0, 'f', 1);
 }
 
 int countItems(QQuickItem *root, const char *className)
@@ -115,7 +121,7 @@ int countItems(QQuickItem *root, const char *className)
 // Quiet means every stack at rest and `done` holding.
 void settle(QQuickView &view, const std::function<bool()> &done, const char *what)
 {
-    if (!QTest::qWaitFor(
+    if (!Bench::runUntil(
                 [&] {
                     return done() && !findItem(view.contentItem(), [](QQuickItem *item) {
                                return item->inherits("QQuickStackView")
@@ -163,7 +169,7 @@ int main(int argc, char **argv)
 
     for (int tab : { 1, 2, 0 }) {
         tabs->setSelectedIndex(tab);
-        QTest::qWait(300);
+        Bench::runFor(300);
         EVBaseViewController *screen = tabs->viewControllers().at(tab)->rootController();
         settle(
                 view,
@@ -180,6 +186,7 @@ int main(int argc, char **argv)
     if (events.size() < kScreens)
         qFatal("the hot events are fewer than %d", kScreens);
     QList<QPointer<EVBaseViewController>> screens;
+    Reading first;
     for (int i = 0; i < kScreens; ++i) {
         EVBaseViewController *screen
                 = EVControllerFactory::sharedInstance().eventControllerWithEvent(events.at(i));
@@ -195,6 +202,8 @@ int main(int argc, char **argv)
                             && qobject_cast<EventController *>(screen)->contentHeight() > 0;
                 },
                 "an event's description");
+        if (i == 0)
+            first = measure();
     }
     const Reading opened = measure();
     const int webViewsOpen = countItems(view.contentItem(), "QQuickWebEngineView");
@@ -218,6 +227,10 @@ int main(int argc, char **argv)
                         << " web views): " << describe(opened) << "\n"
                         << "closed again (" << webViewsLeft
                         << " web views left): " << describe(closed) << "\n"
+                        << "the first screen added "
+                        << QString::number(first.total - visited.total, 'f', 1)
+                        << " MB (with the web engine's start), the " << kScreens - 1 << " after it "
+                        << QString::number(opened.total - first.total, 'f', 1) << " MB\n"
                         << "the screens added " << QString::number(added, 'f', 1) << " MB (goal < "
                         << kAddedGoalMb << "); closing gave back "
                         << QString::number(returned, 'f', 1) << " MB ("

@@ -21,11 +21,7 @@ Item {
         scale: column.width / width
         transformOrigin: Item.TopLeft
         backgroundColor: "transparent"
-        profile: WebEngineProfile {
-            offTheRecord: true
-            httpCacheType: WebEngineProfile.MemoryHttpCache
-            persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
-        }
+        profile: DescriptionProfile
         settings.javascriptEnabled: false
         settings.javascriptCanOpenWindows: false
         settings.localContentCanAccessFileUrls: false

@@ -14,5 +14,11 @@ void WebEngineSetup::initialize()
     // Chromium's sandbox will not start for root (containers, CI); everyone else keeps it.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", QByteArrayLiteral("1"));
+    // Our pages are small and all our own (descriptions, the service's pages): one renderer
+    // process holds them all, where one each cost some 10 MB a page. A limit already given wins.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--renderer-process-limit"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                flags.append(flags.isEmpty() ? "" : " ").append("--renderer-process-limit=1"));
     QtWebEngineQuick::initialize();
 }
