@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlComponent>
@@ -80,6 +81,13 @@ double rollupMb(qint64 pid, const QByteArray &field)
     return 0;
 }
 
+bool isWebEngine(qint64 pid)
+{
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid))
+            .symLinkTarget()
+            .endsWith(QLatin1String("/QtWebEngineProcess"));
+}
+
 struct Reading
 {
     double own = 0;    // this process's resident memory
@@ -93,9 +101,13 @@ Reading measure()
     Bench::runFor(2000);
     Reading reading{ rollupMb(::getpid(), "Rss:"), 0 };
     for (qint64 pid : family(::getpid())) {
+        // The stand-in is a child too, but no part of the application.
+        const bool own = pid == ::getpid();
+        if (!own && !isWebEngine(pid))
+            continue;
         const double pss = rollupMb(pid, "Pss:");
         reading.total += pss;
-        if (pid != ::getpid())
+        if (!own)
             reading.engine += pss;
     }
     return reading;

@@ -25,6 +25,8 @@ void MapTileModel::show(int zoom, QPoint origin, const QList<QPoint> &tiles)
         endResetModel();
         return;
     }
+    if (tiles == m_tiles) // most moves stay within the same tiles
+        return;
     QSet<qint64> wanted;
     for (QPoint tile : tiles)
         wanted.insert(keyOf(tile));
