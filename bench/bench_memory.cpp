@@ -102,12 +102,12 @@ Reading measure()
     Reading reading{ rollupMb(::getpid(), "Rss:"), 0 };
     for (qint64 pid : family(::getpid())) {
         // The stand-in is a child too, but no part of the application.
-        const bool own = pid == ::getpid();
-        if (!own && !isWebEngine(pid))
+        const bool engine = pid != ::getpid();
+        if (engine && !isWebEngine(pid))
             continue;
         const double pss = rollupMb(pid, "Pss:");
         reading.total += pss;
-        if (!own)
+        if (engine)
             reading.engine += pss;
     }
     return reading;

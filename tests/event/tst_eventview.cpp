@@ -67,6 +67,7 @@ private slots:
     void descriptionIsAsTallAsItsText_data();
     void descriptionIsAsTallAsItsText();
     void tappedLinkOpensTheWebScreen();
+    void descriptionsShareOneRenderer();
     void poppedBeforeItsPageLoaded_data();
     void poppedBeforeItsPageLoaded();
     void participateThroughTheCalendar();
@@ -179,6 +180,31 @@ bool tst_EventView::waitForTheDescription(const EventController *screen) const
                 && qFuzzyCompare(page->mapRectToScene(page->boundingRect()).height(),
                                  screen->contentHeight());
     });
+}
+
+// Two event screens on top of each other: both descriptions in one profile and one renderer
+// process, where each had its own.
+void tst_EventView::descriptionsShareOneRenderer()
+{
+    QList<QQuickItem *> pages;
+    for (const QString &content : { QStringLiteral("first"), QStringLiteral("second") }) {
+        EventController *screen = open(eventWithContent(content));
+        QVERIFY(screen);
+        QVERIFY(waitForTheStack());
+        QQuickItem *page = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            page = findItemNamed(frameOf(screen), QStringLiteral("description"));
+            return page && !page->property("loading").toBool()
+                    && page->property("url").toUrl().scheme() == u"data"
+                    && page->property("renderProcessPid").toLongLong() > 0;
+        }));
+        pages << page;
+    }
+    QVERIFY(pages.at(0) != pages.at(1));
+    QCOMPARE(pages.at(1)->property("profile").value<QObject *>(),
+             pages.at(0)->property("profile").value<QObject *>());
+    QCOMPARE(pages.at(1)->property("renderProcessPid").toLongLong(),
+             pages.at(0)->property("renderProcessPid").toLongLong());
 }
 
 // A tap on the first hot card brings its event up: the header shows its title; the back arrow
