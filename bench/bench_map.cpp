@@ -208,12 +208,15 @@ int main(int argc, char **argv)
     const GeoRegion start = map->region();
     const int zoom = map->zoom();
     const QPointF startPixel = WebMercator::pixelOf(start.center, zoom);
-    QRectF covered(startPixel, startPixel);
+    // The centres' extent. (A point's empty rectangle would drop out of QRectF's union.)
+    QPointF least = startPixel;
+    QPointF most = startPixel;
     FrameClock warming(view);
     for (int i = 0; i < moves.size(); ++i) {
         warming.step([&] { map->pan(moves.at(i).x(), moves.at(i).y()); });
         const QPointF at = WebMercator::pixelOf(map->region().center, zoom);
-        covered |= QRectF(at, at);
+        least = QPointF(std::min(least.x(), at.x()), std::min(least.y(), at.y()));
+        most = QPointF(std::max(most.x(), at.x()), std::max(most.y(), at.y()));
         if ((i + 1) % (WebMercator::kTileSize / kStep) == 0
             && !QTest::qWaitFor([area] { return allImagesReady(area); }, 20000)) {
             qFatal("the tiles did not arrive");
@@ -222,7 +225,8 @@ int main(int argc, char **argv)
 
     // The bare grid: every tile the map passed over, in files, loaded up front.
     const QSizeF half(kWindow.width() / 2.0, kWindow.height() / 2.0);
-    covered.adjust(-half.width(), -half.height(), half.width(), half.height());
+    const QRectF covered(least - QPointF(half.width(), half.height()),
+                         most + QPointF(half.width(), half.height()));
     const int size = WebMercator::kTileSize;
     const QPoint first(int(std::floor(covered.left() / size)),
                        int(std::floor(covered.top() / size)));
@@ -299,14 +303,20 @@ int main(int argc, char **argv)
     QPointF offset = QPointF(first.x() * size, first.y() * size) - startPixel
             + QPointF(half.width(), half.height());
     layer->setPosition(offset);
+    // A grid that fell short of the path would be timed painting an empty window.
+    const QSizeF gridSize((last.x() - first.x() + 1) * size, (last.y() - first.y() + 1) * size);
+    const auto coversWindow = [&] { return QRectF(offset, gridSize).contains(QRectF({}, kWindow)); };
     QList<double> reference;
     {
         FrameClock clock(view);
-        for (const QPointF &move : moves)
+        for (const QPointF &move : moves) {
             clock.step([&] {
                 offset += move;
                 layer->setPosition(offset);
             });
+            if (!coversWindow())
+                qFatal("the bare grid does not cover the window");
+        }
         reference = clock.times();
     }
     if (!screenIsCurrent(view))
