@@ -9,6 +9,7 @@
 #include "account/WebViewController.h"
 #include "discovery/HotEventsController.h"
 #include "event/EventController.h"
+#include "platform/HeapPolicy.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
@@ -182,6 +183,7 @@ void EventViewBench::back()
 int main(int argc, char **argv)
 {
     Bench::drawOffscreenUnlessTold();
+    HeapPolicy::returnLargeBlocks(); // as the application's start does
     WebEngineSetup::initialize();
     QGuiApplication app(argc, argv);
     const Bench::ServiceSession session;

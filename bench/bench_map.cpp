@@ -8,6 +8,7 @@
 #include "QuickItems.h"
 #include "StandIn.h"
 #include "discovery/MapController.h"
+#include "platform/HeapPolicy.h"
 #include "platform/WebMercator.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/NavigationController.h"
@@ -175,6 +176,7 @@ bool screenIsCurrent(QQuickView &view)
 int main(int argc, char **argv)
 {
     Bench::drawOffscreenUnlessTold();
+    HeapPolicy::returnLargeBlocks(); // as the application's start does
     // Frames as soon as they are asked for, not on the platform's idle timer.
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication app(argc, argv);

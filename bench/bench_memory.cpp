@@ -9,6 +9,7 @@
 #include "app/AppDelegate.h"
 #include "discovery/HotEventsController.h"
 #include "event/EventController.h"
+#include "platform/HeapPolicy.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
@@ -149,6 +150,7 @@ void settle(QQuickView &view, const std::function<bool()> &done, const char *wha
 int main(int argc, char **argv)
 {
     Bench::drawOffscreenUnlessTold();
+    HeapPolicy::returnLargeBlocks(); // as the application's start does
     WebEngineSetup::initialize();
     QGuiApplication app(argc, argv);
     const Bench::ServiceSession session;

@@ -13,6 +13,7 @@
 #include "api/VELService.h"
 #include "discovery/EventBrowseController.h"
 #include "discovery/EventListCell.h"
+#include "platform/HeapPolicy.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
@@ -159,6 +160,7 @@ QString describe(const Figures &figures)
 int main(int argc, char **argv)
 {
     Bench::drawOffscreenUnlessTold();
+    HeapPolicy::returnLargeBlocks(); // as the application's start does
     qputenv("QT_QUICK_BACKEND", "software");
     // Frames as soon as they are asked for, not on the platform's idle timer.
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");

@@ -8,6 +8,7 @@
 #include "foundation/VELLogger.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/ApplicationLifecycle.h"
+#include "platform/HeapPolicy.h"
 #include "platform/PassPackage.h"
 #include "platform/SingleInstance.h"
 #include "shell/ViewEngine.h"
@@ -33,6 +34,8 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // A closed screen's pictures and page frames go back to the system.
+    HeapPolicy::returnLargeBlocks();
     WebEngineSetup::initialize();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("velari-events"));
