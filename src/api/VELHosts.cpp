@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QMutex>
 
+#include <optional>
+
 const char *const VELHosts::kApiHost = "api.velari.com";
 const char *const VELHosts::kAccountHost = "accounts.velari.com";
 const char *const VELHosts::kWebHost = "www.velari.com";
@@ -23,7 +25,10 @@ struct Override
     bool loaded = false;
     QString http;
     QString https;
-    QList<QSslCertificate> authorities;
+    QString caPath;
+    // Read at the first secure exchange: reading certificates starts the TLS backend, which a
+    // launch need not wait for.
+    std::optional<QList<QSslCertificate>> authorities;
 };
 
 QString trimmed(QString url)
@@ -37,9 +42,18 @@ void apply(Override &state, const QString &http, const QString &https, const QSt
 {
     state.http = trimmed(http);
     state.https = trimmed(https.isEmpty() ? http : https);
-    state.authorities.clear();
-    if (!caPath.isEmpty())
-        state.authorities = QSslCertificate::fromPath(caPath, QSsl::Pem);
+    state.caPath = caPath;
+    state.authorities.reset();
+}
+
+// With the state's mutex held.
+const QList<QSslCertificate> &authoritiesOf(Override &state)
+{
+    if (!state.authorities)
+        state.authorities = state.caPath.isEmpty()
+                ? QList<QSslCertificate>()
+                : QSslCertificate::fromPath(state.caPath, QSsl::Pem);
+    return *state.authorities;
 }
 
 Override &current()
@@ -162,8 +176,8 @@ QSslConfiguration VELHosts::sslConfiguration(const QUrl &url)
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     Override &state = current();
     QMutexLocker locker(&state.mutex);
-    if (!state.authorities.isEmpty() && sameOrigin(url, QUrl(state.https)))
-        configuration.addCaCertificates(state.authorities);
+    if (sameOrigin(url, QUrl(state.https)) && !authoritiesOf(state).isEmpty())
+        configuration.addCaCertificates(authoritiesOf(state));
     return configuration;
 }
 
@@ -173,7 +187,7 @@ bool VELHosts::isTrustedServiceChain(const QUrl &url, const QList<QSslCertificat
         return false;
     Override &state = current();
     QMutexLocker locker(&state.mutex);
-    return sameOrigin(url, QUrl(state.https)) && state.authorities.contains(chain.constLast());
+    return sameOrigin(url, QUrl(state.https)) && authoritiesOf(state).contains(chain.constLast());
 }
 
 bool VELHosts::isSecureServiceURL(const QUrl &url)
