@@ -307,7 +307,8 @@ int main(int argc, char **argv)
     layer->setPosition(offset);
     // A grid that fell short of the path would be timed painting an empty window.
     const QSizeF gridSize((last.x() - first.x() + 1) * size, (last.y() - first.y() + 1) * size);
-    const auto coversWindow = [&] { return QRectF(offset, gridSize).contains(QRectF({}, kWindow)); };
+    const auto coversWindow
+            = [&] { return QRectF(offset, gridSize).contains(QRectF({}, kWindow)); };
     QList<double> reference;
     {
         FrameClock clock(view);

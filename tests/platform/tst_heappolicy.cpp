@@ -66,7 +66,8 @@ void tst_HeapPolicy::freedLargeBlocksLeaveTheProcess()
     const double kept = residentMb() - before - double(kBlocks / 2 * (kSize >> 20));
     for (int i = 1; i < kBlocks; i += 2)
         std::free(blocks[i]);
-    QVERIFY2(kept < 8, qPrintable(QStringLiteral("%1 MB of freed blocks stayed resident").arg(kept)));
+    QVERIFY2(kept < 8,
+             qPrintable(QStringLiteral("%1 MB of freed blocks stayed resident").arg(kept)));
 }
 
 QTEST_APPLESS_MAIN(tst_HeapPolicy)
