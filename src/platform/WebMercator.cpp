@@ -28,7 +28,11 @@ QPointF pixelOf(const GeoCoordinate &coordinate, double zoom)
 GeoCoordinate coordinateOf(const QPointF &pixel, double zoom)
 {
     const double size = worldSize(zoom);
-    const double longitude = pixel.x() / size * 360.0 - 180.0;
+    // A pixel east or west of the square is the same place in the next copy of the world.
+    double longitude = std::fmod(pixel.x() / size * 360.0, 360.0);
+    if (longitude < 0)
+        longitude += 360.0;
+    longitude -= 180.0;
     const double n = M_PI - 2 * M_PI * pixel.y() / size;
     const double latitude = qRadiansToDegrees(std::atan(std::sinh(n)));
     return { latitude, longitude };

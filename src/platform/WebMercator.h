@@ -36,6 +36,7 @@ double worldSize(double zoom);
 // The coordinate's pixel in the world square at the zoom (latitudes beyond the square's edge are
 // held at it; longitudes wrap).
 QPointF pixelOf(const GeoCoordinate &coordinate, double zoom);
+// The coordinate of a pixel, its longitude in [-180, 180) wherever the pixel lies east or west.
 GeoCoordinate coordinateOf(const QPointF &pixel, double zoom);
 // The tile holding the coordinate at a whole zoom.
 QPoint tileOf(const GeoCoordinate &coordinate, int zoom);

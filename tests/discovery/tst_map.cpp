@@ -48,6 +48,7 @@ private slots:
     void directionsSheet_data();
     void directionsSheet();
     void everyShowingStartsOnTheEvent();
+    void panAcrossTheDateLine();
     void framesEventAndUserOncePerShowingInTheCity();
     void anotherCityKeepsTheEventSpan();
     void regionIncludingTheUser_data();
@@ -173,6 +174,26 @@ void tst_Map::everyShowingStartsOnTheEvent()
     screen->setViewVisible(true);
     QCOMPARE(float(map->centerLongitude()), 116.4f);
     QCOMPARE(map->latitudeDelta(), MapController::kShownSpan);
+}
+
+void tst_Map::panAcrossTheDateLine()
+{
+    VELMapView map;
+    map.setViewport(320, 524);
+    map.setRegion({ { -17.7, 179.9 }, { 0.5, 0.5 } });
+    const QPointF marker = map.pointOf({ -17.7, 179.9 });
+    // The hand moves the map west a long way: the east of the date line comes into view.
+    for (int i = 0; i < 10; ++i)
+        map.pan(-150, 0);
+    const double longitude = map.centerLongitude();
+    QVERIFY2(longitude >= -180 && longitude < 180, qPrintable(QString::number(longitude)));
+    QVERIFY(longitude < 0);
+    QVERIFY(qAbs(map.pointOf({ -17.7, 179.9 }).x() - (marker.x() - 1500)) < 1);
+    // And back again, to the same place.
+    for (int i = 0; i < 10; ++i)
+        map.pan(150, 0);
+    QVERIFY(qAbs(map.centerLongitude() - 179.9) < 1e-6);
+    QVERIFY((map.pointOf({ -17.7, 179.9 }) - marker).manhattanLength() < 1);
 }
 
 void tst_Map::framesEventAndUserOncePerShowingInTheCity()

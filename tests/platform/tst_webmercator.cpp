@@ -81,6 +81,9 @@ void tst_WebMercator::edgesAndWrapping()
     // Longitudes wrap round.
     QCOMPARE(WebMercator::pixelOf({ 10, 190 }, 2).x(), WebMercator::pixelOf({ 10, -170 }, 2).x());
     QCOMPARE(WebMercator::tileOf({ 0, 180 }, 2), QPoint(0, 2));
+    QCOMPARE(WebMercator::coordinateOf({ size + 512, 512 }, 2).longitude, 0.0);
+    QCOMPARE(WebMercator::coordinateOf({ -256, 512 }, 2).longitude, 90.0);
+    QCOMPARE(WebMercator::coordinateOf({ size, 512 }, 2).longitude, -180.0);
     QCOMPARE(WebMercator::tileOf({ -89, 0 }, 2), QPoint(2, 3));
 }
 
