@@ -5,6 +5,17 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// In [0, period), whatever the value's sign.
+double wrapped(double value, double period)
+{
+    const double rest = std::fmod(value, period);
+    return rest < 0 ? rest + period : rest;
+}
+
+} // namespace
+
 namespace WebMercator {
 
 double worldSize(double zoom)
@@ -16,9 +27,7 @@ QPointF pixelOf(const GeoCoordinate &coordinate, double zoom)
 {
     const double size = worldSize(zoom);
     const double latitude = std::clamp(coordinate.latitude, -kMaximumLatitude, kMaximumLatitude);
-    double longitude = std::fmod(coordinate.longitude + 180.0, 360.0);
-    if (longitude < 0)
-        longitude += 360.0;
+    const double longitude = wrapped(coordinate.longitude + 180.0, 360.0);
     const double sine = std::sin(qDegreesToRadians(latitude));
     const double x = longitude / 360.0 * size;
     const double y = (0.5 - std::log((1 + sine) / (1 - sine)) / (4 * M_PI)) * size;
@@ -29,10 +38,7 @@ GeoCoordinate coordinateOf(const QPointF &pixel, double zoom)
 {
     const double size = worldSize(zoom);
     // A pixel east or west of the square is the same place in the next copy of the world.
-    double longitude = std::fmod(pixel.x() / size * 360.0, 360.0);
-    if (longitude < 0)
-        longitude += 360.0;
-    longitude -= 180.0;
+    const double longitude = wrapped(pixel.x() / size * 360.0, 360.0) - 180.0;
     const double n = M_PI - 2 * M_PI * pixel.y() / size;
     const double latitude = qRadiansToDegrees(std::atan(std::sinh(n)));
     return { latitude, longitude };
