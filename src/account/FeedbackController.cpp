@@ -5,13 +5,13 @@
 #include "platform/ApplicationInfo.h"
 #include "platform/LocalizedStrings.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SystemVersion.h"
 #include "shell/NavigationController.h"
 #include "stat/VELStatInfo.h"
 #include "theme/VELSkinKeys.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSysInfo>
 #include <QUrl>
 
 namespace {
@@ -50,7 +50,7 @@ QString FeedbackController::prefixFor(const QString &version, const QString &sys
 
 FeedbackController::FeedbackController(QObject *parent)
     : EVBaseViewController(QUrl(QStringLiteral("qrc:/Velari/Account/FeedbackView.qml")), parent),
-      m_prefix(prefixFor(ApplicationInfo::shortVersion(), QSysInfo::productVersion(),
+      m_prefix(prefixFor(ApplicationInfo::shortVersion(), SystemVersion::current(),
                          VELStatInfo::platform()))
 { }
 

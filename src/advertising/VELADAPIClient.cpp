@@ -5,6 +5,7 @@
 #include "foundation/VELSharedUDID.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/Preferences.h"
+#include "platform/SystemVersion.h"
 
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -22,7 +23,7 @@ VELADAPIClient::VELADAPIClient(const QUrl &baseUrl)
 {
     m_userAgent = QStringLiteral("%1/%2 iOS/%3 %4")
                           .arg(m_bundleIdentifier, ApplicationInfo::shortVersion(),
-                               QSysInfo::productVersion(), QSysInfo::currentCpuArchitecture());
+                               SystemVersion::current(), QSysInfo::currentCpuArchitecture());
 }
 
 void VELADAPIClient::updateUAInfo(const QString &identifier)

@@ -5,13 +5,13 @@
 
 #include "platform/LocalizedStrings.h"
 #include "platform/SystemHandoff.h"
+#include "platform/SystemVersion.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/TabBarController.h"
 #include "stat/VELEventLogger.h"
 #include "storage/AppContext.h"
 #include "theme/VELSkinKeys.h"
 
-#include <QSysInfo>
 #include <QVersionNumber>
 
 namespace {
@@ -84,11 +84,6 @@ void MapController::mapViewDidUpdateUserLocation(VELMapView *map, const GeoCoord
         map->adjustByCenter(0, where);
 }
 
-QString MapController::systemVersion()
-{
-    return QSysInfo::productVersion();
-}
-
 bool MapController::hasMapApplication(const QString &version)
 {
     // "6" is 6.0: trailing zeros do not count.
@@ -103,8 +98,9 @@ void MapController::askToLaunchGoogleMap()
     QPointer<MapController> self(this);
     m_directionsSheet = VELAlert::actionSheet(
             QString(), LocalizedStrings::text("lsCancel"), QString(),
-            { LocalizedStrings::text(hasMapApplication(systemVersion()) ? "lsOpenAppleMap"
-                                                                        : "lsOpenGoogleMap") },
+            { LocalizedStrings::text(hasMapApplication(SystemVersion::current())
+                                             ? "lsOpenAppleMap"
+                                             : "lsOpenGoogleMap") },
             [self](int index) {
                 if (!self)
                     return;
@@ -135,7 +131,7 @@ void MapController::launchGoogleMap()
     const VELEventPtr shown = event();
     if (shown)
         SystemHandoff::openUrl(
-                directionsUrl(systemVersion(), shown->address(),
+                directionsUrl(SystemVersion::current(), shown->address(),
                               LocalizedCurrentLocation::currentLocationStringForCurrentLanguage()));
     VELEventLogger::event(kPage, QStringLiteral("NavigationButton"));
 }

@@ -38,7 +38,6 @@ public:
                               const QString &currentLocation);
     // Whether the system's version, compared part by part, is at least 6.0.
     static bool hasMapApplication(const QString &systemVersion);
-    static QString systemVersion();
 
     void mapViewDidUpdateUserLocation(VELMapView *map, const GeoCoordinate &where) override;
 

@@ -3,6 +3,7 @@
 #include "discovery/LocalizedCurrentLocation.h"
 #include "discovery/MapController.h"
 #include "platform/LocalizedStrings.h"
+#include "platform/SystemVersion.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
@@ -82,6 +83,7 @@ void tst_Map::cleanup()
     m_desktop.reset();
     m_home.reset();
     EVBaseViewController::setSkin(nullptr);
+    SystemVersion::setOverride(QString());
 }
 
 MapController *tst_Map::open(const VELEventPtr &shown)
@@ -119,9 +121,12 @@ void tst_Map::directionsSheet_data()
 {
     QTest::addColumn<QString>("geo");
     QTest::addColumn<bool>("chosen");
-    QTest::newRow("no map, chosen") << QString() << true;
-    QTest::newRow("map, chosen") << "39.9 116.4" << true;
-    QTest::newRow("map, cancelled") << "39.9 116.4" << false;
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("application");
+    QTest::newRow("no map, chosen") << QString() << true << "6.0" << true;
+    QTest::newRow("map, chosen") << "39.9 116.4" << true << "6.0" << true;
+    QTest::newRow("map, cancelled") << "39.9 116.4" << false << "6.0" << true;
+    QTest::newRow("older system, chosen") << "39.9 116.4" << true << "5.1.1" << false;
 }
 
 // The sheet names the map for this system's version; its button hands the directions to the
@@ -130,13 +135,15 @@ void tst_Map::directionsSheet()
 {
     QFETCH(QString, geo);
     QFETCH(bool, chosen);
+    QFETCH(QString, version);
+    QFETCH(bool, application);
+    SystemVersion::setOverride(version);
     const QString browser = m_desktop->addRecordingHandler(QStringLiteral("https"));
     MapController *screen = open(mappedEvent(geo));
     const QStringList countedBefore = labelsOf(MapController::kPage);
     screen->triggerRightButton();
     QPointer<VELAlert> sheet = screen->directionsSheet();
     QVERIFY(sheet);
-    const bool application = MapController::hasMapApplication(MapController::systemVersion());
     QCOMPARE(sheet->buttons(),
              (QStringList{
                      LocalizedStrings::text(application ? "lsOpenAppleMap" : "lsOpenGoogleMap"),
@@ -151,7 +158,7 @@ void tst_Map::directionsSheet()
     }
     QCOMPARE(labelsOf(MapController::kPage), countedBefore + QStringList{ "NavigationButton" });
     const QUrl expected = MapController::directionsUrl(
-            MapController::systemVersion(), QStringLiteral("北京 朝阳区"),
+            version, QStringLiteral("北京 朝阳区"),
             LocalizedCurrentLocation::currentLocationStringForCurrentLanguage());
     QTRY_VERIFY(!XdgTree::recorded(browser).isEmpty());
     QCOMPARE(XdgTree::recorded(browser).trimmed(), expected.toEncoded());
