@@ -176,7 +176,7 @@ QSslConfiguration VELHosts::sslConfiguration(const QUrl &url)
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     Override &state = current();
     QMutexLocker locker(&state.mutex);
-    if (sameOrigin(url, QUrl(state.https)) && !authoritiesOf(state).isEmpty())
+    if (sameOrigin(url, QUrl(state.https)))
         configuration.addCaCertificates(authoritiesOf(state));
     return configuration;
 }

@@ -5,15 +5,15 @@
 
 namespace {
 
-struct Override
+struct Setting
 {
     QMutex mutex;
     QString version;
 };
 
-Override & override()
+Setting &setting()
 {
-    static Override state;
+    static Setting state;
     return state;
 }
 
@@ -21,14 +21,14 @@ Override & override()
 
 QString SystemVersion::current()
 {
-    Override &state = override();
+    Setting &state = setting();
     QMutexLocker locker(&state.mutex);
     return state.version.isEmpty() ? QSysInfo::productVersion() : state.version;
 }
 
 void SystemVersion::setOverride(const QString &version)
 {
-    Override &state = override();
+    Setting &state = setting();
     QMutexLocker locker(&state.mutex);
     state.version = version;
 }
