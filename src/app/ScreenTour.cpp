@@ -212,8 +212,13 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                           });
                   hotTab->push(screen, false);
               },
-              // Every tile of the view drawn.
-              [] { return MapTiles::sharedInstance().loader().pendingCount() == 0; } });
+              // Every tile of the view drawn, the framing of the event and the user ended.
+              [tabs] {
+                  auto *map = qobject_cast<MapController *>(
+                          tabs->viewControllers().first()->topController());
+                  return MapTiles::sharedInstance().loader().pendingCount() == 0 && map
+                          && map->mapView() && !map->mapView()->isTransitioning();
+              } });
     screens.append({ QStringLiteral("login"), [tabs] {
                         tabs->viewControllers().first()->popToRoot(false);
                         LoginController::showModal(tabs, QString(), false)

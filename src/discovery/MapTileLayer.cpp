@@ -12,19 +12,77 @@
 
 namespace {
 
-// The scene's side: one image node per tile, kept while its tile stays.
+// Zooms apart beyond which the earlier tiles are too coarse or too small to stand in.
+constexpr int kPreviousReach = 3;
+
+using Nodes = QHash<QPoint, QSGImageNode *>;
+
+// The scene's side: one image node per tile, kept while its tile stays; the earlier zoom's
+// beneath the current one's.
 class TileNodes : public QSGNode
 {
 public:
+    TileNodes()
+    {
+        appendChildNode(below);
+        appendChildNode(above);
+    }
+
+    // Owned as children; so are the tiles' nodes under them.
+    QSGNode *below = new QSGNode;
+    QSGNode *above = new QSGNode;
     int zoom = -1;
-    QHash<QPoint, QSGImageNode *> nodes;
+    Nodes current;
+    int previousZoom = -1;
+    Nodes previous;
 };
+
+// The nodes follow the pictures: nodes of tiles gone are dropped, new tiles get one, each is
+// placed where `rectOf` says.
+template<typename RectOf>
+void follow(QQuickWindow *window, QSGNode *parent, Nodes &nodes,
+            const QHash<QPoint, QImage> &images, RectOf rectOf)
+{
+    for (auto it = nodes.begin(); it != nodes.end();) {
+        if (images.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value(); // leaves its parent
+        it = nodes.erase(it);
+    }
+    for (auto it = images.cbegin(); it != images.cend(); ++it) {
+        QSGImageNode *&node = nodes[it.key()];
+        if (!node) {
+            node = window->createImageNode();
+            QSGTexture *texture = window->createTextureFromImage(it.value());
+            node->setTexture(texture);
+            node->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
+            node->setOwnsTexture(true);
+            parent->appendChildNode(node);
+        }
+        const QRectF rect = rectOf(it.key());
+        // Scaled tiles are smoothed; tiles at their size land on whole pixels.
+        const QSGTexture::Filtering filtering
+                = rect.width() == WebMercator::kTileSize ? QSGTexture::Nearest : QSGTexture::Linear;
+        if (node->filtering() != filtering)
+            node->setFiltering(filtering);
+        if (node->rect() != rect)
+            node->setRect(rect);
+    }
+}
 
 } // namespace
 
 MapTileLayer::MapTileLayer(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
+}
+
+MapTileLayer::~MapTileLayer()
+{
+    for (const quint64 ticket : std::as_const(m_asked))
+        MapTiles::sharedInstance().loader().cancel(ticket);
 }
 
 void MapTileLayer::setModel(MapTileModel *model)
@@ -56,37 +114,60 @@ bool MapTileLayer::holds(QPoint tile) const
     return m_model && m_model->zoom() == m_zoom && m_images.contains(tile);
 }
 
+void MapTileLayer::changeZoom(int zoom)
+{
+    VELImageLoader &loader = MapTiles::sharedInstance().loader();
+    for (const quint64 ticket : std::as_const(m_asked))
+        loader.cancel(ticket);
+    m_asked.clear();
+    m_failed.clear();
+    // What was drawn stands in for the new zoom; with nothing drawn yet, what stood in before.
+    if (!m_images.isEmpty())
+        m_previous = { m_zoom, std::move(m_images) };
+    if (zoom < 0 || std::abs(zoom - m_previous.zoom) > kPreviousReach)
+        m_previous = {};
+    m_images.clear();
+    m_zoom = zoom;
+}
+
 void MapTileLayer::updatePolish()
 {
     const int zoom = m_model ? m_model->zoom() : -1;
     const QList<QPoint> tiles = m_model ? m_model->tiles() : QList<QPoint>();
-    if (zoom != m_zoom) {
-        m_zoom = zoom;
-        m_images.clear();
-        m_asked.clear();
-        m_failed.clear();
-    }
+    if (zoom != m_zoom)
+        changeZoom(zoom);
     const QSet<QPoint> wanted(tiles.cbegin(), tiles.cend());
     m_images.removeIf([&](const auto &entry) { return !wanted.contains(entry.key()); });
     m_failed.removeIf([&](QPoint tile) { return !wanted.contains(tile); });
     MapTiles &source = MapTiles::sharedInstance();
-    const int count = 1 << std::max(zoom, 0);
+    // Tiles passed over before they came are not fetched for nothing.
+    m_asked.removeIf([&](const auto &entry) {
+        if (wanted.contains(entry.key()))
+            return false;
+        source.loader().cancel(entry.value());
+        return true;
+    });
     for (QPoint tile : tiles) {
         if (m_images.contains(tile) || m_asked.contains(tile) || m_failed.contains(tile))
             continue;
-        const QString url = source.tileUrl(zoom, ((tile.x() % count) + count) % count, tile.y());
+        const QPoint numbered = m_model->wrapped(tile);
+        const QString url = source.tileUrl(zoom, numbered.x(), numbered.y());
         const QImage held = source.cache().image(url);
         if (!held.isNull()) {
             m_images.insert(tile, held);
             continue;
         }
-        m_asked.insert(tile);
-        source.loader().load(url,
-                             [self = QPointer<MapTileLayer>(this), zoom,
-                              tile](const QImage &image, VELImageLoader::Source) {
-                                 if (self)
-                                     self->arrived(zoom, tile, image);
-                             });
+        // Marked before it is asked: a refused tile answers at once.
+        m_asked.insert(tile, 0);
+        const quint64 ticket
+                = source.loader().load(url,
+                                       [self = QPointer<MapTileLayer>(this), zoom,
+                                        tile](const QImage &image, VELImageLoader::Source) {
+                                           if (self)
+                                               self->arrived(zoom, tile, image);
+                                       });
+        if (const auto asked = m_asked.find(tile); asked != m_asked.end())
+            *asked = ticket;
     }
     countMissing();
 }
@@ -94,9 +175,6 @@ void MapTileLayer::updatePolish()
 void MapTileLayer::arrived(int zoom, QPoint tile, const QImage &image)
 {
     if (zoom != m_zoom || !m_asked.remove(tile))
-        return;
-    const QList<QPoint> tiles = m_model ? m_model->tiles() : QList<QPoint>();
-    if (!tiles.contains(tile))
         return;
     if (image.isNull())
         m_failed.insert(tile);
@@ -109,6 +187,11 @@ void MapTileLayer::arrived(int zoom, QPoint tile, const QImage &image)
 void MapTileLayer::countMissing()
 {
     const int missing = m_model ? int(m_model->tiles().size() - m_images.size()) : 0;
+    // All there: nothing needs standing in for.
+    if (missing == 0 && !m_previous.images.isEmpty()) {
+        m_previous = {};
+        update();
+    }
     if (missing == m_missing)
         return;
     m_missing = missing;
@@ -121,34 +204,40 @@ QSGNode *MapTileLayer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (!root)
         root = new TileNodes;
     if (root->zoom != m_zoom) {
-        qDeleteAll(root->nodes);
-        root->nodes.clear();
+        // The drawn tiles go beneath with their textures when they stand in for the new zoom.
+        if (root->zoom == m_previous.zoom && root->zoom >= 0) {
+            std::swap(root->previous, root->current);
+            root->previousZoom = root->zoom;
+            for (QSGImageNode *node : std::as_const(root->previous)) {
+                root->above->removeChildNode(node);
+                root->below->appendChildNode(node);
+            }
+        }
+        qDeleteAll(root->current);
+        root->current.clear();
         root->zoom = m_zoom;
     }
-    for (auto it = root->nodes.begin(); it != root->nodes.end();) {
-        if (m_images.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        delete it.value();
-        it = root->nodes.erase(it);
+    if (root->previousZoom != m_previous.zoom) {
+        qDeleteAll(root->previous);
+        root->previous.clear();
+        root->previousZoom = m_previous.zoom;
     }
     const QPoint origin = m_model ? m_model->origin() : QPoint();
-    const int size = WebMercator::kTileSize;
-    for (auto it = m_images.cbegin(); it != m_images.cend(); ++it) {
-        QSGImageNode *&node = root->nodes[it.key()];
-        if (!node) {
-            node = window()->createImageNode();
-            QSGTexture *texture = window()->createTextureFromImage(it.value());
-            node->setTexture(texture);
-            node->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
-            node->setOwnsTexture(true);
-            node->setFiltering(QSGTexture::Nearest);
-            root->appendChildNode(node);
-        }
-        const QRectF rect(QPointF(it.key() - origin) * size, QSizeF(size, size));
-        if (node->rect() != rect)
-            node->setRect(rect);
-    }
+    const double size = WebMercator::kTileSize;
+    follow(window(), root->above, root->current, m_images,
+           [&](QPoint tile) { return QRectF(QPointF(tile - origin) * size, QSizeF(size, size)); });
+    // An earlier tile's place at this zoom, in the copy of the world nearest the current tiles.
+    const double scale = m_previous.zoom >= 0 ? std::ldexp(1.0, m_zoom - m_previous.zoom) : 1;
+    const double world = WebMercator::worldSize(std::max(m_zoom, 0));
+    const QList<QPoint> tiles = m_model ? m_model->tiles() : QList<QPoint>();
+    const double middle = tiles.isEmpty()
+            ? 0
+            : (tiles.first().x() + tiles.last().x() + 1) * size / 2 - origin.x() * size;
+    follow(window(), root->below, root->previous, m_previous.images, [&](QPoint tile) {
+        QRectF rect(QPointF(tile) * size * scale - QPointF(origin) * size,
+                    QSizeF(size * scale, size * scale));
+        rect.moveLeft(rect.left() + world * std::round((middle - rect.center().x()) / world));
+        return rect;
+    });
     return root;
 }

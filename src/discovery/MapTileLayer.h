@@ -12,7 +12,9 @@ class MapTileModel;
 // The tiles of a map's model drawn straight into the scene graph, each where its row places it.
 // A tile the tile cache holds in memory shows in the frame that needs it; others are fetched and
 // drawn as they arrive. A tile's picture and texture stay while the tile is in the model, so a pan
-// only moves the layer; a tile that failed is asked for again once it has left and come back.
+// only moves the layer; a tile that failed is asked for again once it has left and come back, and
+// one that leaves before it arrives is no longer fetched. After a change of zoom the last zoom's
+// tiles stay, scaled, beneath the new ones until all of these are there.
 class MapTileLayer : public QQuickItem
 {
     Q_OBJECT
@@ -23,12 +25,16 @@ class MapTileLayer : public QQuickItem
 
 public:
     explicit MapTileLayer(QQuickItem *parent = nullptr);
+    ~MapTileLayer() override;
 
     MapTileModel *model() const { return m_model; }
     void setModel(MapTileModel *model);
     int missingCount() const { return m_missing; }
     // Whether the tile (x unwrapped, at the model's zoom) has its picture.
     bool holds(QPoint tile) const;
+    // The earlier zoom's tiles still shown beneath.
+    int previousZoom() const { return m_previous.zoom; }
+    qsizetype previousCount() const { return m_previous.images.size(); }
 
 signals:
     void modelChanged();
@@ -39,13 +45,21 @@ protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
 
 private:
+    struct Tiles
+    {
+        int zoom = -1;
+        QHash<QPoint, QImage> images;
+    };
+
+    void changeZoom(int zoom);
     void arrived(int zoom, QPoint tile, const QImage &image);
     void countMissing();
 
     QPointer<MapTileModel> m_model;
     int m_zoom = -1;
     QHash<QPoint, QImage> m_images;
-    QSet<QPoint> m_asked;
+    Tiles m_previous;
+    QHash<QPoint, quint64> m_asked; // the loader's tickets
     QSet<QPoint> m_failed;
     int m_missing = 0;
 };

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 qint64 keyOf(QPoint tile)
@@ -63,11 +65,10 @@ void MapTileModel::show(int zoom, QPoint origin, const QList<QPoint> &tiles)
     }
 }
 
-QString MapTileModel::sourceOf(QPoint tile) const
+QPoint MapTileModel::wrapped(QPoint tile) const
 {
-    const int count = 1 << m_zoom;
-    const int wrapped = ((tile.x() % count) + count) % count;
-    return QStringLiteral("image://maptile/%1/%2/%3").arg(m_zoom).arg(wrapped).arg(tile.y());
+    const int count = 1 << std::max(m_zoom, 0);
+    return { ((tile.x() % count) + count) % count, tile.y() };
 }
 
 int MapTileModel::rowCount(const QModelIndex &parent) const
@@ -81,7 +82,6 @@ QVariant MapTileModel::data(const QModelIndex &index, int role) const
         return {};
     const QPoint tile = m_tiles.at(index.row());
     switch (role) {
-    case SourceRole: return sourceOf(tile);
     case XRole: return (tile.x() - m_origin.x()) * WebMercator::kTileSize;
     case YRole: return (tile.y() - m_origin.y()) * WebMercator::kTileSize;
     default: return {};
@@ -90,5 +90,5 @@ QVariant MapTileModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> MapTileModel::roleNames() const
 {
-    return { { SourceRole, "tileSource" }, { XRole, "tileX" }, { YRole, "tileY" } };
+    return { { XRole, "tileX" }, { YRole, "tileY" } };
 }

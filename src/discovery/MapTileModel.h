@@ -15,7 +15,7 @@ class MapTileModel : public QAbstractListModel
     QML_UNCREATABLE("Tiles come with their map")
 
 public:
-    enum Role { SourceRole = Qt::UserRole + 1, XRole, YRole };
+    enum Role { XRole = Qt::UserRole + 1, YRole };
 
     explicit MapTileModel(QObject *parent = nullptr);
 
@@ -26,7 +26,8 @@ public:
     QPoint origin() const { return m_origin; }
     // The tile of each row, in row order.
     QList<QPoint> tiles() const { return m_tiles; }
-    QString sourceOf(QPoint tile) const;
+    // The tile as the tile server numbers it: x within the world.
+    QPoint wrapped(QPoint tile) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

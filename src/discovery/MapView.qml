@@ -9,7 +9,9 @@ Rectangle {
     id: view
     required property MapController controller
     readonly property VELMapView map: controller.mapView
-    color: "white"
+    // Markers and the user's dot keep their size while an animation scales the map.
+    readonly property real unscale: map ? 1 / map.transitionScale : 1
+    color: Theme.color("ColorWhiteKey")
 
     Item {
         id: area
@@ -25,7 +27,24 @@ Rectangle {
             function onMapViewChanged() { if (view.map) view.map.setViewport(area.width, area.height) }
         }
 
-        Rectangle { anchors.fill: parent; color: "#f2efe9" }
+        Rectangle { anchors.fill: parent; color: Theme.color("ColorMapLandKey") }
+        // An animated change of region moves and scales the whole drawing from where it was.
+        Item {
+            id: stage
+            objectName: "mapStage"
+            anchors.fill: parent
+            transform: [
+                Translate {
+                    x: view.map ? view.map.transitionShift.x : 0
+                    y: view.map ? view.map.transitionShift.y : 0
+                },
+                Scale {
+                    origin.x: stage.width / 2
+                    origin.y: stage.height / 2
+                    xScale: view.map ? view.map.transitionScale : 1
+                    yScale: xScale
+                }
+            ]
         // Tiles, the user and the markers on one layer: a pan moves the layer alone.
         Item {
             id: layer
@@ -44,8 +63,8 @@ Rectangle {
                 x: (view.map ? view.map.userPoint.x : 0) - r
                 y: (view.map ? view.map.userPoint.y : 0) - r
                 width: 2 * r; height: 2 * r; radius: r
-                color: Qt.rgba(0.2, 0.5, 1, 0.15)
-                border.color: Qt.rgba(0.2, 0.5, 1, 0.5)
+                color: Theme.color("ColorMapUserAccuracyKey")
+                border.color: Theme.color("ColorMapUserAccuracyBorderKey")
             }
             Rectangle {
                 objectName: "userDot"
@@ -53,8 +72,9 @@ Rectangle {
                 x: (view.map ? view.map.userPoint.x : 0) - 8
                 y: (view.map ? view.map.userPoint.y : 0) - 8
                 width: 16; height: 16; radius: 8
-                color: "#2f7bf5"
-                border.color: "white"; border.width: 3
+                scale: view.unscale
+                color: Theme.color("ColorMapUserKey")
+                border.color: Theme.color("ColorWhiteKey"); border.width: 3
             }
             Repeater {
                 model: view.map ? view.map.placeMarks : []
@@ -65,6 +85,8 @@ Rectangle {
                     readonly property point at: view.map.markerPoints[index] ?? Qt.point(-1e6, -1e6)
                     objectName: "marker" + index
                     x: at.x; y: at.y
+                    transformOrigin: Item.TopLeft
+                    scale: view.unscale
                     MouseArea {
                         x: -16; y: -38; width: 32; height: 40
                         onClicked: view.map.selectPlaceMark(marker.index)
@@ -75,10 +97,14 @@ Rectangle {
                         // The pin: its point on the place.
                         Rectangle {
                             x: 118; y: 56; width: 24; height: 24; radius: 12
-                            color: "#d9534f"; border.color: "white"; border.width: 2
-                            Rectangle { anchors.centerIn: parent; width: 8; height: 8; radius: 4; color: "white" }
+                            color: Theme.color("ColorHighlightKey")
+                            border.color: Theme.color("ColorWhiteKey"); border.width: 2
+                            Rectangle {
+                                anchors.centerIn: parent; width: 8; height: 8; radius: 4
+                                color: Theme.color("ColorWhiteKey")
+                            }
                         }
-                        Rectangle { x: 129; y: 78; width: 2; height: 12; color: "#d9534f" }
+                        Rectangle { x: 129; y: 78; width: 2; height: 12; color: Theme.color("ColorHighlightKey") }
                         Rectangle {
                             objectName: "callout"
                             visible: view.map.selectedIndex === marker.index
@@ -86,8 +112,8 @@ Rectangle {
                             height: 48
                             x: (parent.width - width) / 2; y: 2
                             radius: 6
-                            color: "white"
-                            border.color: "#cccccc"
+                            color: Theme.color("ColorWhiteKey")
+                            border.color: Theme.color("ColorGray_170_Key")
                             Text {
                                 id: title
                                 x: 10; y: 6; width: parent.width - 20
@@ -110,6 +136,7 @@ Rectangle {
                     }
                 }
             }
+        }
         }
         DragHandler {
             id: drag
@@ -168,10 +195,10 @@ Rectangle {
             anchors.margins: 4
             textFormat: Text.PlainText
             text: view.map ? view.map.attribution : ""
-            font.pixelSize: 10
-            color: "#555555"
+            font: Theme.font("FontVerySmallKey")
+            color: Theme.color("ColorGray_70_Key")
             style: Text.Outline
-            styleColor: "white"
+            styleColor: Theme.color("ColorWhiteKey")
         }
     }
 }

@@ -16,7 +16,17 @@ constexpr int kLayerReach = 64;
 
 } // namespace
 
-VELMapView::VELMapView(QObject *parent) : QObject(parent), m_tileModel(new MapTileModel(this)) { }
+VELMapView::VELMapView(QObject *parent)
+    : QObject(parent), m_tileModel(new MapTileModel(this)),
+      m_transition(new QVariantAnimation(this))
+{
+    m_transition->setStartValue(0.0);
+    m_transition->setEndValue(1.0);
+    m_transition->setDuration(kTransitionMilliseconds);
+    m_transition->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_transition, &QVariantAnimation::valueChanged, this, &VELMapView::transitionChanged);
+    connect(m_transition, &QVariantAnimation::finished, this, &VELMapView::transitionChanged);
+}
 
 void VELMapView::setPlaceMarksArray(const QList<PlaceMark> &marks)
 {
@@ -48,12 +58,64 @@ void VELMapView::selectPlaceMark(int index)
 
 void VELMapView::setRegion(const GeoRegion &region, bool animated)
 {
+    // Until it has a size the view has shown nothing to set out from.
+    const bool moving = animated && !m_viewport.isEmpty();
+    const Sight from = shownSight();
+    stopTransition();
     m_region = region;
     m_regionAnimated = animated;
     if (!m_viewport.isEmpty())
         m_zoom = WebMercator::zoomForRegion(m_region, m_viewport, kMinimumZoom, kMaximumZoom);
     emit regionChanged();
     redraw();
+    const Sight to = sight();
+    if (moving && (from.place != to.place || from.zoom != to.zoom)) {
+        m_setOut = from;
+        m_transition->start();
+        emit transitionChanged();
+    }
+}
+
+VELMapView::Sight VELMapView::sight() const
+{
+    const double world = WebMercator::worldSize(m_zoom);
+    return { WebMercator::pixelOf(m_region.center, m_zoom) / world, double(m_zoom) };
+}
+
+VELMapView::Sight VELMapView::shownSight() const
+{
+    const Sight to = sight();
+    if (!isTransitioning())
+        return to;
+    const double t = m_transition->currentValue().toDouble();
+    // The shorter way round the world.
+    QPointF from = m_setOut.place;
+    from.rx() += std::round(to.place.x() - from.x());
+    return { from + (to.place - from) * t, m_setOut.zoom + (to.zoom - m_setOut.zoom) * t };
+}
+
+bool VELMapView::isTransitioning() const
+{
+    return m_transition->state() == QAbstractAnimation::Running;
+}
+
+void VELMapView::stopTransition()
+{
+    if (!isTransitioning())
+        return;
+    m_transition->stop();
+    emit transitionChanged();
+}
+
+QPointF VELMapView::transitionShift() const
+{
+    const Sight shown = shownSight();
+    return (sight().place - shown.place) * WebMercator::worldSize(m_zoom);
+}
+
+double VELMapView::transitionScale() const
+{
+    return std::exp2(shownSight().zoom - m_zoom);
 }
 
 void VELMapView::adjustByCenter(int index)
@@ -198,6 +260,8 @@ QString VELMapView::attribution() const
 
 void VELMapView::viewMoved()
 {
+    // The user's hand takes over from an animation.
+    stopTransition();
     m_region.span = WebMercator::spanAt(m_region.center, m_zoom, m_viewport);
     m_regionAnimated = false;
     emit regionChanged();

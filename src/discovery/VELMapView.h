@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QVariantAnimation>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -48,6 +49,11 @@ class VELMapView : public QObject
     Q_PROPERTY(QPointF userPoint READ userPoint NOTIFY layerChanged)
     Q_PROPERTY(double userAccuracyPixels READ userAccuracyPixels NOTIFY layerChanged)
     Q_PROPERTY(QString attribution READ attribution CONSTANT)
+    // An animated change of region: the view is drawn for the new region at once, and moved and
+    // scaled (about the viewport's middle, after the shift) from where it was on the way there.
+    Q_PROPERTY(QPointF transitionShift READ transitionShift NOTIFY transitionChanged)
+    Q_PROPERTY(double transitionScale READ transitionScale NOTIFY transitionChanged)
+    Q_PROPERTY(bool transitioning READ isTransitioning NOTIFY transitionChanged)
 
 public:
     explicit VELMapView(QObject *parent = nullptr);
@@ -108,6 +114,11 @@ public:
     Q_INVOKABLE void zoomOut(double x, double y);
     Q_INVOKABLE void wheel(double angleDeltaY, double x, double y);
 
+    static constexpr int kTransitionMilliseconds = 350;
+    QPointF transitionShift() const;
+    double transitionScale() const;
+    bool isTransitioning() const;
+
 signals:
     void regionChanged();
     void placeMarksChanged();
@@ -115,8 +126,17 @@ signals:
     void viewChanged();
     // The layer's contents moved on it: another zoom or origin, the markers or the user.
     void layerChanged();
+    void transitionChanged();
 
 private:
+    // What the viewport's middle shows: the place, as a fraction of the world square, and the
+    // zoom, fractional on the way between two.
+    struct Sight
+    {
+        QPointF place;
+        double zoom = 0;
+    };
+
     VELMapViewDelegate *m_delegate = nullptr;
     QList<PlaceMark> m_placeMarks;
     int m_selected = -1;
@@ -128,6 +148,13 @@ private:
     int m_zoom = 14;
     MapTileModel *m_tileModel = nullptr;
     double m_wheel = 0;
+    // Where an animated change of region set out from; the animation runs from 0 to 1.
+    Sight m_setOut;
+    QVariantAnimation *m_transition = nullptr;
+
+    Sight sight() const;
+    Sight shownSight() const;
+    void stopTransition();
 
     // The world pixel of the coordinate's copy nearest the centre.
     QPointF worldPixelOf(const GeoCoordinate &coordinate) const;

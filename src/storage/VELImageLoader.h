@@ -11,13 +11,14 @@
 
 class VELHttpRequest;
 class VELImageCache;
+class VELNetworkQueue;
 
 // Finds pictures: first in the disk cache (read and decoded on a worker thread), else through
 // the API service's queue (signed, at most four at once with every other request). A download
 // counts only when the transfer succeeded with a 2xx status and arrived whole ("Content-Length"
 // equals the bytes received); only then is it cached. Pictures past the size limits are refused
-// and not asked for again in this run. Several views asking for one URL share one lookup.
-// Main thread.
+// and not asked for again in this run. Several views asking for one URL share one lookup; a
+// lookup nobody waits for any more is given up. Main thread.
 class VELImageLoader
 {
 public:
@@ -31,15 +32,28 @@ public:
     static VELImageLoader &sharedInstance();
     VELImageLoader();
     // Over a cache of its own; `direct`: fetched as they are, never through the API service
-    // (pictures of other servers must not carry our signature).
+    // (pictures of other servers must not carry our signature), at most this many at once.
+    static constexpr int kMaximumDirectDownloads = 4;
     VELImageLoader(VELImageCache &cache, bool direct);
+    ~VELImageLoader();
 
     // The completion gets the decoded picture, or a null image when none arrived, and where the
-    // answer came from.
-    void load(const QString &url, Completion completion);
+    // answer came from. The ticket takes the completion back before it is called.
+    using Ticket = quint64;
+    Ticket load(const QString &url, Completion completion);
+    // The completion is not called; a download nobody else waits for stops.
+    void cancel(Ticket ticket);
     int pendingCount() const { return int(m_waiting.size()); }
+    // Downloads on the way or waiting for their turn.
+    int downloadCount() const { return int(m_downloads.size()); }
 
 private:
+    struct Waiter
+    {
+        Ticket ticket;
+        Completion completion;
+    };
+
     void fetch(const QString &url);
     void arrived(const QString &url, VELHttpRequest &reply);
     void refuse(const QString &url);
@@ -49,7 +63,11 @@ private:
 
     VELImageCache *m_cache = nullptr; // none: the shared picture cache, as it is at each use
     const bool m_direct = false;
-    QHash<QString, std::vector<Completion>> m_waiting;
+    QHash<QString, std::vector<Waiter>> m_waiting;
+    QHash<Ticket, QString> m_tickets;
+    Ticket m_lastTicket = 0;
+    QHash<QString, std::shared_ptr<VELHttpRequest>> m_downloads;
+    std::unique_ptr<VELNetworkQueue> m_queue; // direct downloads only
     QSet<QString> m_refused;
     // Callbacks check it: a loader dropped meanwhile gets nothing.
     std::shared_ptr<VELImageLoader *> m_alive;

@@ -109,6 +109,10 @@ VELDefaultSkin::VELDefaultSkin()
         { QStringLiteral("kColorTicketNumberKey"), rgba(146, 174, 102, 1) },
         { QStringLiteral("ColorBGEventCellKey"), rgba(207, 223, 229, 1) },
         { QStringLiteral("kColorBGSettingAuthStatusKey"), rgba(85, 160, 105, 1) },
+        { kColorMapLandKey, rgba(242, 239, 233, 1) },
+        { kColorMapUserKey, rgba(47, 123, 245, 1) },
+        { kColorMapUserAccuracyKey, rgba(51, 128, 255, 0.15) },
+        { kColorMapUserAccuracyBorderKey, rgba(51, 128, 255, 0.5) },
     };
     m_imagesDic = {
         { kImageNoDataErrorKey, QStringLiteral("pic_error.png") },

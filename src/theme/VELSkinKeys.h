@@ -60,6 +60,13 @@ inline const QString kColorCurrentPageIndicatorKey = QStringLiteral("ColorHighli
 // The loading overlay: an opaque panel, so that nothing under it shows through its text.
 inline const QString kColorBGLoadingOverlayKey = QStringLiteral("ColorGray_51_Key");
 inline const QString kColorLoadingOverlayTextKey = QStringLiteral("ColorWhiteKey");
+// The event map: the land under tiles still on their way, the user's dot and the circle of
+// its accuracy.
+inline const QString kColorMapLandKey = QStringLiteral("ColorMapLandKey");
+inline const QString kColorMapUserKey = QStringLiteral("ColorMapUserKey");
+inline const QString kColorMapUserAccuracyKey = QStringLiteral("ColorMapUserAccuracyKey");
+inline const QString kColorMapUserAccuracyBorderKey
+        = QStringLiteral("ColorMapUserAccuracyBorderKey");
 
 // Fonts.
 inline const QString kFontHotEventCategoryKey = QStringLiteral("FontVerySmallKey");

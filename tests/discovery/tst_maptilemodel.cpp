@@ -16,12 +16,15 @@ QList<QPoint> block(int left, int top, int columns, int rows)
     return tiles;
 }
 
+// The tiles as the server numbers them, "z/x/y".
 QSet<QString> shown(const MapTileModel &model)
 {
-    QSet<QString> sources;
-    for (int row = 0; row < model.rowCount(); ++row)
-        sources << model.index(row).data(MapTileModel::SourceRole).toString();
-    return sources;
+    QSet<QString> numbered;
+    for (QPoint tile : model.tiles()) {
+        const QPoint wrapped = model.wrapped(tile);
+        numbered << QStringLiteral("%1/%2/%3").arg(model.zoom()).arg(wrapped.x()).arg(wrapped.y());
+    }
+    return numbered;
 }
 
 } // namespace
@@ -64,7 +67,7 @@ void tst_MapTileModel::panHandsLeavingRowsToComingTiles()
         QCOMPARE(index.data(MapTileModel::YRole).toInt(), (tile.y() - 10) * 256);
     }
     QCOMPARE(shown(model).size(), 9);
-    QVERIFY(shown(model).contains("image://maptile/5/13/11"));
+    QVERIFY(shown(model).contains("5/13/11"));
 }
 
 void tst_MapTileModel::growingAndShrinkingViews()
@@ -76,7 +79,7 @@ void tst_MapTileModel::growingAndShrinkingViews()
     QCOMPARE(model.rowCount(), 9);
     model.show(4, QPoint(0, 0), block(1, 1, 2, 1));
     QCOMPARE(model.rowCount(), 2);
-    QCOMPARE(shown(model), (QSet<QString>{ "image://maptile/4/1/1", "image://maptile/4/2/1" }));
+    QCOMPARE(shown(model), (QSet<QString>{ "4/1/1", "4/2/1" }));
     model.show(4, QPoint(0, 0), {});
     QCOMPARE(model.rowCount(), 0);
 }
@@ -87,12 +90,12 @@ void tst_MapTileModel::anotherZoomPlacesEveryTileAnew()
     const auto checker = checkModel(&model);
     model.show(2, QPoint(-2, 0), block(-2, 0, 2, 1));
     // West of the date line is the world's east end.
-    QCOMPARE(shown(model), (QSet<QString>{ "image://maptile/2/2/0", "image://maptile/2/3/0" }));
+    QCOMPARE(shown(model), (QSet<QString>{ "2/2/0", "2/3/0" }));
     QSignalSpy reset(&model, &MapTileModel::modelReset);
     model.show(3, QPoint(4, 4), block(4, 4, 1, 1));
     QCOMPARE(reset.size(), 1);
     QCOMPARE(model.index(0).data(MapTileModel::XRole).toInt(), 0);
-    QCOMPARE(shown(model), QSet<QString>{ "image://maptile/3/4/4" });
+    QCOMPARE(shown(model), QSet<QString>{ "3/4/4" });
 }
 
 QTEST_MAIN(tst_MapTileModel)

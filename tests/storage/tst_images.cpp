@@ -112,6 +112,7 @@ private slots:
     void onlyTheCurrentUrlIsShown();
     void lateDiskAnswerForAnEarlierUrlIsIgnored();
     void oneRequestForManyViews();
+    void givingUpStopsOnlyWhatNobodyWaitsFor();
     void diskKeyIsTheWholeUrl_data();
     void diskKeyIsTheWholeUrl();
     void diskCacheDropsTheLeastRecentlyUsed();
@@ -313,6 +314,41 @@ void tst_Images::oneRequestForManyViews()
     QTRY_VERIFY(signedView.isLoaded());
     QCOMPARE(m_server->requests().last().query(),
              QByteArray("apikey=0123456789abcdef0123456789abcdef"));
+}
+
+// Two waiting for one picture: the one that gives up hears nothing, the other gets it. A
+// download nobody waits for any more stops, and nothing of it is kept.
+void tst_Images::givingUpStopsOnlyWhatNobodyWaitsFor()
+{
+    TestResponse slow = picture(jpegOf(Qt::cyan));
+    slow.delayMs = 300;
+    m_server->route("GET", "/icon/shared.jpg", slow);
+    VELImageLoader &loader = VELImageLoader::sharedInstance();
+    int gaveUpHeard = 0;
+    QImage kept;
+    const VELImageLoader::Ticket gaveUp
+            = loader.load(url("/icon/shared.jpg"),
+                          [&](const QImage &, VELImageLoader::Source) { ++gaveUpHeard; });
+    loader.load(url("/icon/shared.jpg"),
+                [&](const QImage &image, VELImageLoader::Source) { kept = image; });
+    loader.cancel(gaveUp);
+    QTRY_VERIFY(!kept.isNull());
+    QCOMPARE(gaveUpHeard, 0);
+
+    slow.delayMs = 1000;
+    m_server->route("GET", "/icon/alone.jpg", slow);
+    const int before = m_server->requestCount();
+    int heard = 0;
+    const VELImageLoader::Ticket alone = loader.load(
+            url("/icon/alone.jpg"), [&](const QImage &, VELImageLoader::Source) { ++heard; });
+    QTRY_COMPARE(m_server->requestCount(), before + 1);
+    QCOMPARE(loader.downloadCount(), 1);
+    loader.cancel(alone);
+    QCOMPARE(loader.downloadCount(), 0);
+    QCOMPARE(loader.pendingCount(), 0);
+    QTest::qWait(1300);
+    QCOMPARE(heard, 0);
+    QVERIFY(!QFile::exists(VELFileCache::imagePath(url("/icon/alone.jpg"))));
 }
 
 void tst_Images::diskKeyIsTheWholeUrl_data()
