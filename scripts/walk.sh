@@ -137,7 +137,8 @@ click 160 250
 shot detail 2
 expect_request '/v2/event/[0-9]+/photos'
 [ "$(pixel 2 250)" = "255 255 255" ] || fail "no event screen over the cards"
-# The address opens the event's map on the stand-in's tiles; a drag moves it, the wheel zooms in.
+# The address opens the event's map on the stand-in's tiles; a drag moves it, the wheel zooms in,
+# the button under "+" zooms out again.
 click 200 145
 shot map 3
 expect_request '/tiles/[0-9]+/[0-9]+/[0-9]+\.png'
@@ -145,6 +146,8 @@ drag 200 300 120 260
 shot map-dragged 1
 xdotool mousemove --window "$window" 160 300 click 4
 shot map-zoomed 2
+click 291 522
+shot map-zoomed-out 2
 click 20 "$bar"
 shot map-back 1
 click 20 "$bar"

@@ -58,10 +58,25 @@ int LaunchOptions::launchPauseMs(int fallback) const
     return ok && pause >= 0 ? pause : fallback;
 }
 
+QString LaunchOptions::optionOrEnvironment(const QCommandLineOption &option,
+                                           const char *variable) const
+{
+    return m_parser.isSet(option) ? m_parser.value(option) : qEnvironmentVariable(variable);
+}
+
 QString LaunchOptions::passCa() const
 {
-    return m_parser.isSet(m_passCa) ? m_parser.value(m_passCa)
-                                    : qEnvironmentVariable("VELARI_PASS_CA");
+    return optionOrEnvironment(m_passCa, "VELARI_PASS_CA");
+}
+
+QString LaunchOptions::mapTiles() const
+{
+    return optionOrEnvironment(m_mapTiles, "VELARI_MAP_TILES");
+}
+
+QString LaunchOptions::mapAttribution() const
+{
+    return optionOrEnvironment(m_mapAttribution, "VELARI_MAP_ATTRIBUTION");
 }
 
 QByteArray LaunchOptions::forwardedMessage() const

@@ -30,9 +30,11 @@ public:
     // How long the launch picture stays: the option's milliseconds, else `fallback`.
     int launchPauseMs(int fallback) const;
     QString positionTrack() const { return m_parser.value(m_positionTrack); }
-    // A standard tile server's URL template for the maps ("{z}", "{x}", "{y}"); empty: the default.
-    QString mapTiles() const { return m_parser.value(m_mapTiles); }
-    QString mapAttribution() const { return m_parser.value(m_mapAttribution); }
+    // A standard tile server's URL template for the maps ("{z}", "{x}", "{y}") and the credit it
+    // asks for: each the option, else VELARI_MAP_TILES / VELARI_MAP_ATTRIBUTION; empty: the
+    // service's own tiles, and the credit known for the server.
+    QString mapTiles() const;
+    QString mapAttribution() const;
     // The handed-over URL; empty when none. Whatever follows "--" is the URL, even when it starts
     // with a dash: the desktop entry passes it that way, so no URL can pose as an option.
     QString url() const { return m_parser.positionalArguments().value(0); }
@@ -41,6 +43,8 @@ public:
     QByteArray forwardedMessage() const;
 
 private:
+    QString optionOrEnvironment(const QCommandLineOption &option, const char *variable) const;
+
     QCommandLineParser m_parser;
     const QCommandLineOption m_selfTest;
     const QCommandLineOption m_screenshot;

@@ -67,10 +67,8 @@ int main(int argc, char *argv[])
     if (options.hasService())
         VELHosts::setOverride(options.serviceUrl(), options.serviceTlsUrl(), options.serviceCa());
     PassPackage::setTrustedCertificatePath(options.passCa());
-    if (!options.mapTiles().isEmpty())
-        MapTiles::sharedInstance().setUrlTemplate(options.mapTiles());
-    if (!options.mapAttribution().isEmpty())
-        MapTiles::sharedInstance().setAttribution(options.mapAttribution());
+    MapTiles::sharedInstance().setUrlTemplate(options.mapTiles());
+    MapTiles::sharedInstance().setAttribution(options.mapAttribution());
 
     AppDelegate delegate(
             { QStringLiteral(VELARI_API_CLIENT_ID), QStringLiteral(VELARI_API_CLIENT_SECRET),

@@ -58,7 +58,7 @@ Rectangle {
             // The user: the accuracy circle and the dot.
             Rectangle {
                 objectName: "userAccuracy"
-                visible: view.map !== null && view.map.hasUserLocation
+                visible: view.map !== null && view.map.showsUserLocation && view.map.hasUserLocation
                 readonly property real r: view.map ? view.map.userAccuracyPixels : 0
                 x: (view.map ? view.map.userPoint.x : 0) - r
                 y: (view.map ? view.map.userPoint.y : 0) - r
@@ -68,7 +68,7 @@ Rectangle {
             }
             Rectangle {
                 objectName: "userDot"
-                visible: view.map !== null && view.map.hasUserLocation
+                visible: view.map !== null && view.map.showsUserLocation && view.map.hasUserLocation
                 x: (view.map ? view.map.userPoint.x : 0) - 8
                 y: (view.map ? view.map.userPoint.y : 0) - 8
                 width: 16; height: 16; radius: 8

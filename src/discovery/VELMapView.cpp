@@ -63,7 +63,6 @@ void VELMapView::setRegion(const GeoRegion &region, bool animated)
     const Sight from = shownSight();
     stopTransition();
     m_region = region;
-    m_regionAnimated = animated;
     if (!m_viewport.isEmpty())
         m_zoom = WebMercator::zoomForRegion(m_region, m_viewport, kMinimumZoom, kMaximumZoom);
     emit regionChanged();
@@ -152,6 +151,14 @@ void VELMapView::updateUserLocation(const GeoCoordinate &coordinate, double accu
     emit layerChanged();
     if (m_delegate)
         m_delegate->mapViewDidUpdateUserLocation(this, coordinate);
+}
+
+void VELMapView::setShowsUserLocation(bool shows)
+{
+    if (shows == m_showsUserLocation)
+        return;
+    m_showsUserLocation = shows;
+    emit userLocationChanged();
 }
 
 void VELMapView::setViewport(double width, double height)
@@ -263,7 +270,6 @@ void VELMapView::viewMoved()
     // The user's hand takes over from an animation.
     stopTransition();
     m_region.span = WebMercator::spanAt(m_region.center, m_zoom, m_viewport);
-    m_regionAnimated = false;
     emit regionChanged();
     redraw();
 }

@@ -32,10 +32,9 @@ class VELMapView : public QObject
     Q_PROPERTY(double centerLongitude READ centerLongitude NOTIFY regionChanged)
     Q_PROPERTY(double latitudeDelta READ latitudeDelta NOTIFY regionChanged)
     Q_PROPERTY(double longitudeDelta READ longitudeDelta NOTIFY regionChanged)
-    Q_PROPERTY(bool regionAnimated READ isRegionAnimated NOTIFY regionChanged)
     Q_PROPERTY(QVariantList placeMarks READ placeMarks NOTIFY placeMarksChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY placeMarksChanged)
-    Q_PROPERTY(bool showsUserLocation READ showsUserLocation CONSTANT)
+    Q_PROPERTY(bool showsUserLocation READ showsUserLocation NOTIFY userLocationChanged)
     Q_PROPERTY(bool hasUserLocation READ hasUserLocation NOTIFY userLocationChanged)
     Q_PROPERTY(double userLatitude READ userLatitude NOTIFY userLocationChanged)
     Q_PROPERTY(double userLongitude READ userLongitude NOTIFY userLocationChanged)
@@ -58,6 +57,7 @@ class VELMapView : public QObject
 public:
     explicit VELMapView(QObject *parent = nullptr);
 
+    VELMapViewDelegate *delegate() const { return m_delegate; }
     void setDelegate(VELMapViewDelegate *delegate) { m_delegate = delegate; }
 
     QList<PlaceMark> placeMarksArray() const { return m_placeMarks; }
@@ -70,7 +70,6 @@ public:
 
     GeoRegion region() const { return m_region; }
     void setRegion(const GeoRegion &region, bool animated = false);
-    bool isRegionAnimated() const { return m_regionAnimated; }
     double centerLatitude() const { return m_region.center.latitude; }
     double centerLongitude() const { return m_region.center.longitude; }
     double latitudeDelta() const { return m_region.span.latitudeDelta; }
@@ -83,7 +82,9 @@ public:
     void adjustByCenter(int index, const GeoCoordinate &include);
     static GeoSpan spanIncluding(const GeoCoordinate &center, const GeoCoordinate &other);
 
-    bool showsUserLocation() const { return true; }
+    // On unless turned off: the map always shows where the user is.
+    bool showsUserLocation() const { return m_showsUserLocation; }
+    void setShowsUserLocation(bool shows);
     bool hasUserLocation() const { return m_userLocation.has_value(); }
     double userLatitude() const { return m_userLocation ? m_userLocation->latitude : 0; }
     double userLongitude() const { return m_userLocation ? m_userLocation->longitude : 0; }
@@ -141,7 +142,7 @@ private:
     QList<PlaceMark> m_placeMarks;
     int m_selected = -1;
     GeoRegion m_region{ { 39.9087, 116.3975 }, { 0.05, 0.05 } };
-    bool m_regionAnimated = false;
+    bool m_showsUserLocation = true;
     std::optional<GeoCoordinate> m_userLocation;
     double m_userAccuracy = 0;
     QSizeF m_viewport;

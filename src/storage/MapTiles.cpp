@@ -15,9 +15,7 @@ MapTiles &MapTiles::sharedInstance()
 }
 
 MapTiles::MapTiles()
-    : m_urlTemplate(qEnvironmentVariable("VELARI_MAP_TILES")),
-      m_attribution(qEnvironmentVariable("VELARI_MAP_ATTRIBUTION")),
-      m_cache(kMemoryKilobytes, kDiskLimit, VELFileCache::mapTilesPath()), m_loader(m_cache, true)
+    : m_cache(kMemoryKilobytes, kDiskLimit, VELFileCache::mapTilesPath()), m_loader(m_cache, true)
 { }
 
 QString MapTiles::urlTemplate() const

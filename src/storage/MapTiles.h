@@ -7,8 +7,8 @@
 
 // The map's tiles: the tile server's URL template ("{z}", "{x}", "{y}", and "{s}" for servers
 // spread over a, b and c), the attribution its tiles must carry, and a cache and loader of their
-// own. By default the service's own tiles; `VELARI_MAP_TILES` (or --map-tiles) names any standard
-// tile server and `VELARI_MAP_ATTRIBUTION` (or --map-attribution) its attribution. Main thread.
+// own. By default the service's own tiles; the launch options may name any standard tile server
+// and its attribution. Main thread.
 class MapTiles
 {
 public:

@@ -58,8 +58,8 @@ private slots:
     void handedInUrls();
     void registrationPageHandsTheAccountToTheLogin();
     void weiboAnswersComeOnlyThroughTheChannel();
-    void passCaFromOptionOrEnvironment_data();
-    void passCaFromOptionOrEnvironment();
+    void settingFromOptionOrEnvironment_data();
+    void settingFromOptionOrEnvironment();
     void launchPauseFromOption_data();
     void launchPauseFromOption();
     void desktopEntryHandsOverUrlsAsArguments_data();
@@ -342,39 +342,63 @@ void tst_AppDelegate::launchPauseFromOption()
     QCOMPARE(options.launchPauseMs(1000), pause);
 }
 
-void tst_AppDelegate::passCaFromOptionOrEnvironment_data()
+void tst_AppDelegate::settingFromOptionOrEnvironment_data()
 {
+    QTest::addColumn<QString>("option");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("environment");
-    QTest::addColumn<QString>("passCa");
+    QTest::addColumn<QString>("value");
     const QStringList bare{ "velari-events" };
-    QTest::newRow("neither") << bare << QByteArray() << QString();
-    QTest::newRow("option") << bare + QStringList{ "--pass-ca", "/o/ca.pem" } << QByteArray()
-                            << "/o/ca.pem";
-    QTest::newRow("environment") << bare << QByteArray("/e/ca.pem") << "/e/ca.pem";
-    QTest::newRow("option over environment") << bare + QStringList{ "--pass-ca=/o/ca.pem" }
-                                             << QByteArray("/e/ca.pem") << "/o/ca.pem";
+    QTest::newRow("pass CA: neither") << "pass-ca" << bare << QByteArray() << QString();
+    QTest::newRow("pass CA: option") << "pass-ca" << bare + QStringList{ "--pass-ca", "/o/ca.pem" }
+                                     << QByteArray() << "/o/ca.pem";
+    QTest::newRow("pass CA: environment")
+            << "pass-ca" << bare << QByteArray("/e/ca.pem") << "/e/ca.pem";
+    QTest::newRow("pass CA: option over environment")
+            << "pass-ca" << bare + QStringList{ "--pass-ca=/o/ca.pem" } << QByteArray("/e/ca.pem")
+            << "/o/ca.pem";
+    const QString osm = QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png");
+    QTest::newRow("map tiles: neither") << "map-tiles" << bare << QByteArray() << QString();
+    QTest::newRow("map tiles: option")
+            << "map-tiles" << bare + QStringList{ "--map-tiles", osm } << QByteArray() << osm;
+    QTest::newRow("map tiles: environment") << "map-tiles" << bare << osm.toUtf8() << osm;
+    QTest::newRow("map tiles: option over environment")
+            << "map-tiles" << bare + QStringList{ "--map-tiles", osm }
+            << QByteArray("https://t.example.org/{z}/{x}/{y}.png") << osm;
+    QTest::newRow("map credit: environment")
+            << "map-attribution" << bare << QByteArray("© Example") << "© Example";
+    QTest::newRow("map credit: option over environment")
+            << "map-attribution" << bare + QStringList{ "--map-attribution", "© Given" }
+            << QByteArray("© Example") << "© Given";
 }
 
-// The pass CA comes from the command line, else from the environment; with neither there is
-// none, and no pass is taken.
-void tst_AppDelegate::passCaFromOptionOrEnvironment()
+// These settings come from the command line, else from the environment; with neither there is
+// none (no pass is taken; the maps use the service's tiles and credit).
+void tst_AppDelegate::settingFromOptionOrEnvironment()
 {
+    QFETCH(QString, option);
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, environment);
-    QFETCH(QString, passCa);
-    const QByteArray saved = qgetenv("VELARI_PASS_CA");
+    QFETCH(QString, value);
+    const QHash<QString, std::pair<const char *, QString (LaunchOptions::*)() const>> settings{
+        { "pass-ca", { "VELARI_PASS_CA", &LaunchOptions::passCa } },
+        { "map-tiles", { "VELARI_MAP_TILES", &LaunchOptions::mapTiles } },
+        { "map-attribution", { "VELARI_MAP_ATTRIBUTION", &LaunchOptions::mapAttribution } },
+    };
+    const auto [variable, read] = settings.value(option);
+    const QByteArray saved = qgetenv(variable);
     if (environment.isEmpty())
-        qunsetenv("VELARI_PASS_CA");
+        qunsetenv(variable);
     else
-        qputenv("VELARI_PASS_CA", environment);
+        qputenv(variable, environment);
     LaunchOptions options;
     QVERIFY2(options.parse(arguments), qPrintable(options.errorText()));
-    QCOMPARE(options.passCa(), passCa);
+    const QString taken = (options.*read)();
     if (saved.isNull())
-        qunsetenv("VELARI_PASS_CA");
+        qunsetenv(variable);
     else
-        qputenv("VELARI_PASS_CA", saved);
+        qputenv(variable, saved);
+    QCOMPARE(taken, value);
 }
 
 void tst_AppDelegate::desktopEntryHandsOverUrlsAsArguments_data()
@@ -598,15 +622,17 @@ void tst_AppDelegate::screenshotsOnTheStandIn()
         QVERIFY2(colours.size() > 3, name);
     }
 
-    // The event map: the stand-in's tiles with their white streets, and the event's red pin.
+    // The event map: the stand-in's tiles with their white streets, and the event's pin in the
+    // highlight colour.
     const QImage map(directory.filePath("shots/map.png"));
     QCOMPARE(map.size(), QSize(320, 568));
+    const QColor pinColour = *VELDefaultSkin().colorWithKey(kColorHighlightKey);
     int streets = 0;
     int pin = 0;
     for (int y = 50; y < map.height(); ++y) {
         for (int x = 0; x < map.width(); ++x) {
             streets += map.pixelColor(x, y) == QColor(Qt::white) ? 1 : 0;
-            pin += map.pixelColor(x, y) == QColor("#d9534f") ? 1 : 0;
+            pin += map.pixelColor(x, y) == pinColour ? 1 : 0;
         }
     }
     QVERIFY2(streets > 500, qPrintable(QString::number(streets)));

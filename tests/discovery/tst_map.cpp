@@ -50,6 +50,7 @@ private slots:
     void directionsSheet();
     void everyShowingStartsOnTheEvent();
     void panAcrossTheDateLine();
+    void animatedRegionSetsOutFromWhatWasShown();
     void framesEventAndUserOncePerShowingInTheCity();
     void anotherCityKeepsTheEventSpan();
     void regionIncludingTheUser_data();
@@ -201,6 +202,45 @@ void tst_Map::panAcrossTheDateLine()
         map.pan(150, 0);
     QVERIFY(qAbs(map.centerLongitude() - 179.9) < 1e-6);
     QVERIFY((map.pointOf({ -17.7, 179.9 }) - marker).manhattanLength() < 1);
+}
+
+// An animated change is drawn for the new region at once, moved and scaled so that the first
+// frame shows what was there, and eased into place; the user's hand ends it.
+void tst_Map::animatedRegionSetsOutFromWhatWasShown()
+{
+    VELMapView map;
+    map.setViewport(320, 480);
+    const GeoCoordinate place{ 39.9, 116.4 };
+    map.setRegion({ place, { 0.015, 0.015 } });
+    const int zoom = map.zoom();
+    QVERIFY(!map.isTransitioning());
+    QCOMPARE(map.transitionScale(), 1.0);
+    QCOMPARE(map.transitionShift(), QPointF());
+
+    // Four times the span: two zooms out, first shown four times as large.
+    map.setRegion({ place, { 0.06, 0.06 } }, true);
+    QCOMPARE(map.zoom(), zoom - 2);
+    QVERIFY(map.isTransitioning());
+    QCOMPARE(map.transitionScale(), 4.0);
+    QVERIFY(map.transitionShift().manhattanLength() < 1e-6);
+    QTRY_VERIFY(!map.isTransitioning());
+    QCOMPARE(map.transitionScale(), 1.0);
+
+    // A move east: the first frame still has the old centre in the middle.
+    const GeoCoordinate east{ 39.9, 116.43 };
+    map.setRegion({ east, { 0.06, 0.06 } }, true);
+    const QPointF middle(160, 240);
+    QVERIFY((map.pointOf(place) + map.transitionShift() - middle).manhattanLength() < 1e-6);
+    QTRY_VERIFY(map.transitionShift().manhattanLength() < 40);
+    QVERIFY(map.isTransitioning());
+    map.pan(10, 0);
+    QVERIFY(!map.isTransitioning());
+    QCOMPARE(map.transitionShift(), QPointF());
+
+    // Without a size there is nothing to set out from.
+    VELMapView unsized;
+    unsized.setRegion({ place, { 0.06, 0.06 } }, true);
+    QVERIFY(!unsized.isTransitioning());
 }
 
 void tst_Map::framesEventAndUserOncePerShowingInTheCity()

@@ -4,12 +4,16 @@
 #include "discovery/MapController.h"
 #include "discovery/MapTileLayer.h"
 #include "discovery/MapTileModel.h"
+#include "discovery/VELLocationUtil.h"
 #include "platform/Reachability.h"
 #include "platform/WebMercator.h"
 #include "shell/NavigationController.h"
+#include "storage/AppContext.h"
 #include "storage/MapTiles.h"
 
 #include <QJsonObject>
+
+#include <cmath>
 
 #include <QWheelEvent>
 #include <QtQml/QQmlExtensionPlugin>
@@ -29,9 +33,14 @@ private slots:
     void cleanup();
 
     void dragAndWheelKeepTheMarkerOnTheEvent();
+    void buttonsPinchAndTheUser();
+    void noCoordinatesNoMapButDirections();
 
 private:
     QSet<QString> tilesAsked(int zoom) const;
+    MapController *open(const VELEventPtr &event);
+    VELEventPtr beijingEvent() const;
+    QQuickItem *shownNamed(const QString &name) const;
 
     StandIn m_service;
     std::unique_ptr<TestHome> m_home;
@@ -52,6 +61,32 @@ void tst_MapView::initTestCase()
 void tst_MapView::cleanup()
 {
     QVERIFY2(m_window.firstWarning().isEmpty(), qPrintable(m_window.firstWarning()));
+    m_window.tabs()->viewControllers().first()->popToRoot(false);
+    QVERIFY(m_window.waitForTheStacks());
+}
+
+MapController *tst_MapView::open(const VELEventPtr &event)
+{
+    auto *screen = qobject_cast<MapController *>(
+            EVControllerFactory::sharedInstance().mapControllerWithEvent(event));
+    if (!screen)
+        return nullptr;
+    m_window.tabs()->viewControllers().first()->push(screen, false);
+    return m_window.waitForTheStacks() ? screen : nullptr;
+}
+
+VELEventPtr tst_MapView::beijingEvent() const
+{
+    return m_service.findEvent(QStringLiteral("108288"),
+                               [](const VELEvent &e) { return e.lat() > 1 && e.lng() > 1; });
+}
+
+// The stack keeps earlier screens' items: the one on screen.
+QQuickItem *tst_MapView::shownNamed(const QString &name) const
+{
+    return findItem(m_window.window()->contentItem(), [&](QQuickItem *item) {
+        return item->objectName() == name && item->isVisible();
+    });
 }
 
 QSet<QString> tst_MapView::tilesAsked(int zoom) const
@@ -70,14 +105,10 @@ QSet<QString> tst_MapView::tilesAsked(int zoom) const
 // tiles come from the stand-in and the marker stays on the event's place.
 void tst_MapView::dragAndWheelKeepTheMarkerOnTheEvent()
 {
-    const VELEventPtr event = m_service.findEvent(
-            QStringLiteral("108288"), [](const VELEvent &e) { return e.lat() > 1 && e.lng() > 1; });
+    const VELEventPtr event = beijingEvent();
     QVERIFY(event);
-    auto *screen = qobject_cast<MapController *>(
-            EVControllerFactory::sharedInstance().mapControllerWithEvent(event));
+    MapController *screen = open(event);
     QVERIFY(screen);
-    m_window.tabs()->viewControllers().first()->push(screen, false);
-    QVERIFY(m_window.waitForTheStacks());
     VELMapView *map = screen->mapView();
     QVERIFY(map);
     QQuickItem *area = m_window.named(QStringLiteral("mapArea"));
@@ -139,6 +170,97 @@ void tst_MapView::dragAndWheelKeepTheMarkerOnTheEvent()
                              10000);
     QTRY_VERIFY(markerOnPlace());
     QVERIFY(!m_window.named(QStringLiteral("attribution"))->property("text").toString().isEmpty());
+}
+
+// The buttons zoom about the middle and two fingers spread zoom in; the user's first position in
+// the event's city frames both with an animation, and the dot and its accuracy sit on the user.
+void tst_MapView::buttonsPinchAndTheUser()
+{
+    AppContext::sharedInstance().setCurrentCity(
+            VELLoc::objectWithDictionary(QJsonObject{ { "id", "108288" }, { "name", "北京" } }));
+    const VELEventPtr event = beijingEvent();
+    QVERIFY(event);
+    MapController *screen = open(event);
+    QVERIFY(screen && screen->mapView());
+    VELLocationUtil::sharedInstance().stopUpdatingLocation();
+    VELMapView *map = screen->mapView();
+    QQuickItem *area = shownNamed(QStringLiteral("mapArea"));
+    QVERIFY(area);
+    const QPointF middle(area->width() / 2, area->height() / 2);
+    const int zoom = map->zoom();
+    const GeoCoordinate centre = map->coordinateAt(middle);
+    m_window.tap(shownNamed(QStringLiteral("zoomInButton")));
+    QTRY_COMPARE(map->zoom(), zoom + 1);
+    QVERIFY((map->pointOf(centre) - middle).manhattanLength() < 1);
+    m_window.tap(shownNamed(QStringLiteral("zoomOutButton")));
+    QTRY_COMPARE(map->zoom(), zoom);
+
+    // Two fingers spread from 60 points apart to 200: one zoom in, about the point between them.
+    QPointingDevice *touch = QTest::createTouchDevice();
+    const QPoint between = area->mapToScene(QPointF(160, 200)).toPoint();
+    const GeoCoordinate pinched = map->coordinateAt(QPointF(160, 200));
+    QTest::touchEvent(m_window.window(), touch)
+            .press(0, between - QPoint(30, 0))
+            .press(1, between + QPoint(30, 0));
+    for (int step = 1; step <= 10; ++step) {
+        QTest::touchEvent(m_window.window(), touch)
+                .move(0, between - QPoint(30 + 7 * step, 0))
+                .move(1, between + QPoint(30 + 7 * step, 0));
+        QTest::qWait(10);
+    }
+    QTest::touchEvent(m_window.window(), touch)
+            .release(0, between - QPoint(100, 0))
+            .release(1, between + QPoint(100, 0));
+    QTRY_COMPARE(map->zoom(), zoom + 1);
+    QVERIFY((map->pointOf(pinched) - QPointF(160, 200)).manhattanLength() < 2);
+
+    // The user a street or two away: both framed, eased there.
+    const GeoCoordinate user{ event->lat() - 0.004, event->lng() + 0.01 };
+    map->updateUserLocation(user, 150);
+    QVERIFY(screen->hasLoadedUserLocation());
+    QVERIFY(map->isTransitioning());
+    QTRY_VERIFY(!map->isTransitioning());
+    QQuickItem *dot = shownNamed(QStringLiteral("userDot"));
+    QQuickItem *accuracy = shownNamed(QStringLiteral("userAccuracy"));
+    QVERIFY(dot && accuracy);
+    const auto centreOf = [&](QQuickItem *item) {
+        return item->mapToItem(area, QPointF(item->width() / 2, item->height() / 2));
+    };
+    QVERIFY((centreOf(dot) - map->pointOf(user)).manhattanLength() < 1);
+    QVERIFY((centreOf(accuracy) - map->pointOf(user)).manhattanLength() < 1);
+    const double metresPerPoint
+            = 156543.03392 * std::cos(user.latitude * M_PI / 180) / std::exp2(map->zoom());
+    QVERIFY(qAbs(accuracy->width() / 2 - 150 / metresPerPoint) < 0.5);
+    const QRectF shown(QPointF(0, 0), area->size());
+    QVERIFY(shown.contains(map->pointOf(user)));
+    QVERIFY(shown.contains(map->pointOf({ event->lat(), event->lng() })));
+    // Turned off, the user is not drawn.
+    map->setShowsUserLocation(false);
+    QVERIFY(!dot->isVisible() && !accuracy->isVisible());
+    map->setShowsUserLocation(true);
+    QVERIFY(dot->isVisible());
+}
+
+// An event without a position: no map, and the directions still come from the bar's button.
+void tst_MapView::noCoordinatesNoMapButDirections()
+{
+    const VELEventPtr event
+            = VELEvent::objectWithDictionary(QJsonObject{ { "id", "9" },
+                                                          { "title", "无址" },
+                                                          { "address", "北京 朝阳区" },
+                                                          { "geo", "" },
+                                                          { "loc_id", "108288" } });
+    MapController *screen = open(event);
+    QVERIFY(screen);
+    QVERIFY(!screen->mapView());
+    QVERIFY(!shownNamed(QStringLiteral("mapArea")));
+    QQuickItem *directions = shownNamed(QStringLiteral("rightBarButton"));
+    QVERIFY(directions);
+    m_window.tap(directions);
+    QTRY_VERIFY(screen->directionsSheet());
+    QTRY_VERIFY(m_window.shownText(screen->directionsSheet()->buttons().first()));
+    screen->directionsSheet()->press(1);
+    QVERIFY(!screen->directionsSheet());
 }
 
 QTEST_MAIN(tst_MapView)
