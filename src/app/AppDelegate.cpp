@@ -95,6 +95,15 @@ bool AppDelegate::networkAvaliable()
 bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap &options)
 {
     m_skin = std::make_unique<VELDefaultSkin>();
+    // The first screen's pictures (the tab bar, the hot tab's bar, its cards and their messages)
+    // are drawn on other cores while the views are made.
+    m_skin->prepareImages(
+            { kImageTabbarHotKey, kImageTabbarCategoryKey, kImageTabbarMyEventKey,
+              kImageBGNavbarKey, kImageNavbarBackButtonKey, kImageBGNavbarCityButtonKey,
+              kImageNavbarArrowKey, kImageSegmentedDiverKey, kImageSegmentedButtonPressKey,
+              kImageSegmentedButtonCenterKey, kImageSegmentedButtonRightKey, kImageBGLoadResultKey,
+              kImageNoDataErrorKey, kImageHolderHugeKey, kImageAddressIconKey, kImageTimeIconKey,
+              kImageExpiredTipKey, kImageEventBigImageMaskKey, kImageBGHotEventKey });
     if (m_configuration.launchPauseMs <= 0) {
         finishLaunching(options);
         return true;

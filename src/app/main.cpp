@@ -67,8 +67,14 @@ int main(int argc, char *argv[])
     if (options.hasService())
         VELHosts::setOverride(options.serviceUrl(), options.serviceTlsUrl(), options.serviceCa());
     PassPackage::setTrustedCertificatePath(options.passCa());
-    MapTiles::sharedInstance().setUrlTemplate(options.mapTiles());
-    MapTiles::sharedInstance().setAttribution(options.mapAttribution());
+    // Only when set: the tiles' cache is made with the first map.
+    if (!options.mapTiles().isEmpty()
+        && !MapTiles::sharedInstance().setUrlTemplate(options.mapTiles()))
+        VELLogger::sharedLogger().logWithLevel(3,
+                                               "The map's tile server must be an http or https "
+                                               "URL: the service's tiles are shown");
+    if (!options.mapAttribution().isEmpty())
+        MapTiles::sharedInstance().setAttribution(options.mapAttribution());
 
     AppDelegate delegate(
             { QStringLiteral(VELARI_API_CLIENT_ID), QStringLiteral(VELARI_API_CLIENT_SECRET),

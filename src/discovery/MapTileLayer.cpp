@@ -10,6 +10,8 @@
 #include <QSGImageNode>
 #include <QSGTexture>
 
+#include <algorithm>
+
 namespace {
 
 // Zooms apart beyond which the earlier tiles are too coarse or too small to stand in.
@@ -176,6 +178,9 @@ void MapTileLayer::arrived(int zoom, QPoint tile, const QImage &image)
 {
     if (zoom != m_zoom || !m_asked.remove(tile))
         return;
+    // Passed over since the last look: it is not drawn.
+    if (!m_model || !m_model->tiles().contains(tile))
+        return;
     if (image.isNull())
         m_failed.insert(tile);
     else
@@ -186,7 +191,10 @@ void MapTileLayer::arrived(int zoom, QPoint tile, const QImage &image)
 
 void MapTileLayer::countMissing()
 {
-    const int missing = m_model ? int(m_model->tiles().size() - m_images.size()) : 0;
+    const QList<QPoint> tiles = m_model ? m_model->tiles() : QList<QPoint>();
+    const int missing = int(std::count_if(tiles.cbegin(), tiles.cend(), [this](QPoint tile) {
+        return !m_images.contains(tile);
+    }));
     // All there: nothing needs standing in for.
     if (missing == 0 && !m_previous.images.isEmpty()) {
         m_previous = {};
@@ -230,9 +238,11 @@ QSGNode *MapTileLayer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     const double scale = m_previous.zoom >= 0 ? std::ldexp(1.0, m_zoom - m_previous.zoom) : 1;
     const double world = WebMercator::worldSize(std::max(m_zoom, 0));
     const QList<QPoint> tiles = m_model ? m_model->tiles() : QList<QPoint>();
-    const double middle = tiles.isEmpty()
-            ? 0
-            : (tiles.first().x() + tiles.last().x() + 1) * size / 2 - origin.x() * size;
+    // Rows come in any order once a pan has handed them over.
+    const auto [west, east] = std::minmax_element(tiles.cbegin(), tiles.cend(),
+                                                  [](QPoint a, QPoint b) { return a.x() < b.x(); });
+    const double middle
+            = tiles.isEmpty() ? 0 : (west->x() + east->x() + 1) * size / 2 - origin.x() * size;
     follow(window(), root->below, root->previous, m_previous.images, [&](QPoint tile) {
         QRectF rect(QPointF(tile) * size * scale - QPointF(origin) * size,
                     QSizeF(size * scale, size * scale));

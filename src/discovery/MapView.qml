@@ -28,6 +28,18 @@ Rectangle {
         }
 
         Rectangle { anchors.fill: parent; color: Theme.color("ColorMapLandKey") }
+        NumberAnimation {
+            id: easing
+            target: view.map
+            property: "transitionProgress"
+            from: 0; to: 1
+            duration: view.map ? view.map.transitionDuration : 0
+            easing.type: Easing.InOutCubic
+        }
+        Connections {
+            target: view.map
+            function onTransitionStarted() { easing.restart() }
+        }
         // An animated change of region moves and scales the whole drawing from where it was.
         Item {
             id: stage
@@ -58,7 +70,7 @@ Rectangle {
             // The user: the accuracy circle and the dot.
             Rectangle {
                 objectName: "userAccuracy"
-                visible: view.map !== null && view.map.showsUserLocation && view.map.hasUserLocation
+                visible: view.map !== null && view.map.drawsUser
                 readonly property real r: view.map ? view.map.userAccuracyPixels : 0
                 x: (view.map ? view.map.userPoint.x : 0) - r
                 y: (view.map ? view.map.userPoint.y : 0) - r
@@ -68,7 +80,7 @@ Rectangle {
             }
             Rectangle {
                 objectName: "userDot"
-                visible: view.map !== null && view.map.showsUserLocation && view.map.hasUserLocation
+                visible: view.map !== null && view.map.drawsUser
                 x: (view.map ? view.map.userPoint.x : 0) - 8
                 y: (view.map ? view.map.userPoint.y : 0) - 8
                 width: 16; height: 16; radius: 8
@@ -157,17 +169,8 @@ Rectangle {
         }
         PinchHandler {
             target: null
-            property real applied: 1
-            onActiveChanged: applied = 1
-            onActiveScaleChanged: {
-                if (activeScale > applied * 1.6) {
-                    view.map.zoomIn(centroid.position.x, centroid.position.y)
-                    applied *= 2
-                } else if (activeScale < applied / 1.6) {
-                    view.map.zoomOut(centroid.position.x, centroid.position.y)
-                    applied /= 2
-                }
-            }
+            onActiveChanged: if (active) view.map.pinchStarted()
+            onActiveScaleChanged: view.map.pinch(activeScale, centroid.position.x, centroid.position.y)
         }
         Column {
             anchors.right: parent.right
@@ -178,13 +181,13 @@ Rectangle {
                 objectName: "zoomInButton"
                 width: 36; height: 36
                 text: "+"
-                onClicked: view.map.zoomIn(area.width / 2, area.height / 2)
+                onClicked: view.map.zoomInAtMiddle()
             }
             Button {
                 objectName: "zoomOutButton"
                 width: 36; height: 36
                 text: "−"
-                onClicked: view.map.zoomOut(area.width / 2, area.height / 2)
+                onClicked: view.map.zoomOutAtMiddle()
             }
         }
         Text {

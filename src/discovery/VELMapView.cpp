@@ -1,5 +1,6 @@
 #include "VELMapView.h"
 
+#include "shell/Animator.h"
 #include "storage/MapTiles.h"
 
 #include <QVariantMap>
@@ -16,17 +17,7 @@ constexpr int kLayerReach = 64;
 
 } // namespace
 
-VELMapView::VELMapView(QObject *parent)
-    : QObject(parent), m_tileModel(new MapTileModel(this)),
-      m_transition(new QVariantAnimation(this))
-{
-    m_transition->setStartValue(0.0);
-    m_transition->setEndValue(1.0);
-    m_transition->setDuration(kTransitionMilliseconds);
-    m_transition->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(m_transition, &QVariantAnimation::valueChanged, this, &VELMapView::transitionChanged);
-    connect(m_transition, &QVariantAnimation::finished, this, &VELMapView::transitionChanged);
-}
+VELMapView::VELMapView(QObject *parent) : QObject(parent), m_tileModel(new MapTileModel(this)) { }
 
 void VELMapView::setPlaceMarksArray(const QList<PlaceMark> &marks)
 {
@@ -70,8 +61,15 @@ void VELMapView::setRegion(const GeoRegion &region, bool animated)
     const Sight to = sight();
     if (moving && (from.place != to.place || from.zoom != to.zoom)) {
         m_setOut = from;
-        m_transition->start();
+        m_transitioning = true;
+        m_progress = 0;
+        const int count = ++m_transitionCount;
         emit transitionChanged();
+        emit transitionStarted();
+        Animator::after(kTransitionMilliseconds, this, [this, count] {
+            if (count == m_transitionCount)
+                stopTransition();
+        });
     }
 }
 
@@ -86,24 +84,39 @@ VELMapView::Sight VELMapView::shownSight() const
     const Sight to = sight();
     if (!isTransitioning())
         return to;
-    const double t = m_transition->currentValue().toDouble();
+    const double t = m_progress;
     // The shorter way round the world.
     QPointF from = m_setOut.place;
     from.rx() += std::round(to.place.x() - from.x());
     return { from + (to.place - from) * t, m_setOut.zoom + (to.zoom - m_setOut.zoom) * t };
 }
 
-bool VELMapView::isTransitioning() const
+void VELMapView::setTransitionProgress(double progress)
 {
-    return m_transition->state() == QAbstractAnimation::Running;
+    // The view's easing may run on a moment after the transition ended.
+    if (!m_transitioning || progress == m_progress)
+        return;
+    m_progress = std::clamp(progress, 0.0, 1.0);
+    emit transitionChanged();
 }
 
 void VELMapView::stopTransition()
 {
-    if (!isTransitioning())
+    if (!m_transitioning)
         return;
-    m_transition->stop();
+    m_transitioning = false;
+    m_progress = 1;
     emit transitionChanged();
+}
+
+void VELMapView::takeOverFromTransition()
+{
+    if (!m_transitioning)
+        return;
+    const Sight shown = shownSight();
+    m_region.center
+            = WebMercator::coordinateOf(shown.place * WebMercator::worldSize(m_zoom), m_zoom);
+    stopTransition();
 }
 
 QPointF VELMapView::transitionShift() const
@@ -267,8 +280,6 @@ QString VELMapView::attribution() const
 
 void VELMapView::viewMoved()
 {
-    // The user's hand takes over from an animation.
-    stopTransition();
     m_region.span = WebMercator::spanAt(m_region.center, m_zoom, m_viewport);
     emit regionChanged();
     redraw();
@@ -276,6 +287,7 @@ void VELMapView::viewMoved()
 
 void VELMapView::pan(double dx, double dy)
 {
+    takeOverFromTransition();
     m_region.center
             = coordinateAt(QPointF(m_viewport.width() / 2 - dx, m_viewport.height() / 2 - dy));
     viewMoved();
@@ -286,6 +298,7 @@ void VELMapView::zoomAbout(int zoom, const QPointF &anchor)
     zoom = std::clamp(zoom, kMinimumZoom, kMaximumZoom);
     if (zoom == m_zoom)
         return;
+    takeOverFromTransition();
     // The place under the anchor stays under it.
     const GeoCoordinate held = coordinateAt(anchor);
     m_zoom = zoom;
@@ -315,5 +328,14 @@ void VELMapView::wheel(double angleDeltaY, double x, double y)
     for (; m_wheel >= kNotch; m_wheel -= kNotch)
         zoomIn(x, y);
     for (; m_wheel <= -kNotch; m_wheel += kNotch)
+        zoomOut(x, y);
+}
+
+void VELMapView::pinch(double scale, double x, double y)
+{
+    constexpr double kStep = 1.6;
+    for (; scale > m_pinchApplied * kStep; m_pinchApplied *= 2)
+        zoomIn(x, y);
+    for (; scale < m_pinchApplied / kStep; m_pinchApplied /= 2)
         zoomOut(x, y);
 }

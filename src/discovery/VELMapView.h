@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QVariantAnimation>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -50,9 +49,16 @@ class VELMapView : public QObject
     Q_PROPERTY(QString attribution READ attribution CONSTANT)
     // An animated change of region: the view is drawn for the new region at once, and moved and
     // scaled (about the viewport's middle, after the shift) from where it was on the way there.
+    // The view eases `transitionProgress` from 0 to 1 over `transitionDuration` once a transition
+    // starts; the animator ends it.
     Q_PROPERTY(QPointF transitionShift READ transitionShift NOTIFY transitionChanged)
     Q_PROPERTY(double transitionScale READ transitionScale NOTIFY transitionChanged)
     Q_PROPERTY(bool transitioning READ isTransitioning NOTIFY transitionChanged)
+    Q_PROPERTY(double transitionProgress READ transitionProgress WRITE setTransitionProgress NOTIFY
+                       transitionChanged)
+    Q_PROPERTY(int transitionDuration READ transitionDuration CONSTANT)
+    // The user is drawn: shown and known.
+    Q_PROPERTY(bool drawsUser READ drawsUser NOTIFY userLocationChanged)
 
 public:
     explicit VELMapView(QObject *parent = nullptr);
@@ -115,10 +121,21 @@ public:
     Q_INVOKABLE void zoomOut(double x, double y);
     Q_INVOKABLE void wheel(double angleDeltaY, double x, double y);
 
+    // Two fingers: the pinch's scale since it began, about the point between them; each
+    // doubling (or halving) is a zoom step, counted from 1.6 (or 1 / 1.6) for the hand's ease.
+    Q_INVOKABLE void pinchStarted() { m_pinchApplied = 1; }
+    Q_INVOKABLE void pinch(double scale, double x, double y);
+    Q_INVOKABLE void zoomInAtMiddle() { zoomIn(m_viewport.width() / 2, m_viewport.height() / 2); }
+    Q_INVOKABLE void zoomOutAtMiddle() { zoomOut(m_viewport.width() / 2, m_viewport.height() / 2); }
+
     static constexpr int kTransitionMilliseconds = 350;
     QPointF transitionShift() const;
     double transitionScale() const;
-    bool isTransitioning() const;
+    bool isTransitioning() const { return m_transitioning; }
+    double transitionProgress() const { return m_progress; }
+    void setTransitionProgress(double progress);
+    int transitionDuration() const { return kTransitionMilliseconds; }
+    bool drawsUser() const { return m_showsUserLocation && hasUserLocation(); }
 
 signals:
     void regionChanged();
@@ -128,6 +145,7 @@ signals:
     // The layer's contents moved on it: another zoom or origin, the markers or the user.
     void layerChanged();
     void transitionChanged();
+    void transitionStarted();
 
 private:
     // What the viewport's middle shows: the place, as a fraction of the world square, and the
@@ -151,11 +169,16 @@ private:
     double m_wheel = 0;
     // Where an animated change of region set out from; the animation runs from 0 to 1.
     Sight m_setOut;
-    QVariantAnimation *m_transition = nullptr;
+    bool m_transitioning = false;
+    double m_progress = 1;
+    int m_transitionCount = 0;
+    double m_pinchApplied = 1;
 
     Sight sight() const;
     Sight shownSight() const;
     void stopTransition();
+    // A hand on the map during a transition: the map stays where it is drawn.
+    void takeOverFromTransition();
 
     // The world pixel of the coordinate's copy nearest the centre.
     QPointF worldPixelOf(const GeoCoordinate &coordinate) const;

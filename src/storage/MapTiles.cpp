@@ -25,9 +25,17 @@ QString MapTiles::urlTemplate() const
     return VELHosts::apiBaseUrlString(false) + QStringLiteral("/tiles/{z}/{x}/{y}.png");
 }
 
-void MapTiles::setUrlTemplate(const QString &urlTemplate)
+bool MapTiles::setUrlTemplate(const QString &urlTemplate)
 {
+    // Tiles come from tile servers, never from local files or other schemes.
+    // (Read from the text: a template's braces make it no valid URL yet.)
+    if (!urlTemplate.isEmpty() && !urlTemplate.startsWith(u"http://", Qt::CaseInsensitive)
+        && !urlTemplate.startsWith(u"https://", Qt::CaseInsensitive)) {
+        m_urlTemplate.clear();
+        return false;
+    }
     m_urlTemplate = urlTemplate;
+    return true;
 }
 
 QString MapTiles::attribution() const

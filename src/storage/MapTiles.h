@@ -19,8 +19,9 @@ public:
     MapTiles();
 
     QString urlTemplate() const;
-    // An empty template goes back to the default.
-    void setUrlTemplate(const QString &urlTemplate);
+    // An empty template goes back to the default; one not on http or https is refused (false),
+    // and the default stays.
+    bool setUrlTemplate(const QString &urlTemplate);
     QString attribution() const;
     void setAttribution(const QString &attribution) { m_attribution = attribution; }
     QString tileUrl(int zoom, int x, int y) const;

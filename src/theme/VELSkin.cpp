@@ -2,8 +2,12 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPromise>
 #include <QScreen>
 #include <QSvgRenderer>
+#include <QThreadPool>
+
+#include <memory>
 
 std::optional<QColor> VELSkin::colorWithKey(const QString &key) const
 {
@@ -21,6 +25,39 @@ std::optional<QFont> VELSkin::fontWithKey(const QString &key) const
     return *it;
 }
 
+namespace {
+
+// "name.png" is drawn from ":/skin/name.svg"; null when there is no such picture.
+QImage draw(const QString &file, qreal ratio)
+{
+    QString source = QStringLiteral(":/skin/") + file;
+    source.replace(QLatin1String(".png"), QLatin1String(".svg"));
+    QSvgRenderer renderer(source);
+    if (!renderer.isValid())
+        return QImage();
+    const QSize points = renderer.defaultSize();
+    QImage image(points * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    painter.end();
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+} // namespace
+
+qreal VELSkin::pixelRatio() const
+{
+    if (m_devicePixelRatio > 0)
+        return m_devicePixelRatio;
+    const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    return app && app->primaryScreen()
+            ? std::max<qreal>(2, app->primaryScreen()->devicePixelRatio())
+            : 2;
+}
+
 QImage VELSkin::imageWithKey(const QString &key)
 {
     if (!m_imagesCache)
@@ -30,34 +67,35 @@ QImage VELSkin::imageWithKey(const QString &key)
         return QImage();
     if (const auto held = m_imagesCache->constFind(file); held != m_imagesCache->cend())
         return *held;
-    // The pictures are drawn as SVG; "name.png" is ":/skin/name.svg".
-    QString source = QStringLiteral(":/skin/") + file;
-    source.replace(QLatin1String(".png"), QLatin1String(".svg"));
-    QSvgRenderer renderer(source);
-    if (!renderer.isValid())
-        return QImage();
-    qreal ratio = m_devicePixelRatio;
-    if (ratio <= 0) {
-        const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-        ratio = app && app->primaryScreen()
-                ? std::max<qreal>(2, app->primaryScreen()->devicePixelRatio())
-                : 2;
-    }
-    const QSize points = renderer.defaultSize();
-    QImage image(points * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
-    painter.end();
-    image.setDevicePixelRatio(ratio);
-    m_imagesCache->insert(file, image);
+    QFuture<QImage> preparing = m_preparing.take(file);
+    const QImage image = preparing.isValid() ? preparing.result() : draw(file, pixelRatio());
+    if (!image.isNull())
+        m_imagesCache->insert(file, image);
     return image;
+}
+
+void VELSkin::prepareImages(const QStringList &keys)
+{
+    const qreal ratio = pixelRatio();
+    for (const QString &key : keys) {
+        const QString file = m_imagesDic.value(key);
+        if (file.isEmpty() || m_preparing.contains(file)
+            || (m_imagesCache && m_imagesCache->contains(file)))
+            continue;
+        auto promise = std::make_shared<QPromise<QImage>>();
+        m_preparing.insert(file, promise->future());
+        promise->start();
+        QThreadPool::globalInstance()->start([promise, file, ratio] {
+            promise->addResult(draw(file, ratio));
+            promise->finish();
+        });
+    }
 }
 
 void VELSkin::didReceiveMemoryWarning()
 {
     m_imagesCache.reset();
+    m_preparing.clear();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -12,7 +13,8 @@
 #include <optional>
 
 // The theme: every picture, colour and font of the screens, looked up by key. Colours and fonts
-// are made once; pictures are drawn on first use and kept until a memory warning drops them.
+// are made once; pictures are drawn on first use, or ahead of it on worker threads, and kept
+// until a memory warning drops them. Main thread.
 class VELSkin
 {
 public:
@@ -23,11 +25,15 @@ public:
     std::optional<QFont> fontWithKey(const QString &key) const;
     // A null image for a key without an entry or a picture that cannot be drawn.
     QImage imageWithKey(const QString &key);
+    // Draws the pictures on the worker pool now; a use before one is ready waits for it.
+    void prepareImages(const QStringList &keys);
     // The picture's file name for a key, or a null string.
     QString imageFileWithKey(const QString &key) const { return m_imagesDic.value(key); }
     QStringList imageKeys() const { return m_imagesDic.keys(); }
     void didReceiveMemoryWarning();
     int cachedImageCount() const { return m_imagesCache ? int(m_imagesCache->size()) : 0; }
+    // Prepared pictures not asked for yet.
+    int preparingImageCount() const { return int(m_preparing.size()); }
 
     // Pixels per point for the pictures (the screen's, 2 without a screen).
     void setDevicePixelRatio(qreal ratio) { m_devicePixelRatio = ratio; }
@@ -38,7 +44,10 @@ protected:
     QHash<QString, QFont> m_fontsDic;
 
 private:
+    qreal pixelRatio() const;
+
     std::optional<QHash<QString, QImage>> m_imagesCache;
+    QHash<QString, QFuture<QImage>> m_preparing; // by file
     qreal m_devicePixelRatio = 0;
 };
 

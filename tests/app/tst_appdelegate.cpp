@@ -622,21 +622,27 @@ void tst_AppDelegate::screenshotsOnTheStandIn()
         QVERIFY2(colours.size() > 3, name);
     }
 
-    // The event map: the stand-in's tiles with their white streets, and the event's pin in the
-    // highlight colour.
+    // The event map: the stand-in's tiles with their white streets (counted where no callout,
+    // pin, dot or button is), the event's pin in the highlight colour and the user's dot.
     const QImage map(directory.filePath("shots/map.png"));
     QCOMPARE(map.size(), QSize(320, 568));
-    const QColor pinColour = *VELDefaultSkin().colorWithKey(kColorHighlightKey);
+    const VELDefaultSkin skin;
+    const QColor pinColour = *skin.colorWithKey(kColorHighlightKey);
+    const QColor userColour = *skin.colorWithKey(kColorMapUserKey);
     int streets = 0;
     int pin = 0;
+    int user = 0;
     for (int y = 50; y < map.height(); ++y) {
         for (int x = 0; x < map.width(); ++x) {
-            streets += map.pixelColor(x, y) == QColor(Qt::white) ? 1 : 0;
-            pin += map.pixelColor(x, y) == pinColour ? 1 : 0;
+            const QColor colour = map.pixelColor(x, y);
+            streets += y > 400 && x < 250 && colour == QColor(Qt::white) ? 1 : 0;
+            pin += colour == pinColour ? 1 : 0;
+            user += colour == userColour ? 1 : 0;
         }
     }
     QVERIFY2(streets > 500, qPrintable(QString::number(streets)));
     QVERIFY2(pin > 50, qPrintable(QString::number(pin)));
+    QVERIFY2(user > 30, qPrintable(QString::number(user)));
 
     // The next start finds the stored advertisements and shows one before its window appears.
     QVERIFY(QFile::remove(directory.filePath("shots/splash.png")));

@@ -4,6 +4,7 @@
 #include "discovery/MapController.h"
 #include "platform/LocalizedStrings.h"
 #include "platform/SystemVersion.h"
+#include "shell/Animator.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
@@ -218,12 +219,17 @@ void tst_Map::animatedRegionSetsOutFromWhatWasShown()
     QCOMPARE(map.transitionShift(), QPointF());
 
     // Four times the span: two zooms out, first shown four times as large.
+    Animator::setManual(true);
     map.setRegion({ place, { 0.06, 0.06 } }, true);
     QCOMPARE(map.zoom(), zoom - 2);
     QVERIFY(map.isTransitioning());
     QCOMPARE(map.transitionScale(), 4.0);
     QVERIFY(map.transitionShift().manhattanLength() < 1e-6);
-    QTRY_VERIFY(!map.isTransitioning());
+    // Half way the view shows twice the size.
+    map.setTransitionProgress(0.5);
+    QCOMPARE(map.transitionScale(), 2.0);
+    Animator::runAll();
+    QVERIFY(!map.isTransitioning());
     QCOMPARE(map.transitionScale(), 1.0);
 
     // A move east: the first frame still has the old centre in the middle.
@@ -231,11 +237,20 @@ void tst_Map::animatedRegionSetsOutFromWhatWasShown()
     map.setRegion({ east, { 0.06, 0.06 } }, true);
     const QPointF middle(160, 240);
     QVERIFY((map.pointOf(place) + map.transitionShift() - middle).manhattanLength() < 1e-6);
-    QTRY_VERIFY(map.transitionShift().manhattanLength() < 40);
-    QVERIFY(map.isTransitioning());
+    map.setTransitionProgress(0.75);
+    const QPointF shift = map.transitionShift();
+    QVERIFY((shift - (middle - map.pointOf(place)) * 0.25).manhattanLength() < 1e-6);
+    // A drag now starts from where the map is drawn, not from where it was going.
+    const GeoCoordinate underTheMiddle = map.coordinateAt(middle - shift);
     map.pan(10, 0);
     QVERIFY(!map.isTransitioning());
     QCOMPARE(map.transitionShift(), QPointF());
+    QVERIFY((map.pointOf(underTheMiddle) - (middle + QPointF(10, 0))).manhattanLength() < 1e-3);
+    // The view's easing running on after the end changes nothing.
+    map.setTransitionProgress(0.9);
+    QCOMPARE(map.transitionShift(), QPointF());
+    Animator::runAll();
+    Animator::setManual(false);
 
     // Without a size there is nothing to set out from.
     VELMapView unsized;
@@ -272,10 +287,14 @@ void tst_Map::anotherCityKeepsTheEventSpan()
     AppContext::sharedInstance().setCurrentCity(
             VELLoc::objectWithDictionary(QJsonObject{ { "id", "108296" }, { "name", "上海" } }));
     MapController *screen = open(mappedEvent("39.9 116.4"));
+    screen->mapView()->setViewport(320, 524);
+    const int zoom = screen->mapView()->zoom();
     screen->mapView()->updateUserLocation({ 31.23, 121.47 }, 30);
     QVERIFY(!screen->hasLoadedUserLocation());
     QCOMPARE(screen->mapView()->latitudeDelta(), MapController::kShownSpan);
     QCOMPARE(screen->mapView()->longitudeDelta(), MapController::kShownSpan);
+    QCOMPARE(screen->mapView()->zoom(), zoom);
+    QVERIFY(!screen->mapView()->isTransitioning());
 }
 
 void tst_Map::regionIncludingTheUser_data()
@@ -287,7 +306,8 @@ void tst_Map::regionIncludingTheUser_data()
     QTest::newRow("near") << 0.004 << 0.01 << 0.008 << 0.02;
     QTest::newRow("south-west") << -0.004 << -0.01 << 0.008 << 0.02;
     QTest::newRow("1.5 degrees north") << 1.5 << 0.0 << 2.0 << 0.0;
-    QTest::newRow("exactly 1 degree") << 1.0 << 1.0 << 2.0 << 2.0;
+    QTest::newRow("just over 1 degree") << 1.01 << -1.01 << 2.0 << 2.0;
+    QTest::newRow("just under 1 degree") << 0.99 << 0.99 << 1.98 << 1.98;
 }
 
 void tst_Map::regionIncludingTheUser()

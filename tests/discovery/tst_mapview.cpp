@@ -7,6 +7,7 @@
 #include "discovery/VELLocationUtil.h"
 #include "platform/Reachability.h"
 #include "platform/WebMercator.h"
+#include "shell/Animator.h"
 #include "shell/NavigationController.h"
 #include "storage/AppContext.h"
 #include "storage/MapTiles.h"
@@ -215,11 +216,27 @@ void tst_MapView::buttonsPinchAndTheUser()
     QVERIFY((map->pointOf(pinched) - QPointF(160, 200)).manhattanLength() < 2);
 
     // The user a street or two away: both framed, eased there.
+    // The animation's first frame has the marker where it was, at its size.
     const GeoCoordinate user{ event->lat() - 0.004, event->lng() + 0.01 };
+    QQuickItem *marker = shownNamed(QStringLiteral("marker0"));
+    QVERIFY(marker);
+    const QPointF markerBefore = marker->mapToItem(area, QPointF(0, 0));
+    const QRectF calloutBefore
+            = shownNamed(QStringLiteral("callout"))
+                      ->mapRectToScene(shownNamed(QStringLiteral("callout"))->boundingRect());
+    Animator::setManual(true);
     map->updateUserLocation(user, 150);
     QVERIFY(screen->hasLoadedUserLocation());
     QVERIFY(map->isTransitioning());
-    QTRY_VERIFY(!map->isTransitioning());
+    QVERIFY(map->transitionScale() > 1);
+    QVERIFY((marker->mapToItem(area, QPointF(0, 0)) - markerBefore).manhattanLength() < 1);
+    const QRectF calloutAtStart
+            = shownNamed(QStringLiteral("callout"))
+                      ->mapRectToScene(shownNamed(QStringLiteral("callout"))->boundingRect());
+    QVERIFY(qAbs(calloutAtStart.width() - calloutBefore.width()) < 1);
+    Animator::runAll();
+    Animator::setManual(false);
+    QVERIFY(!map->isTransitioning());
     QQuickItem *dot = shownNamed(QStringLiteral("userDot"));
     QQuickItem *accuracy = shownNamed(QStringLiteral("userAccuracy"));
     QVERIFY(dot && accuracy);

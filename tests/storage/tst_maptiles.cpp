@@ -14,6 +14,8 @@ private slots:
 
     void tileUrls_data();
     void tileUrls();
+    void otherSchemesAreRefused_data();
+    void otherSchemesAreRefused();
     void attribution_data();
     void attribution();
 
@@ -43,6 +45,27 @@ void tst_MapTiles::tileUrls()
     // Neighbours spread over the servers.
     if (urlTemplate.contains("{s}"))
         QVERIFY(tiles.tileUrl(12, 3373, 1552) != url);
+}
+
+void tst_MapTiles::otherSchemesAreRefused_data()
+{
+    QTest::addColumn<QString>("urlTemplate");
+    QTest::newRow("a local file") << "file:///home/li/.ssh/{z}/{x}/{y}";
+    QTest::newRow("the program's resources") << "qrc:/skin/{z}.svg";
+    QTest::newRow("data") << "data:image/png;base64,{z}{x}{y}";
+    QTest::newRow("no scheme") << "tile.example.org/{z}/{x}/{y}.png";
+}
+
+// Tiles come only from tile servers: anything else leaves the service's tiles in place.
+void tst_MapTiles::otherSchemesAreRefused()
+{
+    QFETCH(QString, urlTemplate);
+    MapTiles tiles;
+    const QString standard = tiles.tileUrl(3, 1, 2);
+    QVERIFY(tiles.setUrlTemplate(QStringLiteral("HTTPS://tile.example.org/{z}/{x}/{y}.png")));
+    QVERIFY(!tiles.setUrlTemplate(urlTemplate));
+    QCOMPARE(tiles.tileUrl(3, 1, 2), standard);
+    QVERIFY(standard.startsWith("http"));
 }
 
 void tst_MapTiles::attribution_data()

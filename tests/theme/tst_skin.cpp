@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTest>
+#include <QThreadPool>
 
 #include <cmath>
 
@@ -37,6 +38,7 @@ private slots:
     void values();
     void everyPictureIsDrawn();
     void memoryWarningDropsThePictures();
+    void preparedPicturesAreTheDrawnOnes();
     void keysWithoutEntries();
     void segmentTitlesAreLegible_data();
     void segmentTitlesAreLegible();
@@ -102,6 +104,32 @@ void tst_Skin::memoryWarningDropsThePictures()
     const QImage again = skin.imageWithKey(kImageNavbarBackButtonKey);
     QCOMPARE(again, first);
     QVERIFY(again.cacheKey() != first.cacheKey()); // drawn anew
+}
+
+// Pictures drawn ahead on the worker pool are the ones drawn on first use, whether they are
+// asked for while still being drawn or after; keys without a picture are passed over.
+void tst_Skin::preparedPicturesAreTheDrawnOnes()
+{
+    VELDefaultSkin drawn;
+    VELDefaultSkin prepared;
+    drawn.setDevicePixelRatio(2);
+    prepared.setDevicePixelRatio(2);
+    prepared.prepareImages({ kImageBGHotEventKey, kImageTabbarHotKey, kImagePostAlbumActiviatedKey,
+                             kImageBGHotEventKey });
+    QCOMPARE(prepared.preparingImageCount(), 2);
+    // At once: it waits for its drawing.
+    QCOMPARE(prepared.imageWithKey(kImageBGHotEventKey), drawn.imageWithKey(kImageBGHotEventKey));
+    QCOMPARE(prepared.preparingImageCount(), 1);
+    QThreadPool::globalInstance()->waitForDone();
+    const QImage tab = prepared.imageWithKey(kImageTabbarHotKey);
+    QCOMPARE(tab, drawn.imageWithKey(kImageTabbarHotKey));
+    QCOMPARE(tab.devicePixelRatio(), 2.0);
+    QCOMPARE(prepared.preparingImageCount(), 0);
+    QCOMPARE(prepared.cachedImageCount(), 2);
+    // Held pictures are not drawn again.
+    prepared.prepareImages({ kImageTabbarHotKey });
+    QCOMPARE(prepared.preparingImageCount(), 0);
+    QCOMPARE(prepared.imageWithKey(kImageTabbarHotKey).cacheKey(), tab.cacheKey());
 }
 
 void tst_Skin::keysWithoutEntries()
