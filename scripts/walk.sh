@@ -99,6 +99,8 @@ expect_request() {
   count="$(grep -cE "\"path\":\"$1\"" "$out/requests.jsonl" || true)"
   [ "$count" -ge "${2:-1}" ] || fail "expected request $1 (x${2:-1}), saw $count"
 }
+# How many zoom levels the map's tiles were asked for at.
+tile_zooms() { grep -oE '"path":"/tiles/[0-9]+/' "$out/requests.jsonl" | sort -u | wc -l; }
 expect_query() {
   grep -E "\"path\":\"$1\"" "$out/requests.jsonl" | grep -qE "$2" || fail "expected $1 with $2"
 }
@@ -146,6 +148,7 @@ drag 200 300 120 260
 shot map-dragged 1
 xdotool mousemove --window "$window" 160 300 click 4
 shot map-zoomed 2
+[ "$(tile_zooms)" -ge 2 ] || fail "the wheel asked for no tiles of the next zoom"
 click 291 522
 shot map-zoomed-out 2
 click 20 "$bar"

@@ -43,7 +43,7 @@ public:
 // placed where `rectOf` says.
 template<typename RectOf>
 void follow(QQuickWindow *window, QSGNode *parent, Nodes &nodes,
-            const QHash<QPoint, QImage> &images, RectOf rectOf)
+            const QHash<QPoint, QImage> &images, bool smooth, RectOf rectOf)
 {
     for (auto it = nodes.begin(); it != nodes.end();) {
         if (images.contains(it.key())) {
@@ -65,8 +65,9 @@ void follow(QQuickWindow *window, QSGNode *parent, Nodes &nodes,
         }
         const QRectF rect = rectOf(it.key());
         // Scaled tiles are smoothed; tiles at their size land on whole pixels.
-        const QSGTexture::Filtering filtering
-                = rect.width() == WebMercator::kTileSize ? QSGTexture::Nearest : QSGTexture::Linear;
+        const QSGTexture::Filtering filtering = smooth || rect.width() != WebMercator::kTileSize
+                ? QSGTexture::Linear
+                : QSGTexture::Nearest;
         if (node->filtering() != filtering)
             node->setFiltering(filtering);
         if (node->rect() != rect)
@@ -79,6 +80,9 @@ void follow(QQuickWindow *window, QSGNode *parent, Nodes &nodes,
 MapTileLayer::MapTileLayer(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents);
+    // Sharp unless told otherwise.
+    setSmooth(false);
+    connect(this, &QQuickItem::smoothChanged, this, &QQuickItem::update);
 }
 
 MapTileLayer::~MapTileLayer()
@@ -232,7 +236,11 @@ QSGNode *MapTileLayer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     }
     const QPoint origin = m_model ? m_model->origin() : QPoint();
     const double size = WebMercator::kTileSize;
-    follow(window(), root->above, root->current, m_images,
+    // Smoothed while the layer is scaled from outside (`smooth`, as during an animation) or
+    // on a screen whose pixels are not a whole number of points.
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const bool smoothed = smooth() || ratio != std::floor(ratio);
+    follow(window(), root->above, root->current, m_images, smoothed,
            [&](QPoint tile) { return QRectF(QPointF(tile - origin) * size, QSizeF(size, size)); });
     // An earlier tile's place at this zoom, in the copy of the world nearest the current tiles.
     const double scale = m_previous.zoom >= 0 ? std::ldexp(1.0, m_zoom - m_previous.zoom) : 1;
@@ -243,7 +251,7 @@ QSGNode *MapTileLayer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
                                                   [](QPoint a, QPoint b) { return a.x() < b.x(); });
     const double middle
             = tiles.isEmpty() ? 0 : (west->x() + east->x() + 1) * size / 2 - origin.x() * size;
-    follow(window(), root->below, root->previous, m_previous.images, [&](QPoint tile) {
+    follow(window(), root->below, root->previous, m_previous.images, smoothed, [&](QPoint tile) {
         QRectF rect(QPointF(tile) * size * scale - QPointF(origin) * size,
                     QSizeF(size * scale, size * scale));
         rect.moveLeft(rect.left() + world * std::round((middle - rect.center().x()) / world));

@@ -14,7 +14,8 @@ class MapTileModel;
 // drawn as they arrive. A tile's picture and texture stay while the tile is in the model, so a pan
 // only moves the layer; a tile that failed is asked for again once it has left and come back, and
 // one that leaves before it arrives is no longer fetched. After a change of zoom the last zoom's
-// tiles stay, scaled, beneath the new ones until all of these are there.
+// tiles stay, scaled, beneath the new ones until all of these are there. Tiles at their size are
+// drawn sharp unless `smooth` is set.
 class MapTileLayer : public QQuickItem
 {
     Q_OBJECT

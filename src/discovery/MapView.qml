@@ -66,6 +66,7 @@ Rectangle {
             MapTileLayer {
                 objectName: "mapTiles"
                 model: view.map ? view.map.tileModel : null
+                smooth: view.map !== null && view.map.transitioning
             }
             // The user: the accuracy circle and the dot.
             Rectangle {

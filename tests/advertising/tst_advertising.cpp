@@ -1,3 +1,4 @@
+#include "EncodedPicture.h"
 #include "StandIn.h"
 #include "TestHome.h"
 #include "TestServer.h"
@@ -10,7 +11,6 @@
 #include "platform/Reachability.h"
 #include "storage/VELFileManager.h"
 
-#include <QBuffer>
 #include <QDirIterator>
 #include <QImage>
 #include <QJsonArray>
@@ -29,13 +29,7 @@ const QDateTime kNow(QDate(2026, 12, 12), QTime(12, 0), QTimeZone("Asia/Shanghai
 
 QByteArray png(const QColor &colour)
 {
-    QImage image(64, 114, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodedPicture(colour, QSize(64, 114));
 }
 
 QJsonObject splash(const QString &id, const QJsonObject &extra = {})

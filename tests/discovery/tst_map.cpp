@@ -2,6 +2,8 @@
 #include "XdgTree.h"
 #include "discovery/LocalizedCurrentLocation.h"
 #include "discovery/MapController.h"
+#include "discovery/VELLocationUtil.h"
+#include "platform/Clock.h"
 #include "platform/LocalizedStrings.h"
 #include "platform/SystemVersion.h"
 #include "shell/Animator.h"
@@ -52,6 +54,7 @@ private slots:
     void everyShowingStartsOnTheEvent();
     void panAcrossTheDateLine();
     void animatedRegionSetsOutFromWhatWasShown();
+    void theLocationUtilityMovesTheDotWhileShown();
     void framesEventAndUserOncePerShowingInTheCity();
     void anotherCityKeepsTheEventSpan();
     void regionIncludingTheUser_data();
@@ -256,6 +259,26 @@ void tst_Map::animatedRegionSetsOutFromWhatWasShown()
     VELMapView unsized;
     unsized.setRegion({ place, { 0.06, 0.06 } }, true);
     QVERIFY(!unsized.isTransitioning());
+}
+
+// The dot starts from the last fix known and follows the location utility's fixes while the
+// map shows; a hidden map is left alone.
+void tst_Map::theLocationUtilityMovesTheDotWhileShown()
+{
+    VELLocationUtil &location = VELLocationUtil::sharedInstance();
+    location.didUpdateToLocation({ 39.91, 116.41, 50, Clock::now() });
+    MapController *screen = open(mappedEvent("39.9 116.4"));
+    VELMapView *map = screen->mapView();
+    QVERIFY(map->hasUserLocation());
+    QCOMPARE(map->userLatitude(), 39.91);
+    QCOMPARE(map->userAccuracy(), 50.0);
+    location.didUpdateToLocation({ 39.92, 116.42, 30, Clock::now() });
+    QCOMPARE(map->userLatitude(), 39.92);
+    QCOMPARE(map->userLongitude(), 116.42);
+    screen->setViewVisible(false);
+    location.didUpdateToLocation({ 39.93, 116.43, 30, Clock::now() });
+    QCOMPARE(map->userLatitude(), 39.92);
+    location.stopUpdatingLocation();
 }
 
 void tst_Map::framesEventAndUserOncePerShowingInTheCity()

@@ -1,3 +1,4 @@
+#include "EncodedPicture.h"
 #include "TestHome.h"
 #include "TestServer.h"
 #include "discovery/MapTileLayer.h"
@@ -5,7 +6,6 @@
 #include "storage/MapTiles.h"
 #include "storage/VELImageLoader.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QQuickWindow>
 #include <QTest>
@@ -47,18 +47,10 @@ private:
 
 void tst_MapTileLayer::initTestCase()
 {
-    const auto png = [](QColor colour) {
-        QImage tile(256, 256, QImage::Format_RGB32);
-        tile.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        tile.save(&buffer, "PNG");
-        return bytes;
-    };
-    m_png = png(Qt::darkGreen);
-    m_redPng = png(Qt::red);
-    m_bluePng = png(Qt::blue);
+    const QSize tile(256, 256);
+    m_png = encodedPicture(Qt::darkGreen, tile);
+    m_redPng = encodedPicture(Qt::red, tile);
+    m_bluePng = encodedPicture(Qt::blue, tile);
     // Tile 3/1/1 fails until told otherwise; every other tile is there. Zoom 7's tiles are red
     // in column 0 and blue in column 1; zoom 8's come late, zoom 5's later still.
     m_server.setHandler([this](const TestRequest &request) {

@@ -1,3 +1,4 @@
+#include "EncodedPicture.h"
 #include "TestHome.h"
 #include "TestServer.h"
 #include "api/VELService.h"
@@ -9,7 +10,6 @@
 #include "storage/VELImageUtils.h"
 #include "storage/VELImageView.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -28,22 +28,7 @@ namespace {
 
 QByteArray jpegOf(QColor color, QSize size = QSize(40, 30))
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 95);
-    return bytes;
-}
-
-QByteArray pngOf(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodedPicture(color, size, "JPEG");
 }
 
 quint32 crc32Of(const QByteArray &bytes)
@@ -61,7 +46,7 @@ quint32 crc32Of(const QByteArray &bytes)
 // that would ask a careless decoder for gigabytes.
 QByteArray pngAnnouncing(quint32 width, quint32 height)
 {
-    QByteArray png = pngOf(QImage(QSize(4, 4), QImage::Format_RGB32));
+    QByteArray png = encodedPicture(QImage(QSize(4, 4), QImage::Format_RGB32));
     // Signature (8), IHDR length (4) and type (4), then width and height.
     qToBigEndian(width, png.data() + 16);
     qToBigEndian(height, png.data() + 20);
@@ -468,7 +453,7 @@ void tst_Images::oversizedPictureIsRefusedOnce_data()
 
     QImage huge(6000, 6000, QImage::Format_Grayscale8);
     huge.fill(0);
-    QTest::newRow("36-megapixel PNG") << picture(pngOf(huge));
+    QTest::newRow("36-megapixel PNG") << picture(encodedPicture(huge));
 }
 
 void tst_Images::oversizedPictureIsRefusedOnce()
