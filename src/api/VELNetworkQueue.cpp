@@ -1,5 +1,7 @@
 #include "VELNetworkQueue.h"
 
+#include <QTimer>
+
 VELNetworkQueue::VELNetworkQueue(int maxConcurrentOperationCount)
     : m_max(std::max(1, maxConcurrentOperationCount))
 { }
@@ -34,7 +36,12 @@ void VELNetworkQueue::addOperation(const VELHttpRequest::Ptr &request)
             m_pending.erase(it);
         else
             --m_running;
-        startWaiting();
+        // The next starts once the caller is done: cancelling several in a row must not start
+        // one of them on its way.
+        QTimer::singleShot(0, [this, alive = std::weak_ptr<int>(m_alive)] {
+            if (!alive.expired())
+                startWaiting();
+        });
     });
     m_pending.push_back(request);
     startWaiting();
