@@ -87,8 +87,15 @@ MapTileLayer::MapTileLayer(QQuickItem *parent) : QQuickItem(parent)
 
 MapTileLayer::~MapTileLayer()
 {
+    giveUpAsked();
+}
+
+void MapTileLayer::giveUpAsked()
+{
+    VELImageLoader &loader = MapTiles::sharedInstance().loader();
     for (const quint64 ticket : std::as_const(m_asked))
-        MapTiles::sharedInstance().loader().cancel(ticket);
+        loader.cancel(ticket);
+    m_asked.clear();
 }
 
 void MapTileLayer::setModel(MapTileModel *model)
@@ -122,10 +129,7 @@ bool MapTileLayer::holds(QPoint tile) const
 
 void MapTileLayer::changeZoom(int zoom)
 {
-    VELImageLoader &loader = MapTiles::sharedInstance().loader();
-    for (const quint64 ticket : std::as_const(m_asked))
-        loader.cancel(ticket);
-    m_asked.clear();
+    giveUpAsked();
     m_failed.clear();
     // What was drawn stands in for the new zoom; with nothing drawn yet, what stood in before.
     if (!m_images.isEmpty())

@@ -52,6 +52,8 @@ private:
         QHash<QPoint, QImage> images;
     };
 
+    // The tiles on their way are no longer wanted.
+    void giveUpAsked();
     void changeZoom(int zoom);
     void arrived(int zoom, QPoint tile, const QImage &image);
     void countMissing();

@@ -1,6 +1,7 @@
 #include "TestHome.h"
 #include "TestServer.h"
 #include "api/VELHosts.h"
+#include "api/VELNetworkQueue.h"
 #include "api/VELOAuthStore.h"
 #include "api/VELService.h"
 #include "api/VelariQueryEvent.h"
@@ -43,6 +44,7 @@ private slots:
     void timeoutAndRefusedHost();
     void queueRunsFourAndUploadsSkipIt();
     void cancelledRequestNeverCallsBack();
+    void cancellingSeveralInARowStartsNoneOfThem();
     void formDataUploadBody();
     void relatedUploadBody();
     void noCookiesAndGzipReplies();
@@ -333,6 +335,31 @@ void tst_Service::queueRunsFourAndUploadsSkipIt()
     // Four GETs and the upload overlapped; the fifth GET waited for a free slot.
     QCOMPARE(m_server->maxConcurrent(), 5);
     QCOMPARE(service.queue()->runningCount(), 0);
+}
+
+// Giving up the running request and then the next one waiting, in one go: the one in between
+// is never sent, and the last takes the free slot once the caller is done.
+void tst_Service::cancellingSeveralInARowStartsNoneOfThem()
+{
+    TestResponse slow = TestResponse::json("{}");
+    slow.delayMs = 300;
+    m_server->route("GET", "/slow", slow);
+    VELNetworkQueue queue(1);
+    QList<VELHttpRequest::Ptr> requests;
+    QList<int> answered;
+    for (int i = 0; i < 3; ++i) {
+        requests << VELHttpRequest::requestWithURL(
+                m_server->url("/slow"), [&answered, i](VELHttpRequest &) { answered << i; });
+        queue.addOperation(requests.last());
+    }
+    QVERIFY(requests[0]->isExecuting());
+    requests[0]->clearDelegatesAndCancel();
+    QVERIFY(!requests[1]->isExecuting());
+    requests[1]->clearDelegatesAndCancel();
+    QCOMPARE(queue.runningCount(), 0);
+    QCOMPARE(queue.pendingCount(), 1);
+    QTRY_COMPARE(answered, QList<int>{ 2 });
+    QCOMPARE(queue.runningCount(), 0);
 }
 
 void tst_Service::cancelledRequestNeverCallsBack()
