@@ -1,6 +1,7 @@
 import QtQuick
 import QtWebEngine
 import Velari.Shell
+import Velari.Web
 import Velari.Account
 
 // A web page filling the screen under its navigation bar. The screen decides what is loaded; the
@@ -55,7 +56,7 @@ Rectangle {
                 view.controller.webViewDidFailLoad()
             }
         }
-        onCertificateError: (error) => view.controller.webViewCertificateError(error)
+        onCertificateError: (error) => view.controller.webViewCertificateError(error, WebCertificates.chain(error))
         onTitleChanged: view.controller.webViewTitleChanged(title)
         onFileDialogRequested: (request) => {
             request.accepted = true

@@ -7,6 +7,8 @@
 #include "theme/VELSkinKeys.h"
 
 #include <QLoggingCategory>
+#include <QMetaEnum>
+#include <QSslCertificate>
 
 #include <algorithm>
 #include <cmath>
@@ -121,16 +123,30 @@ void WebViewController::webViewDidFailLoad()
     stopLoading();
 }
 
-void WebViewController::webViewCertificateError(QWebEngineCertificateError error)
+void WebViewController::webViewCertificateError(const QVariant &error, const QStringList &chain)
 {
-    if (error.type() == QWebEngineCertificateError::CertificateAuthorityInvalid
-        && VELHosts::isTrustedServiceChain(error.url(), error.certificateChain())) {
-        error.acceptCertificate();
+    QVariant answer = error; // a handle on the engine's pending decision
+    const QMetaObject *meta = answer.metaType().metaObject();
+    if (!meta) {
+        qCWarning(lcWebView) << "A certificate error that cannot be answered:" << error;
         return;
     }
-    qCWarning(lcWebView) << "Refused a page whose certificate did not verify:" << error.type()
-                         << error.url().host();
-    error.rejectCertificate();
+    const auto property = [&](const char *name) {
+        return meta->property(meta->indexOfProperty(name)).readOnGadget(answer.constData());
+    };
+    const QUrl url = property("url").toUrl();
+    const QMetaEnum types = meta->enumerator(meta->indexOfEnumerator("Type"));
+    const QByteArray type = types.valueToKey(property("type").toInt());
+    QList<QSslCertificate> certificates;
+    for (const QString &pem : chain)
+        certificates << QSslCertificate::fromData(pem.toLatin1(), QSsl::Pem);
+    const bool trusted = type == "CertificateAuthorityInvalid"
+            && VELHosts::isTrustedServiceChain(url, certificates);
+    if (!trusted)
+        qCWarning(lcWebView) << "Refused a page whose certificate did not verify:" << type
+                             << url.host();
+    const char *decision = trusted ? "acceptCertificate()" : "rejectCertificate()";
+    meta->method(meta->indexOfMethod(decision)).invokeOnGadget(answer.data());
 }
 
 void WebViewController::webViewTitleChanged(const QString &title)

@@ -2,8 +2,9 @@
 
 #include "shell/EVBaseViewController.h"
 
+#include <QStringList>
 #include <QUrl>
-#include <QWebEngineCertificateError>
+#include <QVariant>
 
 #include <functional>
 
@@ -52,7 +53,10 @@ public:
     Q_INVOKABLE virtual void webViewDidFinishLoad();
     Q_INVOKABLE virtual void webViewDidFailLoad();
     // A page whose certificate did not verify: only the configured stand-in's own goes through.
-    Q_INVOKABLE void webViewCertificateError(QWebEngineCertificateError error);
+    // The error is the web engine's own value, read and answered through its meta-object so
+    // that the application does not link the engine; its chain (PEM, leaf first) comes apart,
+    // as QML does not see it.
+    Q_INVOKABLE void webViewCertificateError(const QVariant &error, const QStringList &chain);
     Q_INVOKABLE void webViewTitleChanged(const QString &title);
     // The page's own width at the original size, measured once it has loaded: a wider page is
     // scaled down to fit the view.

@@ -17,6 +17,10 @@ void ViewEngine::prepare(QQmlEngine &engine)
     static LocalOnlyNetworkAccess localOnly; // outlives every engine
     engine.setNetworkAccessManagerFactory(&localOnly);
     engine.addImportPath(QStringLiteral("qrc:/"));
+    // The modules loaded at run time: beside the program in the build tree (the engine looks
+    // there by itself), under the library directory once installed.
+    engine.addImportPath(QCoreApplication::applicationDirPath()
+                         + QStringLiteral("/" VELARI_QML_FROM_BINARIES));
     engine.addImageProvider(QStringLiteral("skin"), new SkinImageProvider);
     engine.addImageProvider(QStringLiteral("qrcode"), new QrCodeImageProvider);
 }

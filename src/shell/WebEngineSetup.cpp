@@ -1,7 +1,7 @@
 #include "WebEngineSetup.h"
 
 #include <QByteArray>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <QGuiApplication>
 
 #include <unistd.h>
 
@@ -20,5 +20,7 @@ void WebEngineSetup::initialize()
     if (!flags.contains("--renderer-process-limit"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
                 flags.append(flags.isEmpty() ? "" : " ").append("--renderer-process-limit=1"));
-    QtWebEngineQuick::initialize();
+    // What the engine's own initialize() does, without linking the engine into every program:
+    // its library is large enough to cost a start tens of milliseconds of loading.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }

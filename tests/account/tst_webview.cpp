@@ -4,6 +4,7 @@
 #include "TestServer.h"
 #include "WebEngineTest.h"
 #include "account/WebViewController.h"
+#include "api/VELHosts.h"
 #include "platform/LocalizedStrings.h"
 #include "platform/Reachability.h"
 #include "shell/Animator.h"
@@ -77,6 +78,8 @@ private slots:
     void showsThePageAndKeepsNothing();
     void refreshLoadsAgain();
     void noNetworkShowsTheFailure();
+    void onlyTheServicesOwnCertificate_data();
+    void onlyTheServicesOwnCertificate();
     void refusedSchemes_data();
     void refusedSchemes();
     void linksToOtherSchemesAreRefused_data();
@@ -273,6 +276,44 @@ void tst_WebView::noNetworkShowsTheFailure()
     tap(refreshButton());
     QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Velari test page"));
     QCOMPARE(requestsFor("/page"), 1);
+}
+
+void tst_WebView::onlyTheServicesOwnCertificate_data()
+{
+    QTest::addColumn<bool>("configured");
+    QTest::newRow("the configured one") << true;
+    QTest::newRow("another") << false;
+}
+
+// A page over https whose certificate no known authority signed shows only when the certificate
+// is the one configured for the service; another is refused before anything is asked for.
+void tst_WebView::onlyTheServicesOwnCertificate()
+{
+    QFETCH(bool, configured);
+    QTemporaryDir certificates;
+    const QString own = certificates.filePath("own.pem");
+    const QString other = certificates.filePath("other.pem");
+    QVERIFY(TestServer::makeSelfSignedCertificate(own, certificates.filePath("own.key")));
+    QVERIFY(TestServer::makeSelfSignedCertificate(other, certificates.filePath("other.key")));
+    TestServer secure;
+    QVERIFY(secure.listenTls(own, certificates.filePath("own.key")));
+    secure.route("GET", "/page", html("Secure page"));
+    const QString base = secure.url(QString()).toString();
+    VELHosts::setOverride(base, base, configured ? own : other);
+    if (!configured)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("Refused a page whose certificate did not verify: "
+                                                "\\S*CertificateAuthorityInvalid"));
+
+    WebViewController *screen = open(secure.url("/page").toString());
+    QVERIFY(screen);
+    QTRY_VERIFY(m_overlays.contains(Overlay::Loading)
+                && screen->overlayState() != Overlay::Loading);
+    QCOMPARE(screen->pageTitle() == u"Secure page", configured);
+    const QList<TestRequest> asked = secure.requests();
+    QCOMPARE(std::count_if(asked.begin(), asked.end(),
+                           [](const TestRequest &request) { return request.path() == "/page"; }),
+             configured ? 1 : 0);
 }
 
 void tst_WebView::refusedSchemes_data()
