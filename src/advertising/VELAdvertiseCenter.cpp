@@ -20,8 +20,10 @@
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QPromise>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 namespace {
 
@@ -102,7 +104,12 @@ VELAdvertiseCenter::VELAdvertiseCenter()
     readRecords();
 }
 
-VELAdvertiseCenter::~VELAdvertiseCenter() = default;
+VELAdvertiseCenter::~VELAdvertiseCenter()
+{
+    // A picture still being decoded reads through this center.
+    for (QFuture<QImage> &preparing : m_preparing)
+        preparing.waitForFinished();
+}
 
 QString VELAdvertiseCenter::resourcePath(const QString &adId)
 {
@@ -266,8 +273,34 @@ QImage VELAdvertiseCenter::imageForAdvertisement(const VELAdvertisement &adverti
 {
     if (!VELAdvertisement::isPlainId(advertisement.aId()))
         return QImage();
-    QImage image = QImage::fromData(
-            m_store.readDataAtPath(imagePath(advertisement.aId())).value_or(QByteArray()));
+    QFuture<QImage> prepared;
+    {
+        QMutexLocker locker(&m_preparingMutex);
+        prepared = m_preparing.take(advertisement.aId());
+    }
+    return prepared.isValid() ? prepared.result() : decodedImage(advertisement.aId());
+}
+
+void VELAdvertiseCenter::prepareImage(const VELAdvertisement &advertisement)
+{
+    const QString aId = advertisement.aId();
+    if (!VELAdvertisement::isPlainId(aId))
+        return;
+    QMutexLocker locker(&m_preparingMutex);
+    if (m_preparing.contains(aId))
+        return;
+    auto promise = std::make_shared<QPromise<QImage>>();
+    m_preparing.insert(aId, promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([this, promise, aId] {
+        promise->addResult(decodedImage(aId));
+        promise->finish();
+    });
+}
+
+QImage VELAdvertiseCenter::decodedImage(const QString &aId) const
+{
+    QImage image = QImage::fromData(m_store.readDataAtPath(imagePath(aId)).value_or(QByteArray()));
     if (!image.isNull())
         image.setDevicePixelRatio(2);
     return image;

@@ -7,7 +7,10 @@
 #include "platform/SharedInstances.h"
 
 #include <QDateTime>
+#include <QFuture>
+#include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QObject>
 
 #include <functional>
@@ -41,6 +44,9 @@ public:
     VELAdvertisementPtr pickPauseAdvertisementForChannelID(int channel);
     // The stored picture (drawn at scale 2), or a null image.
     QImage imageForAdvertisement(const VELAdvertisement &advertisement) const;
+    // Decodes the stored picture on the worker pool while the launch goes on; the next
+    // imageForAdvertisement of that advertisement takes it, waiting if it is not done yet.
+    void prepareImage(const VELAdvertisement &advertisement);
 
     void displayedAdvertisement(const VELAdvertisement &advertisement);
     void clickedAdvertisement(const VELAdvertisement &advertisement);
@@ -91,10 +97,14 @@ private:
                              const std::function<bool(const VELAdvertisement &)> &test = {});
     bool isDisplayable(const VELAdvertisement &advertisement);
 
+    QImage decodedImage(const QString &aId) const;
     QList<VELADRecord> readRecordList(const QString &name) const;
     void writeRecordList(const QList<VELADRecord> &records, const QString &name);
 
     VELFileManager &m_store;
+    // Pictures being decoded ahead, by advertisement; each is taken by the one view that shows it.
+    mutable QMutex m_preparingMutex;
+    mutable QHash<QString, QFuture<QImage>> m_preparing;
     std::unique_ptr<VELADAPIClient> m_client;
     std::optional<QList<VELAdvertisementPtr>> m_advertisements;
     QList<VELADRecord> m_allRecords;

@@ -47,6 +47,7 @@ void VELSplashProvider::show()
         return;
     }
     m_mirror = true;
+    VELAdvertiseCenter::sharedCenter().prepareImage(*m_advertisement);
     if (m_advertisement->type() == VELAdvertisement::Promotion) {
         m_controller = std::make_unique<VELPromotionViewController>(m_advertisement, kScreenSize);
     } else {

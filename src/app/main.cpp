@@ -1,15 +1,18 @@
 #include "AppDelegate.h"
 #include "FirstContentFrame.h"
 #include "LaunchOptions.h"
+#include "QmlPrecompiler.h"
 #include "ScreenTour.h"
 
 #include "advertising/AdvertisementImageProvider.h"
 #include "api/VELHosts.h"
+#include "discovery/HotEventsController.h"
 #include "foundation/VELLogger.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/ApplicationLifecycle.h"
 #include "platform/HeapPolicy.h"
 #include "platform/PassPackage.h"
+#include "platform/Reachability.h"
 #include "platform/SingleInstance.h"
 #include "shell/ViewEngine.h"
 #include "shell/WebEngineSetup.h"
@@ -84,6 +87,13 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     ViewEngine::prepare(engine);
     engine.addImageProvider(QStringLiteral("advertisement"), new AdvertisementImageProvider);
+    // The window's QML and its first screen's compile on the engine's loader thread while the
+    // launch sequence runs here; the window is made once they have.
+    const QUrl mainView(QStringLiteral("qrc:/Main.qml"));
+    QmlPrecompiler precompiled(
+            engine,
+            { mainView, HotEventsController::viewUrl(), HotEventsController::titleViewUrl() });
+
     int warnings = 0;
     QObject::connect(&engine, &QQmlEngine::warnings, &app,
                      [&warnings](const QList<QQmlError> &list) {
@@ -92,14 +102,15 @@ int main(int argc, char *argv[])
                          warnings += int(list.size());
                      });
 
-    // The window comes up once the launch sequence (and its pause) has run.
-    auto showWindow = [&] {
+    // The window comes up once the launch sequence (and its pause) has run and its QML has
+    // compiled; what the event loop did meanwhile (a first answer, say) is in its first frame.
+    auto createWindow = [&] {
         QObject::connect(&instance, &SingleInstance::messageReceived, &delegate,
                          &AppDelegate::handleForwardedMessage);
         if (!forwarded.isEmpty())
             delegate.handleForwardedMessage(forwarded);
 
-        engine.load(QUrl(QStringLiteral("qrc:/Main.qml")));
+        engine.load(mainView);
         auto *window = engine.rootObjects().isEmpty()
                 ? nullptr
                 : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
@@ -108,9 +119,15 @@ int main(int argc, char *argv[])
             return;
         }
         ApplicationLifecycle::install(window);
+        // With the first frame up, the launch picture goes and what the launch could do without
+        // loads.
         QObject::connect(
                 window, &QQuickWindow::frameSwapped, &delegate,
-                [&delegate] { delegate.dismissLaunchPicture(); }, Qt::SingleShotConnection);
+                [&delegate] {
+                    delegate.dismissLaunchPicture();
+                    Reachability::sharedInstance().watchSystem();
+                },
+                Qt::SingleShotConnection);
 
         VELLogger::sharedLogger().logWithLevel(6, "Launched %@ %@",
                                                QGuiApplication::applicationName(),
@@ -135,8 +152,9 @@ int main(int argc, char *argv[])
             QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(3); });
         }
     };
-    QObject::connect(&delegate, &AppDelegate::launchFinished, &app, showWindow,
-                     Qt::QueuedConnection);
+    QObject::connect(
+            &delegate, &AppDelegate::launchFinished, &app,
+            [&] { precompiled.whenDone(createWindow); }, Qt::QueuedConnection);
     delegate.didFinishLaunchingWithOptions({});
 
     const int status = app.exec();

@@ -26,11 +26,12 @@ constexpr qreal kCityButtonMaxWidth = 75;
 } // namespace
 
 HotEventsController::HotEventsController(QObject *parent)
-    : EVBaseViewController(QUrl(QStringLiteral("qrc:/Velari/Discovery/HotEventsView.qml")), parent),
-      m_segmentedTitles{ LocalizedStrings::text("lsHotStr"), LocalizedStrings::text("lsWeekendStr"),
-                         LocalizedStrings::text("lsGuessStr") }
+    : EVBaseViewController(viewUrl(), parent), m_segmentedTitles{
+          LocalizedStrings::text("lsHotStr"), LocalizedStrings::text("lsWeekendStr"),
+          LocalizedStrings::text("lsGuessStr")
+      }
 {
-    setTitleViewSource(QUrl(QStringLiteral("qrc:/Velari/Discovery/HotEventsNavigationBar.qml")));
+    setTitleViewSource(titleViewUrl());
     m_segmentedControl = new VELSegmentedControl(3, QSizeF(70, 30), kImageSegmentedDiverKey, 1,
                                                  kSegmentedTag, this, this);
     m_segmentedControl->setFrame(QRectF(QPointF(10, 7), m_segmentedControl->frame().size()));

@@ -34,6 +34,15 @@ public:
     static constexpr qreal kScreenHeight = 568;
 
     explicit HotEventsController(QObject *parent = nullptr);
+    // The screen's QML, under and in its navigation bar: the first a launch shows.
+    static QUrl viewUrl()
+    {
+        return QUrl(QStringLiteral("qrc:/Velari/Discovery/HotEventsView.qml"));
+    }
+    static QUrl titleViewUrl()
+    {
+        return QUrl(QStringLiteral("qrc:/Velari/Discovery/HotEventsNavigationBar.qml"));
+    }
     ~HotEventsController() override;
 
     VELScrollView *scrollView() { return &m_scrollView; }

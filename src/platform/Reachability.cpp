@@ -10,11 +10,19 @@ Reachability &Reachability::sharedInstance()
     return SharedInstance<Reachability>::get();
 }
 
-Reachability::Reachability()
+Reachability::Reachability() = default;
+
+void Reachability::watchSystem()
 {
+    if (m_watching.load())
+        return;
+    const Status before = systemStatus();
     if (QNetworkInformation::loadDefaultBackend() && QNetworkInformation::instance())
         connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
                 &Reachability::reachabilityChanged);
+    m_watching.store(true);
+    if (systemStatus() != before)
+        emit reachabilityChanged();
 }
 
 Reachability::Status Reachability::currentStatus() const
@@ -33,7 +41,9 @@ void Reachability::setOverride(std::optional<Status> status)
 
 Reachability::Status Reachability::systemStatus() const
 {
-    if (QNetworkInformation *information = QNetworkInformation::instance()) {
+    QNetworkInformation *information
+            = m_watching.load() ? QNetworkInformation::instance() : nullptr;
+    if (information) {
         if (information->reachability() == QNetworkInformation::Reachability::Online)
             return information->transportMedium() == QNetworkInformation::TransportMedium::WiFi
                     ? Status::ViaWiFi

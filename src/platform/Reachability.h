@@ -6,8 +6,8 @@
 #include <optional>
 
 // Whether the device has a network, and whether it is on a local wireless link. Reads Qt's
-// network information where a backend loads, else the up, non-loopback interfaces (wireless when
-// the interface is Wi-Fi). Tests set the answer. Any thread may read it.
+// network information once watchSystem() has loaded a backend, else the up, non-loopback
+// interfaces (wireless when the interface is Wi-Fi). Tests set the answer. Any thread may read it.
 class Reachability : public QObject
 {
     Q_OBJECT
@@ -22,6 +22,10 @@ public:
     bool isReachable() const { return currentStatus() != Status::NotReachable; }
     // Fixes the answer (tests); an empty optional returns to the system's.
     void setOverride(std::optional<Status> status);
+    // Loads the system's backend (a plugin that talks over the system bus) and follows its
+    // changes. The application does it once its first screen is up, off the launch's path;
+    // until then the interfaces answer. On the main thread; later calls do nothing.
+    void watchSystem();
 
 signals:
     void reachabilityChanged();
@@ -29,4 +33,5 @@ signals:
 private:
     Status systemStatus() const;
     std::atomic<int> m_override{ -1 };
+    std::atomic<bool> m_watching{ false }; // the backend is loaded (or none would load)
 };

@@ -447,6 +447,7 @@ void tst_Advertising::invalidAndUnreadableLists()
     QVERIFY(Preferences::standard().value(VELAdvertiseCenter::kForbiddenKey).toBool());
 }
 
+// The stored picture follows its URL; one decoded ahead is the same picture.
 void tst_Advertising::pictureReplacedWhenItsUrlChanges()
 {
     serveList(
@@ -457,10 +458,13 @@ void tst_Advertising::pictureReplacedWhenItsUrlChanges()
     QSignalSpy stored(&center(), &VELAdvertiseCenter::imageStored);
     center().startDataSync();
     QVERIFY(stored.wait(5000));
-    QCOMPARE(center().imageForAdvertisement(*center().advertisements().first()).pixelColor(5, 5),
-             QColor(Qt::red));
-    QCOMPARE(center().imageForAdvertisement(*center().advertisements().first()).devicePixelRatio(),
-             2.0);
+    const VELAdvertisementPtr shown = center().advertisements().first();
+    // Decoded ahead on the worker pool, as for the splash, it is the same picture.
+    center().prepareImage(*shown);
+    const QImage prepared = center().imageForAdvertisement(*shown);
+    QCOMPARE(prepared.pixelColor(5, 5), QColor(Qt::red));
+    QCOMPARE(prepared.devicePixelRatio(), 2.0);
+    QCOMPARE(center().imageForAdvertisement(*shown), prepared);
 
     serveList({ { "show", 1 },
                 { "ads",
