@@ -1,14 +1,14 @@
 #include "VELImagePickerController.h"
 
+#include "CameraDevices.h"
+
 #include "platform/LocalizedStrings.h"
 #include "theme/VELSkinKeys.h"
 
-#include <QCameraDevice>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QMediaDevices>
 #include <QStandardPaths>
 
 VELImagePickerController::VELImagePickerController(SourceType source, QObject *parent)
@@ -25,7 +25,7 @@ bool VELImagePickerController::isSourceTypeAvailable(SourceType source)
 {
     if (source == SourceType::PhotoLibrary)
         return true;
-    return !QMediaDevices::videoInputs().isEmpty();
+    return CameraDevices::available();
 }
 
 VELImagePickerController::SourceType VELImagePickerController::preferredSourceType()

@@ -1,0 +1,9 @@
+#include "MultimediaCameraDevices.h"
+
+#include <QCameraDevice>
+#include <QMediaDevices>
+
+bool MultimediaCameraDevices::hasVideoInput() const
+{
+    return !QMediaDevices::videoInputs().isEmpty();
+}
