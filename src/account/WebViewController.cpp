@@ -146,7 +146,8 @@ void WebViewController::webViewCertificateError(const QVariant &error, const QSt
         qCWarning(lcWebView) << "Refused a page whose certificate did not verify:" << type
                              << url.host();
     const char *decision = trusted ? "acceptCertificate()" : "rejectCertificate()";
-    meta->method(meta->indexOfMethod(decision)).invokeOnGadget(answer.data());
+    if (!meta->method(meta->indexOfMethod(decision)).invokeOnGadget(answer.data()))
+        qCWarning(lcWebView) << "A certificate error that cannot be answered:" << meta->className();
 }
 
 void WebViewController::webViewTitleChanged(const QString &title)

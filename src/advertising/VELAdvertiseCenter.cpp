@@ -104,12 +104,7 @@ VELAdvertiseCenter::VELAdvertiseCenter()
     readRecords();
 }
 
-VELAdvertiseCenter::~VELAdvertiseCenter()
-{
-    // A picture still being decoded reads through this center.
-    for (QFuture<QImage> &preparing : m_preparing)
-        preparing.waitForFinished();
-}
+VELAdvertiseCenter::~VELAdvertiseCenter() = default;
 
 QString VELAdvertiseCenter::resourcePath(const QString &adId)
 {
@@ -262,8 +257,12 @@ void VELAdvertiseCenter::fetchImages()
             buffer.open(QIODevice::WriteOnly);
             image.save(&buffer, "PNG");
             m_store.createParentDirectoriesAtPath(imagePath(adId));
-            if (m_store.writeData(png, imagePath(adId)))
+            if (m_store.writeData(png, imagePath(adId))) {
+                QMutexLocker locker(&m_preparingMutex);
+                m_preparing.remove(adId); // decoded from the file this replaced
+                locker.unlock();
                 emit imageStored(adId);
+            }
         });
         request->startAsynchronous();
     }
@@ -278,7 +277,7 @@ QImage VELAdvertiseCenter::imageForAdvertisement(const VELAdvertisement &adverti
         QMutexLocker locker(&m_preparingMutex);
         prepared = m_preparing.take(advertisement.aId());
     }
-    return prepared.isValid() ? prepared.result() : decodedImage(advertisement.aId());
+    return prepared.isValid() ? prepared.result() : decodedImage(m_store, advertisement.aId());
 }
 
 void VELAdvertiseCenter::prepareImage(const VELAdvertisement &advertisement)
@@ -289,18 +288,20 @@ void VELAdvertiseCenter::prepareImage(const VELAdvertisement &advertisement)
     QMutexLocker locker(&m_preparingMutex);
     if (m_preparing.contains(aId))
         return;
+    // One splash at a time: a picture nobody took goes with the next one.
+    m_preparing.clear();
     auto promise = std::make_shared<QPromise<QImage>>();
     m_preparing.insert(aId, promise->future());
     promise->start();
-    QThreadPool::globalInstance()->start([this, promise, aId] {
-        promise->addResult(decodedImage(aId));
+    QThreadPool::globalInstance()->start([&store = m_store, promise, aId] {
+        promise->addResult(decodedImage(store, aId));
         promise->finish();
     });
 }
 
-QImage VELAdvertiseCenter::decodedImage(const QString &aId) const
+QImage VELAdvertiseCenter::decodedImage(const VELFileManager &store, const QString &aId)
 {
-    QImage image = QImage::fromData(m_store.readDataAtPath(imagePath(aId)).value_or(QByteArray()));
+    QImage image = QImage::fromData(store.readDataAtPath(imagePath(aId)).value_or(QByteArray()));
     if (!image.isNull())
         image.setDevicePixelRatio(2);
     return image;

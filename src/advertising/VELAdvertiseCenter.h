@@ -97,7 +97,7 @@ private:
                              const std::function<bool(const VELAdvertisement &)> &test = {});
     bool isDisplayable(const VELAdvertisement &advertisement);
 
-    QImage decodedImage(const QString &aId) const;
+    static QImage decodedImage(const VELFileManager &store, const QString &aId);
     QList<VELADRecord> readRecordList(const QString &name) const;
     void writeRecordList(const QList<VELADRecord> &records, const QString &name);
 

@@ -32,9 +32,14 @@ void QmlPrecompiler::whenDone(std::function<void()> then)
 
 void QmlPrecompiler::check()
 {
-    if (!isDone())
+    if (!isDone() || m_waiting.empty())
         return;
-    // What runs may wait for more.
-    for (const std::function<void()> &then : std::exchange(m_waiting, {}))
-        then();
+    // Not from inside the loader's report: what waits may load QML itself.
+    QMetaObject::invokeMethod(
+            this,
+            [this] {
+                for (const std::function<void()> &then : std::exchange(m_waiting, {}))
+                    then();
+            },
+            Qt::QueuedConnection);
 }

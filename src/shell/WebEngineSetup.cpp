@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QQuickWindow>
 
 #include <unistd.h>
 
@@ -21,6 +22,14 @@ void WebEngineSetup::initialize()
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
                 flags.append(flags.isEmpty() ? "" : " ").append("--renderer-process-limit=1"));
     // What the engine's own initialize() does, without linking the engine into every program:
-    // its library is large enough to cost a start tens of milliseconds of loading.
+    // its library is large enough to cost a start tens of milliseconds of loading. Its views
+    // draw through OpenGL unless another hardware interface was chosen.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    switch (QQuickWindow::graphicsApi()) {
+    case QSGRendererInterface::OpenGL:
+    case QSGRendererInterface::Vulkan:
+    case QSGRendererInterface::Metal:
+    case QSGRendererInterface::Direct3D11: break;
+    default: QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    }
 }

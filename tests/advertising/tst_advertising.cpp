@@ -447,7 +447,7 @@ void tst_Advertising::invalidAndUnreadableLists()
     QVERIFY(Preferences::standard().value(VELAdvertiseCenter::kForbiddenKey).toBool());
 }
 
-// The stored picture follows its URL; one decoded ahead is the same picture.
+// The stored picture follows its URL; one decoded ahead is the same picture, until it is replaced.
 void tst_Advertising::pictureReplacedWhenItsUrlChanges()
 {
     serveList(
@@ -465,6 +465,8 @@ void tst_Advertising::pictureReplacedWhenItsUrlChanges()
     QCOMPARE(prepared.pixelColor(5, 5), QColor(Qt::red));
     QCOMPARE(prepared.devicePixelRatio(), 2.0);
     QCOMPARE(center().imageForAdvertisement(*shown), prepared);
+    // One decoded ahead of a new picture is not the one shown after it.
+    center().prepareImage(*shown);
 
     serveList({ { "show", 1 },
                 { "ads",

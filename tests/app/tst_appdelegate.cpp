@@ -69,6 +69,7 @@ private slots:
     void activationsCountLaunches();
     void memoryWarningDropsThePictures();
     void laterStartsForwardTheirMessages();
+    void aStartMapsNeitherWebEngineNorMultimedia();
     void screenshotsOfEveryTab();
     void screenshotsOnTheStandIn();
     void weixinRequestIsAnswered();
@@ -562,6 +563,41 @@ int takeScreenshots(const QTemporaryDir &directory, const QString &service)
 }
 
 } // namespace
+
+// The web engine and the camera's library are large: a start maps neither, they come with the
+// first web page or picture screen.
+void tst_AppDelegate::aStartMapsNeitherWebEngineNorMultimedia()
+{
+    QTemporaryDir directory;
+    QVERIFY(QFile::setPermissions(directory.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner));
+    QProcess application;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELARI_HOME", directory.filePath("home"));
+    environment.insert("XDG_RUNTIME_DIR", directory.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    application.setProcessEnvironment(environment);
+    application.start(QStringLiteral(VELARI_EVENTS_PATH),
+                      { "--launch-pause", "0", "--service", "http://127.0.0.1:1" });
+    QVERIFY(application.waitForStarted());
+    QByteArray output;
+    const bool launched = QTest::qWaitFor(
+            [&] {
+                output += application.readAllStandardError();
+                return output.contains("Launched velari-events");
+            },
+            30000);
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(application.processId()));
+    const QByteArray mapped = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+    application.terminate();
+    if (!application.waitForFinished(10000))
+        application.kill();
+    QVERIFY2(launched, output.right(2000).constData());
+    QVERIFY(mapped.contains("libQt6Quick.so")); // the window is up
+    QVERIFY(!mapped.contains("libQt6WebEngineCore"));
+    QVERIFY(!mapped.contains("libQt6Multimedia"));
+}
 
 void tst_AppDelegate::screenshotsOfEveryTab()
 {
