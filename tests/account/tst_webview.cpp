@@ -96,7 +96,6 @@ private:
     QQuickItem *frameOf(const EVBaseViewController *screen) const;
     QQuickItem *webView() const;
     NavigationController *navigation() const { return m_tabs->viewControllers().at(0); }
-    int requestsFor(const QByteArray &path) const;
     void tap(QPoint point) { QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, point); }
     QPoint backButton() const { return QPoint(20, 22); }
     QPoint refreshButton() const { return QPoint(m_view->width() - 24, 22); }
@@ -208,14 +207,6 @@ bool tst_WebView::followTheLink(const WebViewController *page)
     return false;
 }
 
-int tst_WebView::requestsFor(const QByteArray &path) const
-{
-    int count = 0;
-    for (const TestRequest &request : m_server->requests())
-        count += request.path() == path ? 1 : 0;
-    return count;
-}
-
 // The page comes from the server, its title reaches the screen, the loading overlay shows while
 // it loads and goes once it has; nothing of the page is kept on disk.
 void tst_WebView::showsThePageAndKeepsNothing()
@@ -227,7 +218,7 @@ void tst_WebView::showsThePageAndKeepsNothing()
     QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Velari test page"));
     QTRY_COMPARE(screen->overlayState(), Overlay::Hidden);
     QVERIFY(m_overlays.contains(Overlay::Loading));
-    QCOMPARE(requestsFor("/page"), 1);
+    QCOMPARE(m_server->requestCount("/page"), 1);
     QCOMPARE(screen->zoomFactor(), 1.0);
     QVERIFY(webView());
     QCOMPARE(webView()->property("url").toUrl().path(), QStringLiteral("/page"));
@@ -236,7 +227,7 @@ void tst_WebView::showsThePageAndKeepsNothing()
     m_server->clear();
     runInThePage(QStringLiteral("location.href = '/keeps'"));
     QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Keeps"));
-    QCOMPARE(requestsFor("/keeps"), 1);
+    QCOMPARE(m_server->requestCount("/keeps"), 1);
     QTest::qWait(500); // a profile on disk writes its cookies within moments
     QCOMPARE(filesUnder(m_storage.path()), QStringList());
 }
@@ -250,7 +241,7 @@ void tst_WebView::refreshLoadsAgain()
     m_overlays.clear();
 
     tap(refreshButton());
-    QTRY_COMPARE(requestsFor("/page"), 2);
+    QTRY_COMPARE(m_server->requestCount("/page"), 2);
     QTRY_COMPARE(screen->overlayState(), Overlay::Hidden);
     QCOMPARE(m_overlays.first(), Overlay::Loading);
 }
@@ -275,7 +266,7 @@ void tst_WebView::noNetworkShowsTheFailure()
     Reachability::sharedInstance().setOverride(Reachability::Status::ViaWWAN);
     tap(refreshButton());
     QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Velari test page"));
-    QCOMPARE(requestsFor("/page"), 1);
+    QCOMPARE(m_server->requestCount("/page"), 1);
 }
 
 void tst_WebView::onlyTheServicesOwnCertificate_data()
@@ -310,10 +301,7 @@ void tst_WebView::onlyTheServicesOwnCertificate()
     QTRY_VERIFY(m_overlays.contains(Overlay::Loading)
                 && screen->overlayState() != Overlay::Loading);
     QCOMPARE(screen->pageTitle() == u"Secure page", configured);
-    const QList<TestRequest> asked = secure.requests();
-    QCOMPARE(std::count_if(asked.begin(), asked.end(),
-                           [](const TestRequest &request) { return request.path() == "/page"; }),
-             configured ? 1 : 0);
+    QCOMPARE(secure.requestCount("/page"), configured ? 1 : 0);
 }
 
 void tst_WebView::refusedSchemes_data()
@@ -385,7 +373,7 @@ void tst_WebView::linksToOtherSchemesAreRefused()
     QTest::qWait(500);
     QCOMPARE(screen->pageTitle(), QStringLiteral("Pressed"));
     QCOMPARE(webView()->property("url").toUrl().path(), path);
-    QCOMPARE(m_server->requestCount(), requestsFor("/favicon.ico"));
+    QCOMPARE(m_server->requestCount(), m_server->requestCount("/favicon.ico"));
     QCOMPARE(navigation()->topController(), screen);
     // The application was asked about its own scheme, and said no.
     QCOMPARE(handed.contains(QStringLiteral("velari")), path == u"/app-link");

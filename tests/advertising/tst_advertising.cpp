@@ -381,12 +381,7 @@ void tst_Advertising::fetchInterval()
     QFETCH(int, sleepTime);
     QFETCH(int, hours);
     serveList({ { "show", 1 }, { "sleep_time", sleepTime }, { "ads", QJsonArray{} } });
-    const auto listFetches = [this] {
-        const QList<TestRequest> requests = m_server->requests();
-        return std::count_if(requests.cbegin(), requests.cend(), [](const TestRequest &request) {
-            return request.path() == "/v2/app_ads/ads";
-        });
-    };
+    const auto listFetches = [this] { return m_server->requestCount("/v2/app_ads/ads"); };
     QSignalSpy fetched(&center(), &VELAdvertiseCenter::advertisementsFetched);
     center().startDataSync();
     QVERIFY(fetched.wait(5000));
@@ -553,10 +548,7 @@ void tst_Advertising::hostileIdsTouchNothing()
     QVERIFY(center().pickStartUpAdvertisement());
     QVERIFY(store().fileExistsAtFilePath("advertise/advertisements.data"));
     // The good picture was fetched once, or never when it was there already, and never replaced.
-    const QList<TestRequest> requests = m_server->requests();
-    QCOMPARE(std::count_if(requests.cbegin(), requests.cend(),
-                           [](const TestRequest &request) { return request.path() == "/red.png"; }),
-             fromDisk ? 0 : 1);
+    QCOMPARE(m_server->requestCount("/red.png"), fromDisk ? 0 : 1);
     QCOMPARE(center().imageForAdvertisement(*center().advertisements().first()).pixelColor(5, 5),
              QColor(fromDisk ? Qt::blue : Qt::red));
     // No picture was stored anywhere but under its plain name.

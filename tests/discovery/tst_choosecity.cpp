@@ -130,10 +130,7 @@ ChooseCityController *tst_ChooseCity::open()
 
 int tst_ChooseCity::listRequests() const
 {
-    const QList<TestRequest> requests = m_server->requests();
-    return int(std::count_if(requests.cbegin(), requests.cend(), [](const TestRequest &request) {
-        return request.path() == "/v2/loc/list";
-    }));
+    return m_server->requestCount("/v2/loc/list");
 }
 
 void tst_ChooseCity::currentCityThenRecentThenTheOthers()

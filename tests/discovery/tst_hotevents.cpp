@@ -356,12 +356,7 @@ void tst_HotEvents::positionsInTheWestOrSouthAreNotGeocoded()
     // A later reload shows whether a geocoding request went before it.
     screen->reloadData();
     QTRY_COMPARE(requestsFor("hot"), 2);
-    const QList<TestRequest> requests = m_server->requests();
-    const bool geocoded
-            = std::any_of(requests.cbegin(), requests.cend(), [](const TestRequest &request) {
-                  return request.path() == "/v2/loc/geo";
-              });
-    QTEST(geocoded, "geocoded");
+    QTEST(m_server->requestCount("/v2/loc/geo") > 0, "geocoded");
 }
 
 void tst_HotEvents::cardBadges_data()

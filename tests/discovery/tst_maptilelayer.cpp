@@ -76,10 +76,7 @@ void tst_MapTileLayer::initTestCase()
 
 int tst_MapTileLayer::requestsFor(const QByteArray &path) const
 {
-    int count = 0;
-    for (const TestRequest &request : m_server.requests())
-        count += request.path() == path;
-    return count;
+    return m_server.requestCount(path);
 }
 
 void tst_MapTileLayer::prepare(Scene &scene)

@@ -387,6 +387,14 @@ int TestServer::requestCount() const
     return int(m_worker->requests.size());
 }
 
+int TestServer::requestCount(const QByteArray &path) const
+{
+    const QList<TestRequest> all = requests();
+    return int(std::count_if(all.begin(), all.end(), [&path](const TestRequest &request) {
+        return request.path() == path;
+    }));
+}
+
 int TestServer::maxConcurrent() const
 {
     QMutexLocker locker(&m_worker->mutex);

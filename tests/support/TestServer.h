@@ -77,6 +77,8 @@ public:
 
     QList<TestRequest> requests() const;
     int requestCount() const;
+    // Of those, the ones for this path (the query left out).
+    int requestCount(const QByteArray &path) const;
     // The most requests that were waiting for their answer at one time.
     int maxConcurrent() const;
     void clear();
