@@ -179,7 +179,7 @@ void tst_AppDelegate::deviceTokenIsTrimmed()
     delegate->didRegisterForRemoteNotificationsWithDeviceToken("<a1b2 c3d4>");
     QCOMPARE(VELSettings::sharedInstance().deviceToken(), "a1b2c3d4");
     // Not logged in: nothing is posted.
-    QCOMPARE(m_server->requests().size(), 0);
+    QCOMPARE(m_server->requestCount("/v2/velari_event_app/register"), 0);
     // This installation's own token, the same every time.
     delegate->registerForRemoteNotification();
     QTRY_COMPARE(VELSettings::sharedInstance().deviceToken().size(), 64);
@@ -215,9 +215,12 @@ void tst_AppDelegate::postedFlag()
     VELSettings::sharedInstance().setHasPostedDeviceToken(!posted);
     delegate->registerDeviceToken();
     QTRY_COMPARE(VELSettings::sharedInstance().hasPostedDeviceToken(), posted);
-    const TestRequest request = m_server->requests().last();
-    QCOMPARE(request.path(), "/v2/velari_event_app/register");
-    QVERIFY(request.query().startsWith("token=a1b2c3d4"));
+    // The launch's own requests (advertisements) may come before or after it, and a dropped
+    // connection is tried again by the network layer.
+    const QList<TestRequest> registrations = m_server->requests("/v2/velari_event_app/register");
+    QVERIFY(!registrations.isEmpty());
+    for (const TestRequest &request : registrations)
+        QVERIFY(request.query().startsWith("token=a1b2c3d4"));
 }
 
 void tst_AppDelegate::handedInUrls_data()

@@ -387,12 +387,16 @@ int TestServer::requestCount() const
     return int(m_worker->requests.size());
 }
 
+QList<TestRequest> TestServer::requests(const QByteArray &path) const
+{
+    QList<TestRequest> those = requests();
+    those.removeIf([&path](const TestRequest &request) { return request.path() != path; });
+    return those;
+}
+
 int TestServer::requestCount(const QByteArray &path) const
 {
-    const QList<TestRequest> all = requests();
-    return int(std::count_if(all.begin(), all.end(), [&path](const TestRequest &request) {
-        return request.path() == path;
-    }));
+    return int(requests(path).size());
 }
 
 int TestServer::maxConcurrent() const

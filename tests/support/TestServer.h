@@ -78,6 +78,7 @@ public:
     QList<TestRequest> requests() const;
     int requestCount() const;
     // Of those, the ones for this path (the query left out).
+    QList<TestRequest> requests(const QByteArray &path) const;
     int requestCount(const QByteArray &path) const;
     // The most requests that were waiting for their answer at one time.
     int maxConcurrent() const;
