@@ -112,6 +112,16 @@ QString EventController::contentHtml() const
     return htmlOfContent(shown ? shown->content() : QString());
 }
 
+QString EventController::contentHtmlFittedTo(qreal width) const
+{
+    QString html = contentHtml();
+    // The template's own style sheet comes before the content, which may hold one too.
+    const qsizetype styleEnd = html.indexOf(QLatin1String("</style>"));
+    html.insert(styleEnd,
+                QStringLiteral("html {zoom: %1;}\n").arg(width / kPageLayoutWidth, 0, 'g', 6));
+    return html;
+}
+
 void EventController::setContentHeight(qreal height)
 {
     if (height < 0 || qFuzzyCompare(height, m_contentHeight))

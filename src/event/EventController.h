@@ -72,9 +72,16 @@ public:
     // The screen's fixed texts: photo title, no-photo tip, description title, WeChat button.
     static QStringList texts();
 
-    // The description as the page the web view shows.
+    // The description as a page.
     QString contentHtml() const;
     static QString htmlOfContent(const QString &content);
+    // Pages are laid out this wide and scaled to fit their view, as for a page with no viewport of
+    // its own on a phone.
+    static constexpr qreal kPageLayoutWidth = 980;
+    // The page as the web view shows it `width` wide. The scale is the page's own zoom, in effect
+    // from its first layout: a view's zoom arrives after it, and a view scaled as an item draws
+    // its page at full size.
+    Q_INVOKABLE QString contentHtmlFittedTo(qreal width) const;
     qreal contentHeight() const { return m_contentHeight; }
     qreal pageHeight() const { return kContentTop + m_contentHeight + 20; }
     // The web view's content has this height now.
