@@ -14,6 +14,7 @@
 #include "platform/PassPackage.h"
 #include "platform/Reachability.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 #include "shell/ViewEngine.h"
 #include "shell/WebEngineSetup.h"
 #include "storage/MapTiles.h"
@@ -43,6 +44,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("velari-events"));
     QGuiApplication::setApplicationVersion(ApplicationInfo::shortVersion());
+    const auto termination = TerminationSignals::quitOnTermination();
 
     LaunchOptions options;
     options.parser().process(app);

@@ -29,6 +29,7 @@
 #include "storage/VELSettings.h"
 #include "theme/VELSkin.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,6 +39,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
+
+#include <csignal>
 
 // The my-events screen as far as push delivery needs it.
 class tst_AppDelegate : public QObject
@@ -70,6 +73,8 @@ private slots:
     void memoryWarningDropsThePictures();
     void laterStartsForwardTheirMessages();
     void aStartMapsNeitherWebEngineNorMultimedia();
+    void aSessionsEndingSignalQuitsAsAClose_data();
+    void aSessionsEndingSignalQuitsAsAClose();
     void screenshotsOfEveryTab();
     void screenshotsOnTheStandIn();
     void weixinRequestIsAnswered();
@@ -569,13 +574,14 @@ int takeScreenshots(const QTemporaryDir &directory, const QString &service)
 
 // The web engine and the camera's library are large: a start maps neither, they come with the
 // first web page or picture screen.
-void tst_AppDelegate::aStartMapsNeitherWebEngineNorMultimedia()
+namespace {
+
+// The real program in a home of its own, with no launch pause and no service in reach. True once
+// its window is up; what it logged so far is in `output`.
+bool startProgram(QProcess &application, const QTemporaryDir &directory, QByteArray &output)
 {
-    QTemporaryDir directory;
-    QVERIFY(QFile::setPermissions(directory.path(),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                          | QFileDevice::ExeOwner));
-    QProcess application;
+    QFile::setPermissions(directory.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("VELARI_HOME", directory.filePath("home"));
     environment.insert("XDG_RUNTIME_DIR", directory.path());
@@ -583,14 +589,23 @@ void tst_AppDelegate::aStartMapsNeitherWebEngineNorMultimedia()
     application.setProcessEnvironment(environment);
     application.start(QStringLiteral(VELARI_EVENTS_PATH),
                       { "--launch-pause", "0", "--service", "http://127.0.0.1:1" });
-    QVERIFY(application.waitForStarted());
+    return application.waitForStarted()
+            && QTest::qWaitFor(
+                    [&] {
+                        output += application.readAllStandardError();
+                        return output.contains("Launched velari-events");
+                    },
+                    30000);
+}
+
+} // namespace
+
+void tst_AppDelegate::aStartMapsNeitherWebEngineNorMultimedia()
+{
+    QTemporaryDir directory;
+    QProcess application;
     QByteArray output;
-    const bool launched = QTest::qWaitFor(
-            [&] {
-                output += application.readAllStandardError();
-                return output.contains("Launched velari-events");
-            },
-            30000);
+    const bool launched = startProgram(application, directory, output);
     QFile maps(QStringLiteral("/proc/%1/maps").arg(application.processId()));
     const QByteArray mapped = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
     application.terminate();
@@ -600,6 +615,40 @@ void tst_AppDelegate::aStartMapsNeitherWebEngineNorMultimedia()
     QVERIFY(mapped.contains("libQt6Quick.so")); // the window is up
     QVERIFY(!mapped.contains("libQt6WebEngineCore"));
     QVERIFY(!mapped.contains("libQt6Multimedia"));
+}
+
+void tst_AppDelegate::aSessionsEndingSignalQuitsAsAClose_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("terminate") << SIGTERM;
+    QTest::newRow("hang-up") << SIGHUP;
+    QTest::newRow("interrupt") << SIGINT;
+}
+
+// Ended by the session (a logout, a kill), the program terminates as when it is closed: it
+// records the termination and trims its statistics, and exits normally.
+void tst_AppDelegate::aSessionsEndingSignalQuitsAsAClose()
+{
+    QFETCH(int, signalNumber);
+    QTemporaryDir directory;
+    QProcess application;
+    QByteArray output;
+    QVERIFY2(startProgram(application, directory, output), output.right(2000).constData());
+    QCOMPARE(::kill(pid_t(application.processId()), signalNumber), 0);
+    const bool ended = application.waitForFinished(10000);
+    if (!ended)
+        application.kill();
+    QVERIFY(ended);
+    output += application.readAllStandardError();
+    QCOMPARE(application.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(application.exitCode() == 0, output.right(2000).constData());
+    QDirIterator files(directory.filePath("home/Library/VELStatLib/log/important"), QDir::Files);
+    bool recorded = false;
+    while (!recorded && files.hasNext()) {
+        QFile file(files.next());
+        recorded = file.open(QIODevice::ReadOnly) && file.readAll().contains("appTerminal");
+    }
+    QVERIFY(recorded);
 }
 
 void tst_AppDelegate::screenshotsOfEveryTab()
