@@ -6,6 +6,7 @@
 #include "foundation/VELRedaction.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/ApplicationLifecycle.h"
+#include "platform/BackgroundWork.h"
 #include "platform/BackupExclusion.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
@@ -20,10 +21,8 @@
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QPromise>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QThreadPool>
 
 namespace {
 
@@ -290,13 +289,8 @@ void VELAdvertiseCenter::prepareImage(const VELAdvertisement &advertisement)
         return;
     // One splash at a time: a picture nobody took goes with the next one.
     m_preparing.clear();
-    auto promise = std::make_shared<QPromise<QImage>>();
-    m_preparing.insert(aId, promise->future());
-    promise->start();
-    QThreadPool::globalInstance()->start([&store = m_store, promise, aId] {
-        promise->addResult(decodedImage(store, aId));
-        promise->finish();
-    });
+    m_preparing.insert(
+            aId, BackgroundWork::run([&store = m_store, aId] { return decodedImage(store, aId); }));
 }
 
 QImage VELAdvertiseCenter::decodedImage(const VELFileManager &store, const QString &aId)

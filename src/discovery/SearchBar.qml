@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Velari.Shell
 
 // A search bar: the field and, while searching, its cancel button.

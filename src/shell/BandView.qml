@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Velari.Shell
 
 // A band above or below a list's rows: label, spinner and picture as its state says.

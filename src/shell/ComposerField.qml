@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Velari.Shell
 
 // One line of a composer's header: its label, the editable text and a rule below.

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Velari.Shell
 
 // The loading overlay with its success and error states: an opaque panel, so that nothing under

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Velari.Shell
 
 // A text message being written: the recipient on a line, the message below it.

@@ -1,11 +1,11 @@
 #include "VELSkin.h"
 
+#include "platform/BackgroundWork.h"
+
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPromise>
 #include <QScreen>
 #include <QSvgRenderer>
-#include <QThreadPool>
 
 #include <memory>
 
@@ -82,13 +82,7 @@ void VELSkin::prepareImages(const QStringList &keys)
         if (file.isEmpty() || m_preparing.contains(file)
             || (m_imagesCache && m_imagesCache->contains(file)))
             continue;
-        auto promise = std::make_shared<QPromise<QImage>>();
-        m_preparing.insert(file, promise->future());
-        promise->start();
-        QThreadPool::globalInstance()->start([promise, file, ratio] {
-            promise->addResult(draw(file, ratio));
-            promise->finish();
-        });
+        m_preparing.insert(file, BackgroundWork::run([file, ratio] { return draw(file, ratio); }));
     }
 }
 

@@ -1,14 +1,19 @@
+#include "platform/BackgroundWork.h"
 #include "platform/MainThread.h"
 #include "platform/SerialQueue.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QMutex>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 
 class tst_Queues : public QObject
 {
@@ -20,7 +25,47 @@ private slots:
     void syncFromInsideTheQueueRunsInline();
     void destroyingAQueueRunsWhatWasQueued();
     void mainThreadPostAndRunFromAWorker();
+    void backgroundWorkGivesWayAndNeverRunsOnTheWaiter();
 };
+
+namespace {
+
+int nicenessOfThisThread()
+{
+    return ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+}
+
+} // namespace
+
+// Work ahead runs on the pool's threads at a lower priority, also when the waiter could have run
+// it itself: a thread that ran it would keep the lower priority for good.
+void tst_Queues::backgroundWorkGivesWayAndNeverRunsOnTheWaiter()
+{
+    const int mine = nicenessOfThisThread();
+    QThreadPool &pool = BackgroundWork::pool();
+    // Every pool thread busy, so that the next piece of work waits in the queue.
+    QSemaphore release;
+    QList<QFuture<int>> busy;
+    for (int i = 0; i < pool.maxThreadCount(); ++i)
+        busy << BackgroundWork::run([&release] {
+            release.acquire();
+            return 0;
+        });
+    QFuture<std::pair<QThread *, int>> queued = BackgroundWork::run([] {
+        return std::pair{ QThread::currentThread(), nicenessOfThisThread() };
+    });
+    std::thread releaser([&release, &pool] {
+        QThread::msleep(50);
+        release.release(pool.maxThreadCount());
+    });
+    const auto [ranOn, niceness] = queued.result();
+    releaser.join();
+    QVERIFY(ranOn != QThread::currentThread());
+    QVERIFY2(niceness >= 10 && niceness > mine, qPrintable(QString::number(niceness)));
+    QCOMPARE(nicenessOfThisThread(), mine);
+    for (QFuture<int> &future : busy)
+        QCOMPARE(future.result(), 0);
+}
 
 void tst_Queues::serialQueueRunsOneAtATimeInOrder()
 {
