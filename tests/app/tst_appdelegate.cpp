@@ -72,7 +72,7 @@ private slots:
     void activationsCountLaunches();
     void memoryWarningDropsThePictures();
     void laterStartsForwardTheirMessages();
-    void aStartMapsNeitherWebEngineNorMultimedia();
+    void aStartMapsOnlyWhatItsWindowNeeds();
     void aSessionsEndingSignalQuitsAsAClose_data();
     void aSessionsEndingSignalQuitsAsAClose();
     void screenshotsOfEveryTab();
@@ -600,7 +600,7 @@ bool startProgram(QProcess &application, const QTemporaryDir &directory, QByteAr
 
 } // namespace
 
-void tst_AppDelegate::aStartMapsNeitherWebEngineNorMultimedia()
+void tst_AppDelegate::aStartMapsOnlyWhatItsWindowNeeds()
 {
     QTemporaryDir directory;
     QProcess application;
@@ -615,6 +615,7 @@ void tst_AppDelegate::aStartMapsNeitherWebEngineNorMultimedia()
     QVERIFY(mapped.contains("libQt6Quick.so")); // the window is up
     QVERIFY(!mapped.contains("libQt6WebEngineCore"));
     QVERIFY(!mapped.contains("libQt6Multimedia"));
+    QVERIFY(!mapped.contains("fusionstyle")); // a desktop style of the Controls
 }
 
 void tst_AppDelegate::aSessionsEndingSignalQuitsAsAClose_data()
