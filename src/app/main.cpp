@@ -20,9 +20,11 @@
 #include "storage/MapTiles.h"
 
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -68,6 +70,10 @@ int main(int argc, char *argv[])
             break;
         }
     }
+
+    // The font database (fontconfig's configuration and caches) loads on another core while the
+    // engine and the launch sequence start; the window's first text would wait for it otherwise.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 
     if (options.hasService())
         VELHosts::setOverride(options.serviceUrl(), options.serviceTlsUrl(), options.serviceCa());
