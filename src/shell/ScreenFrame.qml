@@ -47,6 +47,9 @@ Item {
             visible: frame.controller.rightButtonTitle !== "" || frame.controller.rightButtonImage !== ""
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
+            // As wide as its title or picture: the style's minimum would reach over the title view.
+            implicitWidth: implicitContentWidth + leftPadding + rightPadding
+            implicitHeight: implicitContentHeight + topPadding + bottomPadding
             flat: true
             // A title reads white on the bar, greyed while the button is off.
             palette.windowText: "white"
