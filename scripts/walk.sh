@@ -219,7 +219,7 @@ expect_query '/v2/event/[0-9]+/participants' '"method":"POST".*"query":"particip
 cp "$out/01-launch.png" "$work/pictures/stage.png"
 click 36 312
 shot photo-picker 2
-click 100 160 # the file's row
+click 100 213 # the file's row
 click 182 $((HEIGHT - 108)) # open
 shot photo-post 2
 keys 'front row'
@@ -235,7 +235,7 @@ grep -qa 'front row' "$work/photo.body" || fail "the photo went without its text
 # friend picker; the first friend is chosen and confirmed, and the status goes with the mention.
 click 296 "$bar"
 shot share-menu 1
-click 160 $((HEIGHT - 120)) # the microblog
+click 160 $((HEIGHT - 177)) # the microblog
 shot share 2
 click 160 259 # invite friends
 shot friends 3

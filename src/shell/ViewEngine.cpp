@@ -8,12 +8,16 @@
 #include <QDeadlineTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 
 #include <algorithm>
 
 void ViewEngine::prepare(QQmlEngine &engine)
 {
+    // The views import the Basic style; controls made by Qt itself, such as the file dialog's,
+    // take it too instead of whichever style the desktop would choose.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
     static LocalOnlyNetworkAccess localOnly; // outlives every engine
     engine.setNetworkAccessManagerFactory(&localOnly);
     engine.addImportPath(QStringLiteral("qrc:/"));
