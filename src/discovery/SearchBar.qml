@@ -50,7 +50,9 @@ Rectangle {
             anchors.fill: parent
             flat: true
             text: bar.cancelText
+            // A flat button's title takes the window's text colour.
             palette.buttonText: Theme.color("ColorGray_51_Key")
+            palette.windowText: Theme.color("ColorGray_51_Key")
             onClicked: bar.cancelled()
         }
     }

@@ -18,6 +18,11 @@ Item {
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
             y: 12
+            // The size of the system's large white spinner, above the message; light on the panel.
+            width: 37
+            height: 37
+            padding: 0
+            palette.dark: Theme.color("ColorWhiteKey")
             running: controller.overlayState === EVBaseViewController.Loading
             visible: running
         }

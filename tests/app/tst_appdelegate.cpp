@@ -75,6 +75,7 @@ private slots:
     void aStartMapsOnlyWhatItsWindowNeeds();
     void aSessionsEndingSignalQuitsAsAClose_data();
     void aSessionsEndingSignalQuitsAsAClose();
+    void aHangUpIgnoredAtTheStartStaysIgnored();
     void screenshotsOfEveryTab();
     void screenshotsOnTheStandIn();
     void weixinRequestIsAnswered();
@@ -183,8 +184,6 @@ void tst_AppDelegate::deviceTokenIsTrimmed()
     const auto delegate = launch();
     delegate->didRegisterForRemoteNotificationsWithDeviceToken("<a1b2 c3d4>");
     QCOMPARE(VELSettings::sharedInstance().deviceToken(), "a1b2c3d4");
-    // Not logged in: nothing is posted.
-    QCOMPARE(m_server->requestCount("/v2/velari_event_app/register"), 0);
     // This installation's own token, the same every time.
     delegate->registerForRemoteNotification();
     QTRY_COMPARE(VELSettings::sharedInstance().deviceToken().size(), 64);
@@ -195,6 +194,8 @@ void tst_AppDelegate::deviceTokenIsTrimmed()
     VELSettings::sharedInstance().setHasPostedDeviceToken(true);
     delegate->didFailToRegisterForRemoteNotificationsWithError("no push here");
     QVERIFY(!VELSettings::sharedInstance().hasPostedDeviceToken());
+    // Not logged in: none of it was posted, now that the event loop has turned.
+    QCOMPARE(m_server->requestCount("/v2/velari_event_app/register"), 0);
 }
 
 void tst_AppDelegate::postedFlag_data()
@@ -572,16 +573,16 @@ int takeScreenshots(const QTemporaryDir &directory, const QString &service)
 
 } // namespace
 
-// The web engine and the camera's library are large: a start maps neither, they come with the
-// first web page or picture screen.
 namespace {
 
 // The real program in a home of its own, with no launch pause and no service in reach. True once
 // its window is up; what it logged so far is in `output`.
 bool startProgram(QProcess &application, const QTemporaryDir &directory, QByteArray &output)
 {
-    QFile::setPermissions(directory.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!QFile::setPermissions(directory.path(),
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                       | QFileDevice::ExeOwner))
+        return false;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("VELARI_HOME", directory.filePath("home"));
     environment.insert("XDG_RUNTIME_DIR", directory.path());
@@ -600,6 +601,8 @@ bool startProgram(QProcess &application, const QTemporaryDir &directory, QByteAr
 
 } // namespace
 
+// The web engine and the camera's library are large: a start maps neither, they come with the
+// first web page or picture screen; nor does it load a desktop style of the Controls.
 void tst_AppDelegate::aStartMapsOnlyWhatItsWindowNeeds()
 {
     QTemporaryDir directory;
@@ -650,6 +653,21 @@ void tst_AppDelegate::aSessionsEndingSignalQuitsAsAClose()
         recorded = file.open(QIODevice::ReadOnly) && file.readAll().contains("appTerminal");
     }
     QVERIFY(recorded);
+}
+
+// Started with hang-ups ignored (nohup), the program keeps them ignored.
+void tst_AppDelegate::aHangUpIgnoredAtTheStartStaysIgnored()
+{
+    QTemporaryDir directory;
+    QProcess application;
+    application.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
+    QByteArray output;
+    QVERIFY2(startProgram(application, directory, output), output.right(2000).constData());
+    QCOMPARE(::kill(pid_t(application.processId()), SIGHUP), 0);
+    QVERIFY(!application.waitForFinished(1000));
+    application.terminate();
+    QVERIFY(application.waitForFinished(10000));
+    QCOMPARE(application.exitStatus(), QProcess::NormalExit);
 }
 
 void tst_AppDelegate::screenshotsOfEveryTab()
