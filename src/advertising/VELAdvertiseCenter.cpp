@@ -271,7 +271,7 @@ QImage VELAdvertiseCenter::imageForAdvertisement(const VELAdvertisement &adverti
 {
     if (!VELAdvertisement::isPlainId(advertisement.aId()))
         return QImage();
-    QFuture<QImage> prepared;
+    BackgroundWork::Job<QImage> prepared;
     {
         QMutexLocker locker(&m_preparingMutex);
         prepared = m_preparing.take(advertisement.aId());
@@ -289,8 +289,11 @@ void VELAdvertiseCenter::prepareImage(const VELAdvertisement &advertisement)
         return;
     // One splash at a time: a picture nobody took goes with the next one.
     m_preparing.clear();
+    // The splash's picture is the first thing shown; its decoding also starts Qt's own threads.
     m_preparing.insert(
-            aId, BackgroundWork::run([&store = m_store, aId] { return decodedImage(store, aId); }));
+            aId,
+            BackgroundWork::run([&store = m_store, aId] { return decodedImage(store, aId); },
+                                BackgroundWork::Priority::Foreground));
 }
 
 QImage VELAdvertiseCenter::decodedImage(const VELFileManager &store, const QString &aId)

@@ -4,10 +4,10 @@
 #include "VELADRecord.h"
 #include "VELAdvertisement.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/SharedInstances.h"
 
 #include <QDateTime>
-#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QMutex>
@@ -104,7 +104,7 @@ private:
     VELFileManager &m_store;
     // Pictures being decoded ahead, by advertisement; each is taken by the one view that shows it.
     mutable QMutex m_preparingMutex;
-    mutable QHash<QString, QFuture<QImage>> m_preparing;
+    mutable QHash<QString, BackgroundWork::Job<QImage>> m_preparing;
     std::unique_ptr<VELADAPIClient> m_client;
     std::optional<QList<VELAdvertisementPtr>> m_advertisements;
     QList<VELADRecord> m_allRecords;

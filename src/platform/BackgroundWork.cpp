@@ -1,5 +1,7 @@
 #include "BackgroundWork.h"
 
+#include <QCoreApplication>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -14,14 +16,26 @@ constexpr int kNiceness = 10;
 
 QThreadPool &pool()
 {
-    static QThreadPool threads;
-    return threads;
+    static QThreadPool *const threads = [] {
+        static QThreadPool created;
+        // Nothing of it runs once the application is going: what is queued is dropped (a later
+        // ask makes it on the asking thread), what runs is waited for.
+        if (auto *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+                created.clear();
+                created.waitForDone();
+            });
+        return &created;
+    }();
+    return *threads;
 }
+
+namespace detail {
 
 void yieldToForeground()
 {
-    // Linux keeps a niceness for each thread; once lowered it cannot be raised again, which is
-    // why only this pool's threads lower theirs.
+    // Linux keeps a niceness for each thread, and a thread started from one inherits it; once
+    // lowered it cannot be raised again. Only this pool's threads lower theirs.
     thread_local bool lowered = false;
     if (lowered)
         return;
@@ -30,5 +44,7 @@ void yieldToForeground()
     ::setpriority(PRIO_PROCESS, id_t(thread),
                   qMax(::getpriority(PRIO_PROCESS, id_t(thread)), kNiceness));
 }
+
+} // namespace detail
 
 } // namespace BackgroundWork

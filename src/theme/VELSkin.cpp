@@ -67,7 +67,7 @@ QImage VELSkin::imageWithKey(const QString &key)
         return QImage();
     if (const auto held = m_imagesCache->constFind(file); held != m_imagesCache->cend())
         return *held;
-    QFuture<QImage> preparing = m_preparing.take(file);
+    const BackgroundWork::Job<QImage> preparing = m_preparing.take(file);
     const QImage image = preparing.isValid() ? preparing.result() : draw(file, pixelRatio());
     if (!image.isNull())
         m_imagesCache->insert(file, image);

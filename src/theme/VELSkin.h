@@ -1,10 +1,10 @@
 #pragma once
 
 #include "VELSkinKeys.h"
+#include "platform/BackgroundWork.h"
 
 #include <QColor>
 #include <QFont>
-#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -47,7 +47,7 @@ private:
     qreal pixelRatio() const;
 
     std::optional<QHash<QString, QImage>> m_imagesCache;
-    QHash<QString, QFuture<QImage>> m_preparing; // by file
+    QHash<QString, BackgroundWork::Job<QImage>> m_preparing; // by file
     qreal m_devicePixelRatio = 0;
 };
 

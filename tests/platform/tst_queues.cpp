@@ -12,7 +12,6 @@
 
 #include <pthread.h>
 #include <sys/resource.h>
-#include <thread>
 #include <unistd.h>
 
 class tst_Queues : public QObject
@@ -25,7 +24,7 @@ private slots:
     void syncFromInsideTheQueueRunsInline();
     void destroyingAQueueRunsWhatWasQueued();
     void mainThreadPostAndRunFromAWorker();
-    void backgroundWorkGivesWayAndNeverRunsOnTheWaiter();
+    void backgroundWorkGivesWayButNeverSlowsTheAsker();
 };
 
 namespace {
@@ -37,34 +36,42 @@ int nicenessOfThisThread()
 
 } // namespace
 
-// Work ahead runs on the pool's threads at a lower priority, also when the waiter could have run
-// it itself: a thread that ran it would keep the lower priority for good.
-void tst_Queues::backgroundWorkGivesWayAndNeverRunsOnTheWaiter()
+// Work ahead runs on the pool's threads at a lower priority. Asked for before a pool thread has
+// taken it, it runs on the asker at the asker's priority, and only there.
+void tst_Queues::backgroundWorkGivesWayButNeverSlowsTheAsker()
 {
     const int mine = nicenessOfThisThread();
     QThreadPool &pool = BackgroundWork::pool();
+    const auto whereAndHow = [] {
+        return std::pair{ QThread::currentThread(), nicenessOfThisThread() };
+    };
+
+    const auto ahead = BackgroundWork::run(whereAndHow);
+    QVERIFY(pool.waitForDone(5000));
+    const auto [ranOn, niceness] = ahead.result();
+    QVERIFY(ranOn != QThread::currentThread());
+    QVERIFY2(niceness >= qMax(10, mine), qPrintable(QString::number(niceness)));
+
     // Every pool thread busy, so that the next piece of work waits in the queue.
     QSemaphore release;
-    QList<QFuture<int>> busy;
+    QList<BackgroundWork::Job<int>> busy;
     for (int i = 0; i < pool.maxThreadCount(); ++i)
         busy << BackgroundWork::run([&release] {
             release.acquire();
             return 0;
         });
-    QFuture<std::pair<QThread *, int>> queued = BackgroundWork::run([] {
-        return std::pair{ QThread::currentThread(), nicenessOfThisThread() };
+    QAtomicInt runs;
+    const auto queued = BackgroundWork::run([&runs, whereAndHow] {
+        runs.fetchAndAddOrdered(1);
+        return whereAndHow();
     });
-    std::thread releaser([&release, &pool] {
-        QThread::msleep(50);
-        release.release(pool.maxThreadCount());
-    });
-    const auto [ranOn, niceness] = queued.result();
-    releaser.join();
-    QVERIFY(ranOn != QThread::currentThread());
-    QVERIFY2(niceness >= 10 && niceness > mine, qPrintable(QString::number(niceness)));
+    QCOMPARE(queued.result(), std::pair(QThread::currentThread(), mine));
+    release.release(pool.maxThreadCount());
+    QVERIFY(pool.waitForDone(5000));
+    QCOMPARE(runs.loadAcquire(), 1);
     QCOMPARE(nicenessOfThisThread(), mine);
-    for (QFuture<int> &future : busy)
-        QCOMPARE(future.result(), 0);
+    for (const BackgroundWork::Job<int> &job : busy)
+        QCOMPARE(job.result(), 0);
 }
 
 void tst_Queues::serialQueueRunsOneAtATimeInOrder()

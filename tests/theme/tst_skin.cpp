@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTest>
-#include <QThreadPool>
 
 #include <cmath>
 
@@ -120,7 +119,7 @@ void tst_Skin::preparedPicturesAreTheDrawnOnes()
     // At once: it waits for its drawing.
     QCOMPARE(prepared.imageWithKey(kImageBGHotEventKey), drawn.imageWithKey(kImageBGHotEventKey));
     QCOMPARE(prepared.preparingImageCount(), 1);
-    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(BackgroundWork::pool().waitForDone(5000));
     const QImage tab = prepared.imageWithKey(kImageTabbarHotKey);
     QCOMPARE(tab, drawn.imageWithKey(kImageTabbarHotKey));
     QCOMPARE(tab.devicePixelRatio(), 2.0);
