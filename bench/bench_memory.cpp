@@ -249,11 +249,12 @@ int main(int argc, char **argv)
                         << kAddedGoalMb << "); closing gave back "
                         << QString::number(returned, 'f', 1) << " MB ("
                         << QString::number(100 * returned / added, 'f', 0) << "%)\n"
-                        << "kept after closing: "
-                        << QString::number(closed.total - visited.total, 'f', 1)
+                        << "kept after closing: " << QString::number(added - returned, 'f', 1)
                         << " MB (the web engine's idle processes "
                         << QString::number(closed.engine, 'f', 1) << " MB; this process "
-                        << QString::number(closed.total - closed.engine - visited.total, 'f', 1)
+                        << QString::number((closed.total - closed.engine)
+                                                   - (visited.total - visited.engine),
+                                           'f', 1)
                         << " MB more than before the first screen)\n"
                         << "ours / reference / ratio: " << QString::number(opened.total, 'f', 1)
                         << " / " << QString::number(launched.total, 'f', 1) << " / "

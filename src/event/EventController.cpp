@@ -115,8 +115,11 @@ QString EventController::contentHtml() const
 QString EventController::contentHtmlFittedTo(qreal width) const
 {
     QString html = contentHtml();
+    if (width <= 0)
+        return html;
     // The template's own style sheet comes before the content, which may hold one too.
     const qsizetype styleEnd = html.indexOf(QLatin1String("</style>"));
+    Q_ASSERT(styleEnd > 0);
     html.insert(styleEnd,
                 QStringLiteral("html {zoom: %1;}\n").arg(width / kPageLayoutWidth, 0, 'g', 6));
     return html;

@@ -39,7 +39,6 @@ class EventController : public EVBaseViewController,
     Q_PROPERTY(bool photoCountHidden READ isPhotoCountHidden NOTIFY photosChanged)
     Q_PROPERTY(bool noPhotoTipHidden READ isNoPhotoTipHidden NOTIFY photosChanged)
     Q_PROPERTY(QStringList texts READ texts CONSTANT)
-    Q_PROPERTY(QString contentHtml READ contentHtml CONSTANT)
     Q_PROPERTY(qreal contentHeight READ contentHeight NOTIFY contentHeightChanged)
     Q_PROPERTY(qreal pageHeight READ pageHeight NOTIFY contentHeightChanged)
     Q_PROPERTY(qreal buttonBarY READ buttonBarY NOTIFY buttonBarChanged)
@@ -78,9 +77,8 @@ public:
     // Pages are laid out this wide and scaled to fit their view, as for a page with no viewport of
     // its own on a phone.
     static constexpr qreal kPageLayoutWidth = 980;
-    // The page as the web view shows it `width` wide. The scale is the page's own zoom, in effect
-    // from its first layout: a view's zoom arrives after it, and a view scaled as an item draws
-    // its page at full size.
+    // The page as the web view shows it `width` wide (unscaled for no width). The scale is the
+    // page's own zoom, so that its first layout is the one shown and it is drawn at the size shown.
     Q_INVOKABLE QString contentHtmlFittedTo(qreal width) const;
     qreal contentHeight() const { return m_contentHeight; }
     qreal pageHeight() const { return kContentTop + m_contentHeight + 20; }

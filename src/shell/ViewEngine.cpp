@@ -17,7 +17,12 @@ void ViewEngine::prepare(QQmlEngine &engine)
 {
     // The views import the Basic style; controls made by Qt itself, such as the file dialog's,
     // take it too instead of whichever style the desktop would choose.
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Once a process: the style is the process's, and fixed from the first import of the Controls.
+    static const bool styled = [] {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        return true;
+    }();
+    Q_UNUSED(styled);
     static LocalOnlyNetworkAccess localOnly; // outlives every engine
     engine.setNetworkAccessManagerFactory(&localOnly);
     engine.addImportPath(QStringLiteral("qrc:/"));

@@ -130,6 +130,8 @@ private slots:
     void barHidesWhileScrolling_data();
     void barHidesWhileScrolling();
     void descriptionPage();
+    void descriptionFittedToItsWidth_data();
+    void descriptionFittedToItsWidth();
     void descriptionNavigation_data();
     void descriptionNavigation();
     void shareMenu_data();
@@ -495,6 +497,34 @@ void tst_Event::barHidesWhileScrolling()
     QTEST(screen->isBarHidden(), "hidden");
     QTEST(screen->lastPosition(), "lastPosition");
     QCOMPARE(screen->buttonBarY(), screen->isBarHidden() ? 400 : 400 - 46);
+}
+
+void tst_Event::descriptionFittedToItsWidth_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<QString>("zoom"); // empty: none
+    QTest::newRow("the column") << "a" << qreal(280) << "0.285714";
+    QTest::newRow("a wide screen") << "a" << qreal(980) << "1";
+    QTest::newRow("content with a style sheet of its own")
+            << "<style>b {color: red;}</style><b>a</b>" << qreal(280) << "0.285714";
+    QTest::newRow("no width yet") << "a" << qreal(0) << "";
+}
+
+// The page shown is the description's page with one rule more, in its own style sheet: the zoom
+// that draws a page laid out 980 wide at the view's width.
+void tst_Event::descriptionFittedToItsWidth()
+{
+    QFETCH(QString, content);
+    QFETCH(qreal, width);
+    QFETCH(QString, zoom);
+    EventController *screen = open(eventWith({ { "content", content } }));
+    const QString fitted = screen->contentHtmlFittedTo(width);
+    const QString rule = "html {zoom: " + zoom + ";}\n";
+    QCOMPARE(fitted.count(rule), zoom.isEmpty() ? 0 : 1);
+    if (!zoom.isEmpty())
+        QVERIFY(fitted.indexOf(rule) < fitted.indexOf("</head>"));
+    QCOMPARE(QString(fitted).remove(rule), screen->contentHtml());
 }
 
 void tst_Event::descriptionPage()
