@@ -36,7 +36,7 @@ public:
     {
         if (!m_state->taken.exchange(true))
             m_state->make();
-        return m_state->future.result();
+        return m_state->promise.future().result();
     }
 
 private:
@@ -45,7 +45,6 @@ private:
         std::atomic<bool> taken{ false };
         std::function<Result()> work;
         QPromise<Result> promise;
-        QFuture<Result> future;
 
         void make()
         {
@@ -69,7 +68,6 @@ auto run(Work work, Priority priority = Priority::Background)
     using State = typename Job<Result>::State;
     auto state = std::make_shared<State>();
     state->work = std::move(work);
-    state->future = state->promise.future();
     state->promise.start();
     QThreadPool &threads
             = priority == Priority::Background ? pool() : *QThreadPool::globalInstance();

@@ -16,8 +16,8 @@
 void ViewEngine::prepare(QQmlEngine &engine)
 {
     // The views import the Basic style; controls made by Qt itself, such as the file dialog's,
-    // take it too instead of whichever style the desktop would choose.
-    // Once a process: the style is the process's, and fixed from the first import of the Controls.
+    // take it too instead of whichever style the desktop would choose. The style is the
+    // process's and fixed from the first import of the Controls, so it is set once.
     static const bool styled = [] {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         return true;
