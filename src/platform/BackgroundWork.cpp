@@ -12,22 +12,28 @@ namespace {
 // A weight of about a tenth of the interface's when both want a processor.
 constexpr int kNiceness = 10;
 
+// Nothing of it runs once the application is going: what is queued is dropped (a later ask makes
+// it on the asking thread), what runs is waited for.
+void drain()
+{
+    pool().clear();
+    pool().waitForDone();
+}
+
 } // namespace
 
 QThreadPool &pool()
 {
-    static QThreadPool *const threads = [] {
-        static QThreadPool created;
-        // Nothing of it runs once the application is going: what is queued is dropped (a later
-        // ask makes it on the asking thread), what runs is waited for.
+    static QThreadPool threads;
+    static const bool drainedAtTheEnd = [] {
+        // Before the application's windows and fonts go, whether or not its event loop ran.
+        qAddPostRoutine(drain);
         if (auto *app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
-                created.clear();
-                created.waitForDone();
-            });
-        return &created;
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, drain);
+        return true;
     }();
-    return *threads;
+    Q_UNUSED(drainedAtTheEnd);
+    return threads;
 }
 
 namespace detail {
