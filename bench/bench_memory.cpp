@@ -4,6 +4,7 @@
 // closing them again. The goal: the ten screens add under 60 MB, and closing them gives most of
 // it back, with no screen, web view or picture view left behind.
 #include "BenchSupport.h"
+#include "ProcessTree.h"
 #include "QuickItems.h"
 #include "StandIn.h"
 #include "app/AppDelegate.h"
@@ -16,7 +17,6 @@
 #include "shell/ViewEngine.h"
 #include "shell/WebEngineSetup.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -40,35 +40,6 @@ namespace {
 
 constexpr int kScreens = 10;
 constexpr double kAddedGoalMb = 60;
-
-// The parent of a process, from /proc; -1 when it is gone.
-qint64 parentOf(const QString &pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    // "pid (name) state ppid ...": the name may hold spaces and brackets.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() : -1;
-}
-
-// The process and every process below it.
-QList<qint64> family(qint64 root)
-{
-    QHash<qint64, QList<qint64>> children;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (isPid)
-            children[parentOf(entry)] << pid;
-    }
-    QList<qint64> found{ root };
-    for (qsizetype i = 0; i < found.size(); ++i)
-        found << children.value(found.at(i));
-    return found;
-}
 
 // Megabytes of a /proc/PID/smaps_rollup field ("Pss:" or "Rss:"); 0 for a process gone.
 double rollupMb(qint64 pid, const QByteArray &field)
@@ -101,7 +72,7 @@ Reading measure()
     // What was freed a moment ago is handed back to the system first, as it would be by then.
     Bench::runFor(2000);
     Reading reading{ rollupMb(::getpid(), "Rss:"), 0 };
-    for (qint64 pid : family(::getpid())) {
+    for (qint64 pid : ProcessTree::family(::getpid())) {
         // The stand-in is a child too, but no part of the application.
         const bool engine = pid != ::getpid();
         if (engine && !isWebEngine(pid))

@@ -21,6 +21,10 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 StandIn::StandIn(const QString &dataDirectory)
     : m_dataDirectory(dataDirectory.isEmpty() ? m_ownDirectory.path() + QStringLiteral("/service")
                                               : dataDirectory)
@@ -37,6 +41,8 @@ bool StandIn::start(const QStringList &arguments)
     m_process.setArguments(
             QStringList{ "--data-dir", m_dataDirectory, "--port", "0", "--tls-port", "0" }
             + arguments);
+    // A test that crashes takes its stand-in with it.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start();
     if (!m_process.waitForStarted(5000))
         return false;

@@ -1,0 +1,36 @@
+#include "ProcessTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+namespace ProcessTree {
+
+qint64 parentOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // "pid (name) state ppid ...": the name may hold spaces and brackets.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() : -1;
+}
+
+QList<qint64> family(qint64 root)
+{
+    QHash<qint64, QList<qint64>> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (isPid)
+            children[parentOf(pid)] << pid;
+    }
+    QList<qint64> found{ root };
+    for (qsizetype i = 0; i < found.size(); ++i)
+        found << children.value(found.at(i));
+    return found;
+}
+
+} // namespace ProcessTree
