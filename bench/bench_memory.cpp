@@ -2,7 +2,8 @@
 // that shared pages count once): after the launch, after visiting the three tabs, with ten event
 // screens open on top of each other (each with its description in the web engine) and after
 // closing them again. The goal: the ten screens add under 60 MB, and closing them gives most of
-// it back, with no screen, web view or picture view left behind.
+// it back, with no screen, web view or picture view left behind. Beside them, what the web
+// engine's start alone costs: a bare web view with a line of HTML, in a process of its own.
 #include "BenchSupport.h"
 #include "ProcessTree.h"
 #include "QuickItems.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQuickView>
 #include <QTest>
@@ -116,6 +118,56 @@ void settle(QQuickView &view, const std::function<bool()> &done, const char *wha
         qFatal("%s did not happen", what);
 }
 
+constexpr char kBareWebView[] = "--bare-web-view";
+
+// The web engine's own start, as a reference: one bare web view showing a line of HTML, in a
+// process of its own (the engine starts once a process), measured as the screens are. Prints the
+// megabytes it added.
+int showBareWebView(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QQuickView view;
+    view.resize(Bench::kWindowSize);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        qFatal("the window did not show");
+    const Reading before = measure();
+    QQmlComponent component(view.engine());
+    component.setData("import QtWebEngine\nWebEngineView {}", QUrl());
+    auto *page = qobject_cast<QQuickItem *>(component.create());
+    if (!page)
+        qFatal("%s", qPrintable(component.errorString()));
+    page->setParent(&view);
+    page->setParentItem(view.contentItem());
+    page->setSize(Bench::kWindowSize);
+    QMetaObject::invokeMethod(page, "loadHtml", Q_ARG(QString, QStringLiteral("<p>Velari</p>")),
+                              Q_ARG(QUrl, QUrl()));
+    if (!Bench::runUntil(
+                [page] {
+                    return !page->property("loading").toBool()
+                            && page->property("loadProgress").toInt() == 100;
+                },
+                30000))
+        qFatal("the bare page did not load");
+    QTextStream(stdout) << measure().total - before.total << "\n";
+    return 0;
+}
+
+// What the bare web view added, from a run of this program of its own; fatal when it fails.
+double bareWebViewMb()
+{
+    QProcess bare;
+    bare.start(QCoreApplication::applicationFilePath(), { QLatin1String(kBareWebView) });
+    if (!bare.waitForFinished(60000) || bare.exitStatus() != QProcess::NormalExit
+        || bare.exitCode() != 0)
+        qFatal("the bare web view failed: %s", bare.readAllStandardError().constData());
+    bool ok = false;
+    const double added = bare.readAllStandardOutput().trimmed().toDouble(&ok);
+    if (!ok)
+        qFatal("the bare web view printed no figure");
+    return added;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -123,7 +175,11 @@ int main(int argc, char **argv)
     Bench::drawOffscreenUnlessTold();
     HeapPolicy::returnLargeBlocks(); // as the application's start does
     WebEngineSetup::initialize();
+    if (argc > 1 && qstrcmp(argv[1], kBareWebView) == 0)
+        return showBareWebView(argc, argv);
     QGuiApplication app(argc, argv);
+    // First, while this process has no web engine pages of its own to share with it.
+    const double bare = bareWebViewMb();
     const Bench::ServiceSession session;
     const StandIn &service = session.service();
     // The my-events tab shows a user's lists.
@@ -216,6 +272,9 @@ int main(int argc, char **argv)
                         << QString::number(first.total - visited.total, 'f', 1)
                         << " MB (with the web engine's start), the " << kScreens - 1 << " after it "
                         << QString::number(opened.total - first.total, 'f', 1) << " MB\n"
+                        << "the web engine's start alone, a bare web view with a line of HTML in a "
+                           "process of its own: "
+                        << QString::number(bare, 'f', 1) << " MB\n"
                         << "the screens added " << QString::number(added, 'f', 1) << " MB (goal < "
                         << kAddedGoalMb << "); closing gave back "
                         << QString::number(returned, 'f', 1) << " MB ("
