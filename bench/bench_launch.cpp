@@ -4,6 +4,7 @@
 // window of the same size started as a process to its first frame. The launch picture's pause is
 // off. Prints the medians of ten starts each and their ratio; the goal is 2 or less.
 #include "BenchSupport.h"
+#include "ProcessTree.h"
 #include "StandIn.h"
 #include "TestHome.h"
 
@@ -59,6 +60,7 @@ double timeToShown(const QString &program, const QStringList &arguments,
     child.setProgram(program);
     child.setArguments(arguments);
     child.setProcessEnvironment(environment);
+    ProcessTree::endWithThisProcess(child);
     QByteArray errors;
     qint64 shownAt = -1;
     QElapsedTimer clock;

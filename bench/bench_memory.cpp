@@ -118,28 +118,38 @@ void settle(QQuickView &view, const std::function<bool()> &done, const char *wha
         qFatal("%s did not happen", what);
 }
 
+// The component made in the view's engine and shown filling the view; fatal when it fails.
+QQuickItem *showIn(QQuickView &view, QQmlComponent &component, const QVariantMap &properties = {})
+{
+    auto *item = qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties));
+    if (!item)
+        qFatal("%s", qPrintable(component.errorString()));
+    item->setParent(&view);
+    item->setParentItem(view.contentItem());
+    item->setSize(Bench::kWindowSize);
+    return item;
+}
+
 constexpr char kBareWebView[] = "--bare-web-view";
 
 // The web engine's own start, as a reference: one bare web view showing a line of HTML, in a
-// process of its own (the engine starts once a process), measured as the screens are. Prints the
-// megabytes it added.
+// process of its own (the engine starts once a process), measured as the screens are, from a
+// window that already shows Qt Quick. Prints the megabytes it added.
 int showBareWebView(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     QQuickView view;
     view.resize(Bench::kWindowSize);
+    QQmlComponent window(view.engine());
+    window.setData("import QtQuick\nRectangle { color: \"white\" }", QUrl());
+    showIn(view, window);
     view.show();
     if (!QTest::qWaitForWindowExposed(&view))
         qFatal("the window did not show");
     const Reading before = measure();
     QQmlComponent component(view.engine());
     component.setData("import QtWebEngine\nWebEngineView {}", QUrl());
-    auto *page = qobject_cast<QQuickItem *>(component.create());
-    if (!page)
-        qFatal("%s", qPrintable(component.errorString()));
-    page->setParent(&view);
-    page->setParentItem(view.contentItem());
-    page->setSize(Bench::kWindowSize);
+    QQuickItem *page = showIn(view, component);
     QMetaObject::invokeMethod(page, "loadHtml", Q_ARG(QString, QStringLiteral("<p>Velari</p>")),
                               Q_ARG(QUrl, QUrl()));
     if (!Bench::runUntil(
@@ -157,10 +167,15 @@ int showBareWebView(int argc, char **argv)
 double bareWebViewMb()
 {
     QProcess bare;
+    ProcessTree::endWithThisProcess(bare);
     bare.start(QCoreApplication::applicationFilePath(), { QLatin1String(kBareWebView) });
     if (!bare.waitForFinished(60000) || bare.exitStatus() != QProcess::NormalExit
-        || bare.exitCode() != 0)
-        qFatal("the bare web view failed: %s", bare.readAllStandardError().constData());
+        || bare.exitCode() != 0) {
+        bare.kill();
+        bare.waitForFinished(5000);
+        qFatal("the bare web view failed (%s): %s", qPrintable(bare.errorString()),
+               bare.readAllStandardError().constData());
+    }
     bool ok = false;
     const double added = bare.readAllStandardOutput().trimmed().toDouble(&ok);
     if (!ok)
@@ -194,13 +209,7 @@ int main(int argc, char **argv)
     ViewEngine::prepare(*view.engine());
     view.resize(Bench::kWindowSize);
     QQmlComponent component(view.engine(), QUrl(QStringLiteral("qrc:/Velari/Shell/TabsView.qml")));
-    auto *root = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            { { QStringLiteral("tabs"), QVariant::fromValue(tabs) } }));
-    if (!root)
-        qFatal("%s", qPrintable(component.errorString()));
-    root->setParent(&view);
-    root->setParentItem(view.contentItem());
-    root->setSize(Bench::kWindowSize);
+    showIn(view, component, { { QStringLiteral("tabs"), QVariant::fromValue(tabs) } });
     view.show();
     if (!QTest::qWaitForWindowExposed(&view))
         qFatal("the window did not show");

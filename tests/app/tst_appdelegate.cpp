@@ -1,3 +1,4 @@
+#include "ProcessTree.h"
 #include "StandIn.h"
 #include "TestHome.h"
 #include "TestServer.h"
@@ -566,6 +567,7 @@ int takeScreenshots(const QTemporaryDir &directory, const QString &service)
     environment.insert("VELARI_HOME", directory.filePath("home"));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     application.setProcessEnvironment(environment);
+    ProcessTree::endWithThisProcess(application);
     application.start(QStringLiteral(VELARI_EVENTS_PATH),
                       { "--screenshot", directory.filePath("shots"), "--service", service });
     return application.waitForFinished(60000) ? application.exitCode() : -1;
@@ -576,8 +578,9 @@ int takeScreenshots(const QTemporaryDir &directory, const QString &service)
 namespace {
 
 // The real program in a home of its own, with no launch pause and no service in reach. True once
-// its window is up; what it logged so far is in `output`.
-bool startProgram(QProcess &application, const QTemporaryDir &directory, QByteArray &output)
+// its window is up; what it logged so far is in `output`. `inChild` runs before the program.
+bool startProgram(QProcess &application, const QTemporaryDir &directory, QByteArray &output,
+                  void (*inChild)() = nullptr)
 {
     if (!QFile::setPermissions(directory.path(),
                                QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -588,6 +591,7 @@ bool startProgram(QProcess &application, const QTemporaryDir &directory, QByteAr
     environment.insert("XDG_RUNTIME_DIR", directory.path());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     application.setProcessEnvironment(environment);
+    ProcessTree::endWithThisProcess(application, inChild);
     application.start(QStringLiteral(VELARI_EVENTS_PATH),
                       { "--launch-pause", "0", "--service", "http://127.0.0.1:1" });
     return application.waitForStarted()
@@ -660,9 +664,9 @@ void tst_AppDelegate::aHangUpIgnoredAtTheStartStaysIgnored()
 {
     QTemporaryDir directory;
     QProcess application;
-    application.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
     QByteArray output;
-    QVERIFY2(startProgram(application, directory, output), output.right(2000).constData());
+    QVERIFY2(startProgram(application, directory, output, [] { ::signal(SIGHUP, SIG_IGN); }),
+             output.right(2000).constData());
     QCOMPARE(::kill(pid_t(application.processId()), SIGHUP), 0);
     QVERIFY(!application.waitForFinished(1000));
     application.terminate();

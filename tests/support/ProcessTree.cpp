@@ -3,6 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
+
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace ProcessTree {
 
@@ -31,6 +37,19 @@ QList<qint64> family(qint64 root)
     for (qsizetype i = 0; i < found.size(); ++i)
         found << children.value(found.at(i));
     return found;
+}
+
+void endWithThisProcess(QProcess &child, void (*alsoInChild)())
+{
+    const pid_t parent = ::getpid();
+    child.setChildProcessModifier([parent, alsoInChild] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // This process may have ended before the line above.
+        if (::getppid() != parent)
+            ::_exit(1);
+        if (alsoInChild)
+            alsoInChild();
+    });
 }
 
 } // namespace ProcessTree

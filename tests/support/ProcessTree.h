@@ -2,7 +2,10 @@
 
 #include <QList>
 
-// Processes as /proc shows them, for the tests and benchmarks that look at the web engine's.
+class QProcess;
+
+// Processes as /proc shows them, for the tests and benchmarks that look at the web engine's, and
+// the children the tests and benchmarks start.
 namespace ProcessTree {
 
 // The parent of a process; -1 when it is gone.
@@ -10,5 +13,10 @@ qint64 parentOf(qint64 pid);
 
 // The process and every process below it.
 QList<qint64> family(qint64 root);
+
+// The child, once started, gets SIGTERM when this process ends, a crash included, so that no
+// test leaves a program running; `alsoInChild` runs in the child before its program. Before the
+// child's start.
+void endWithThisProcess(QProcess &child, void (*alsoInChild)() = nullptr);
 
 } // namespace ProcessTree

@@ -1,5 +1,6 @@
 #include "StandIn.h"
 
+#include "ProcessTree.h"
 #include "api/VELEventArray.h"
 #include "api/VELHosts.h"
 #include "api/VELOAuthService.h"
@@ -21,10 +22,6 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include <csignal>
-
-#include <sys/prctl.h>
-
 StandIn::StandIn(const QString &dataDirectory)
     : m_dataDirectory(dataDirectory.isEmpty() ? m_ownDirectory.path() + QStringLiteral("/service")
                                               : dataDirectory)
@@ -41,8 +38,7 @@ bool StandIn::start(const QStringList &arguments)
     m_process.setArguments(
             QStringList{ "--data-dir", m_dataDirectory, "--port", "0", "--tls-port", "0" }
             + arguments);
-    // A test that crashes takes its stand-in with it.
-    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    ProcessTree::endWithThisProcess(m_process);
     m_process.start();
     if (!m_process.waitForStarted(5000))
         return false;
