@@ -1,6 +1,7 @@
 import QtQuick
 import QtWebEngine
 import Velari.Event
+import Velari.Web
 
 // The description as HTML: as tall as its content, no script, no local files, nothing kept on
 // disk. Only the page itself loads here; a link opens the in-app web screen.

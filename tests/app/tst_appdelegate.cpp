@@ -613,8 +613,7 @@ void tst_AppDelegate::aStartMapsOnlyWhatItsWindowNeeds()
     QProcess application;
     QByteArray output;
     const bool launched = startProgram(application, directory, output);
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(application.processId()));
-    const QByteArray mapped = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+    const QByteArray mapped = ProcessTree::mappings(application.processId());
     application.terminate();
     if (!application.waitForFinished(10000))
         application.kill();

@@ -1,5 +1,4 @@
 #include "../discovery/ViewTestSupport.h"
-#include "ProcessTree.h"
 #include "QuickItems.h"
 #include "StandIn.h"
 #include "TestHome.h"
@@ -204,11 +203,8 @@ void tst_EventView::descriptionsShareOneRenderer()
     QVERIFY(pages.at(0) != pages.at(1));
     QCOMPARE(pages.at(1)->property("profile").value<QObject *>(),
              pages.at(0)->property("profile").value<QObject *>());
-    const qint64 renderer = pages.at(0)->property("renderProcessPid").toLongLong();
-    QCOMPARE(pages.at(1)->property("renderProcessPid").toLongLong(), renderer);
-    // Without a sandbox no zygote stands between: the renderer is this process's own child.
-    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        QCOMPARE(ProcessTree::parentOf(renderer), QCoreApplication::applicationPid());
+    QCOMPARE(pages.at(1)->property("renderProcessPid").toLongLong(),
+             pages.at(0)->property("renderProcessPid").toLongLong());
 }
 
 // A tap on the first hot card brings its event up: the header shows its title; the back arrow

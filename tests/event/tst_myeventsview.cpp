@@ -1,4 +1,5 @@
 #include "../discovery/TabsWindow.h"
+#include "ProcessTree.h"
 #include "StandIn.h"
 #include "TestHome.h"
 #include "account/LoginController.h"
@@ -77,6 +78,9 @@ void tst_MyEventsView::ticketPassFromTheThirdTab()
             screen->participantDataSource()->dataArray().value(0));
     QVERIFY(participated);
     QTRY_VERIFY(m_window.shownText(participated->title()));
+    // The web engine is large: it comes with the first web page, not with a list.
+    QVERIFY(!ProcessTree::mappings(QCoreApplication::applicationPid())
+                     .contains("libQt6WebEngineCore"));
 
     const QQuickItem *ticketsSegment = m_window.shownText(LocalizedStrings::text("lsTickts"));
     QVERIFY(ticketsSegment);

@@ -10,8 +10,9 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-namespace ProcessTree {
+namespace {
 
+// The parent of a process; -1 when it is gone.
 qint64 parentOf(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -22,6 +23,10 @@ qint64 parentOf(qint64 pid)
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     return fields.size() > 1 ? fields.at(1).toLongLong() : -1;
 }
+
+} // namespace
+
+namespace ProcessTree {
 
 QList<qint64> family(qint64 root)
 {
@@ -37,6 +42,12 @@ QList<qint64> family(qint64 root)
     for (qsizetype i = 0; i < found.size(); ++i)
         found << children.value(found.at(i));
     return found;
+}
+
+QByteArray mappings(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
 }
 
 void endWithThisProcess(QProcess &child, void (*alsoInChild)())

@@ -8,11 +8,11 @@ class QProcess;
 // the children the tests and benchmarks start.
 namespace ProcessTree {
 
-// The parent of a process; -1 when it is gone.
-qint64 parentOf(qint64 pid);
-
 // The process and every process below it.
 QList<qint64> family(qint64 root);
+
+// The process's memory map ("/proc/PID/maps"); empty when it is gone.
+QByteArray mappings(qint64 pid);
 
 // The child, once started, gets SIGTERM when this process ends, a crash included, so that no
 // test leaves a program running; `alsoInChild` runs in the child before its program. Before the
