@@ -36,6 +36,18 @@ bool isRedirectUri(const QString &text)
             && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'));
 }
 
+bool isRegisteredRedirectUri(const QString &text, const QString &registered)
+{
+    if (!isRedirectUri(text))
+        return false;
+    const QUrl url(text, QUrl::StrictMode);
+    const QUrl expected(registered, QUrl::StrictMode);
+    const auto place = QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::NormalizePathSegments;
+    return expected.isValid() && !url.hasFragment()
+            && url.adjusted(place).toString(QUrl::FullyEncoded)
+            == expected.adjusted(place).toString(QUrl::FullyEncoded);
+}
+
 QString randomHex(int bytes)
 {
     QByteArray data(bytes, Qt::Uninitialized);

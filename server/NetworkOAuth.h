@@ -17,6 +17,9 @@ using Items = QList<QPair<QString, QString>>;
 QString field(const ServiceRequest &request, const QString &name);
 // Whether a redirect URI can be sent back in a Location header: an absolute URL with a host.
 bool isRedirectUri(const QString &text);
+// Whether a redirect URI is the application's registered one (a query of its own may follow);
+// answers go nowhere else.
+bool isRegisteredRedirectUri(const QString &text, const QString &registered);
 // `bytes` random bytes as lower-case hex digits.
 QString randomHex(int bytes);
 qint64 nowSeconds();

@@ -113,7 +113,7 @@ ServiceReply RenrenEndpoints::authorizePage(const ServiceRequest &request,
         return NetworkOAuth::field(request, QLatin1String(name));
     };
     if (field("client_id") != m_options.clientId
-        || !NetworkOAuth::isRedirectUri(field("redirect_uri")))
+        || !NetworkOAuth::isRegisteredRedirectUri(field("redirect_uri"), m_options.redirectUri))
         return NetworkOAuth::badClientPage(QStringLiteral("invalid_client: 应用不存在或参数错误"));
     NetworkOAuth::LoginForm form;
     form.title = QStringLiteral("人人网 授权");
@@ -153,7 +153,7 @@ ServiceReply RenrenEndpoints::authorize(const ServiceRequest &request)
     const QString redirect = NetworkOAuth::field(request, QStringLiteral("redirect_uri"));
     const QString state = NetworkOAuth::field(request, QStringLiteral("state"));
     if (NetworkOAuth::field(request, QStringLiteral("client_id")) != m_options.clientId
-        || !NetworkOAuth::isRedirectUri(redirect))
+        || !NetworkOAuth::isRegisteredRedirectUri(redirect, m_options.redirectUri))
         return authorizePage(request);
     const QString responseType = NetworkOAuth::field(request, QStringLiteral("response_type"));
     if (NetworkOAuth::field(request, QStringLiteral("action")) == u"refused")

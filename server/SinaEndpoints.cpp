@@ -1,6 +1,7 @@
 #include "SinaEndpoints.h"
 
 #include "MultipartBody.h"
+#include "NetworkOAuth.h"
 #include "Passwords.h"
 #include "Router.h"
 #include "ServiceDatabase.h"
@@ -148,7 +149,8 @@ ServiceReply SinaEndpoints::authorizePage(const ServiceRequest &request,
         return request.formValue(QLatin1String(name)).toHtmlEscaped();
     };
     if (request.formValue(QStringLiteral("client_id")) != m_options.clientId
-        || request.formValue(QStringLiteral("redirect_uri")).isEmpty())
+        || !NetworkOAuth::isRegisteredRedirectUri(request.formValue(QStringLiteral("redirect_uri")),
+                                                  m_options.redirectUri))
         return ServiceReply::bytes("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
                                    "<body><h1>授权失败</h1><p>应用信息不正确 (21323)</p>"
                                    "</body></html>",
@@ -183,7 +185,8 @@ ServiceReply SinaEndpoints::authorize(const ServiceRequest &request)
 {
     const QString redirect = request.formValue(QStringLiteral("redirect_uri"));
     const QString state = request.formValue(QStringLiteral("state"));
-    if (request.formValue(QStringLiteral("client_id")) != m_options.clientId || redirect.isEmpty())
+    if (request.formValue(QStringLiteral("client_id")) != m_options.clientId
+        || !NetworkOAuth::isRegisteredRedirectUri(redirect, m_options.redirectUri))
         return authorizePage(request);
     const auto back = [&](const QList<QPair<QString, QString>> &items, bool fragment) {
         QUrlQuery query;

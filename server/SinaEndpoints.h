@@ -19,6 +19,8 @@ public:
         QString clientId;
         QString secret;
         qint64 tokenLifetime = 30 * 24 * 3600;
+        // Where the application registered its answers to go.
+        QString redirectUri;
     };
 
     SinaEndpoints(ServiceDatabase &database, const Options &options);

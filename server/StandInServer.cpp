@@ -41,12 +41,15 @@ struct StandInServer::Parts
           pictures(database, directory), tiles(database, directory), photos(database, pictures),
           statuses(database),
           statistics(database, { options.statisticsAvailable, options.statisticsDelayMs }),
-          ads(database),
-          sina(database, { options.sinaClientId, options.sinaSecret, options.sinaTokenLifetime }),
+          ads(database), sina(database,
+                              { options.sinaClientId, options.sinaSecret, options.sinaTokenLifetime,
+                                options.redirectUri }),
           tencent(database,
-                  { options.tencentClientId, options.tencentSecret, options.tencentTokenLifetime }),
+                  { options.tencentClientId, options.tencentSecret, options.tencentTokenLifetime,
+                    options.redirectUri }),
           renren(database,
-                 { options.renrenClientId, options.renrenSecret, options.renrenTokenLifetime })
+                 { options.renrenClientId, options.renrenSecret, options.renrenTokenLifetime,
+                   options.redirectUri })
     { }
 
     PassSigner signer;

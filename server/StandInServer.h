@@ -25,6 +25,7 @@ public:
         qint64 tokenLifetime = 7 * 24 * 3600;
         QString clientId;
         QString clientSecret;
+        // The application's redirect URI, the service's and the social networks' alike.
         QString redirectUri;
         QString passTypeIdentifier;
         // The application's registration with Sina Weibo, and its tokens' lifetime.

@@ -22,6 +22,8 @@ public:
         QString clientId;
         QString secret;
         qint64 tokenLifetime = 7 * 24 * 3600;
+        // Where the application registered its answers to go.
+        QString redirectUri;
     };
 
     TencentEndpoints(ServiceDatabase &database, const Options &options);

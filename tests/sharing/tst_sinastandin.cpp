@@ -26,6 +26,8 @@ private slots:
 
     void authorizeWithASampleAccount();
     void refusedAndWrongLogins();
+    void unknownClientsAndBadRedirects_data();
+    void unknownClientsAndBadRedirects();
     void statusWithAPictureIsListed();
     void followingsAndRepost();
     void expiredTokenInvalidatesTheCredential();
@@ -113,6 +115,37 @@ void tst_SinaStandIn::refusedAndWrongLogins()
     QVERIFY(listener.failures.first().has_value());
     QCOMPARE(listener.failures.first()->code, 4); // access_denied
     QVERIFY(!SinaweiboCredential(StandIn::sinaClientId(), StandIn::sinaSecret()).isExisted());
+}
+
+void tst_SinaStandIn::unknownClientsAndBadRedirects_data()
+{
+    QTest::addColumn<QString>("query");
+    const QString client = "client_id=" + StandIn::sinaClientId();
+    const QString code = "&response_type=code&state=s1";
+    QTest::newRow("unknown client")
+            << "client_id=123&redirect_uri=http%3A%2F%2Fwww.velari.com%2Flocation%2Fmobile" + code;
+    QTest::newRow("unregistered redirect")
+            << client + "&redirect_uri=https%3A%2F%2Fevil.example%2Flocation%2Fmobile" + code;
+    QTest::newRow("another page of the registered host")
+            << client + "&redirect_uri=http%3A%2F%2Fwww.velari.com%2F" + code;
+    QTest::newRow("redirect with a line break") << client
+                    + "&redirect_uri=http%3A%2F%2Fwww.velari.com%2Flocation%2Fmobile"
+                      "%0D%0ASet-Cookie%3A+a%3D1"
+                    + code;
+}
+
+// Neither the page nor its form's answer goes anywhere for them.
+void tst_SinaStandIn::unknownClientsAndBadRedirects()
+{
+    QFETCH(QString, query);
+    const QUrl url(m_service.httpsUrl() + "/oauth2/authorize");
+    const QString login = "&userId=velari_xiaoming&passwd=weibo2026&action=login";
+    for (const StandIn::Page &page : { StandIn::browse(QUrl(url.toString() + '?' + query)),
+                                       StandIn::browse(url, (query + login).toUtf8()) }) {
+        QCOMPARE(page.status, 400);
+        QVERIFY(page.location.isEmpty());
+        QVERIFY(!page.body.contains("<form"));
+    }
 }
 
 void tst_SinaStandIn::statusWithAPictureIsListed()

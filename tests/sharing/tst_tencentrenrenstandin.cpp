@@ -339,7 +339,13 @@ void tst_TencentRenrenStandIn::unknownClientsAndBadRedirects_data()
                     + "&redirect_uri=http%3A%2F%2Fwww.velari.com%2F%0D%0ASet-Cookie%3A+a%3D1"
                       "&response_type=code"
             << tencentLogin;
+    QTest::newRow("Tencent, unregistered redirect") << tencent
+                                                    << "client_id=" + StandIn::tencentClientId()
+                    + "&redirect_uri=http%3A%2F%2Fwww.velari.com.example%2Flocation%2Fmobile"
+                      "&response_type=code" << tencentLogin;
     QTest::newRow("Renren, unknown client") << renren << "client_id=0123" + home << renrenLogin;
+    QTest::newRow("Renren, another page of the registered host")
+            << renren << "client_id=" + StandIn::renrenClientId() + home << renrenLogin;
     QTest::newRow("Renren, relative redirect") << renren
                                                << "client_id=" + StandIn::renrenClientId()
                     + "&redirect_uri=%2Fmobile&response_type=code"
