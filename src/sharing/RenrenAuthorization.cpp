@@ -9,6 +9,17 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcRenrenAuthorization, "velari.sharing.renren")
 
+// What went wrong, told without the request: its URL carries the code and the secret.
+QString described(const std::optional<VELError> &error)
+{
+    if (!error)
+        return QStringLiteral("no token in the answer");
+    const QString description
+            = error->details.value(QStringLiteral("RenrenSharingRequestErrorDescriptionKey"))
+                      .toString();
+    return QStringLiteral("%1 %2 %3").arg(error->domain).arg(error->code).arg(description);
+}
+
 } // namespace
 
 RenrenAuthorization::RenrenAuthorization(const QString &clientid, const QString &secret)
@@ -54,7 +65,10 @@ void RenrenAuthorization::sharingRequestDidFinish(SharingRequest *request)
     const QString token = reply.value(u"access_token").toString();
     // An answer without a token binds nothing, whatever its status said.
     if (token.isEmpty()) {
-        failWithError(RenrenSharingRequest::renrenError(reply));
+        const std::optional<VELError> error = RenrenSharingRequest::renrenError(reply);
+        qCWarning(lcRenrenAuthorization, "%s(%d): error:%s", Q_FUNC_INFO, __LINE__,
+                  qPrintable(described(error)));
+        failWithError(error);
         return;
     }
     const QJsonObject user = reply.value(u"user").toObject();
@@ -68,4 +82,11 @@ void RenrenAuthorization::sharingRequestDidFinish(SharingRequest *request)
     qCInfo(lcRenrenAuthorization) << "Renren account bound";
     if (SharingAuthorizationDelegate *listener = delegate())
         listener->authorizationDidFinish(this);
+}
+
+void RenrenAuthorization::sharingRequestDidFailWithError(SharingRequest *, const VELError &error)
+{
+    qCWarning(lcRenrenAuthorization, "%s(%d): error:%s", Q_FUNC_INFO, __LINE__,
+              qPrintable(described(error)));
+    failWithError(error);
 }

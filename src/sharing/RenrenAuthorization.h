@@ -25,6 +25,7 @@ protected:
 
 private:
     void sharingRequestDidFinish(SharingRequest *request) override;
+    void sharingRequestDidFailWithError(SharingRequest *request, const VELError &error) override;
 
     std::shared_ptr<RenrenCredential> m_credential;
     std::unique_ptr<RenrenSharingRequest> m_exchange;

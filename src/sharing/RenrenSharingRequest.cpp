@@ -156,6 +156,19 @@ std::optional<VELError> RenrenSharingRequest::renrenError(const QJsonValue &body
                          reply.value(u"error_description").toString() } } };
 }
 
+VELError RenrenSharingRequest::credentialRefusedError()
+{
+    // The exchange carries no token: its 401 is the status alone.
+    if (m_requestType == GetAccessToken)
+        return SharingRequest::credentialRefusedError();
+    m_credential->invalidate();
+    return VELError{ kErrorDomain,
+                     2,
+                     { { QStringLiteral("RenrenSharingRequestErrorReasonKey"), QString() },
+                       { QStringLiteral("RenrenSharingRequestErrorRequestKey"), QString() },
+                       { QStringLiteral("RenrenSharingRequestErrorDescriptionKey"), QString() } } };
+}
+
 std::optional<VELError> RenrenSharingRequest::errorFromRequestResponse(const QJsonValue &body) const
 {
     return renrenError(body);

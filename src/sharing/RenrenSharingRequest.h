@@ -53,6 +53,8 @@ public:
 
 protected:
     std::optional<VELError> errorFromRequestResponse(const QJsonValue &body) const override;
+    // Renren's invalid-token error (code 2) for a call made with the token.
+    VELError credentialRefusedError() override;
 
 private:
     void callMethod(RequestType type, const QString &method, const Sharing::Parameters &own);

@@ -102,6 +102,7 @@ void SharingRequest::postMultipartRequestURL(const QUrl &url, const Headers &hea
                                 "multipart/form-data; charset=utf-8; boundary="
                                         + QByteArray(kBoundary));
     const QByteArray body = multipartBody();
+    m_multiparts.clear();
     m_request->addRequestHeader("Content-Length", QByteArray::number(body.size()));
     m_request->setPostBody(body);
     sendRequest();
@@ -139,6 +140,11 @@ void SharingRequest::finished(VELHttpRequest &reply)
         requestFailedWithError(*error);
         return;
     }
+    // Never the events service's login: the network refused what this request carried.
+    if (m_status == 401) {
+        requestFailedWithError(credentialRefusedError());
+        return;
+    }
     if (const std::optional<VELError> transport = reply.error()) {
         requestFailedWithError(VELHttpRequest::adapterError(*transport));
         return;
@@ -171,6 +177,11 @@ std::optional<QJsonObject> SharingRequest::responseDictionary() const
 std::optional<VELError> SharingRequest::errorFromRequestResponse(const QJsonValue &) const
 {
     return std::nullopt;
+}
+
+VELError SharingRequest::credentialRefusedError()
+{
+    return VELError{ kHTTPStatusErrorDomain, m_status, {} };
 }
 
 void SharingRequest::requestFinished()

@@ -52,7 +52,8 @@ public:
     // Data is a text, bytes or an image (sent as JPEG); nothing else is added.
     void addMultipart(const QVariant &data, const QString &contentType = QString(),
                       const QString &name = QString(), const QString &filename = QString());
-    // Nothing at all happens when no part was added.
+    // Nothing at all happens when no part was added. The parts go with this post: the next one
+    // starts with none.
     void postMultipartRequestURL(const QUrl &url, const Headers &headers);
     void sendRequest();
     // Stops the transfer without telling the delegate.
@@ -69,6 +70,9 @@ public:
 protected:
     // The network's error carried in a reply's body, if any.
     virtual std::optional<VELError> errorFromRequestResponse(const QJsonValue &body) const;
+    // A 401 without an error of the network's own: the network no longer takes the credential.
+    // A network says it in its own words and forgets its token; the base gives the status.
+    virtual VELError credentialRefusedError();
     virtual void requestFinished();
     // The last answer is gone (a new transfer or a cancel): views made of it go too.
     virtual void responseCleared() { }

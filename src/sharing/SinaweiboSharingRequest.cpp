@@ -144,6 +144,19 @@ std::optional<VELError> SinaweiboSharingRequest::sinaweiboError(const QJsonValue
                      details };
 }
 
+VELError SinaweiboSharingRequest::credentialRefusedError()
+{
+    // The exchange carries no token: its 401 is the status alone.
+    if (m_requestType == GetAccessToken)
+        return SharingRequest::credentialRefusedError();
+    m_credential->invalidate();
+    return VELError{ kErrorDomain,
+                     21332,
+                     { { QStringLiteral("SinaweiboSharingRequestErrorCodeKey"), 21332 },
+                       { QStringLiteral("SinaweiboSharingRequestErrorReasonKey"),
+                         QStringLiteral("invalid_access_token") } } };
+}
+
 std::optional<VELError>
 SinaweiboSharingRequest::errorFromRequestResponse(const QJsonValue &body) const
 {

@@ -46,6 +46,8 @@ public:
 
 protected:
     std::optional<VELError> errorFromRequestResponse(const QJsonValue &body) const override;
+    // Weibo's invalid-token error (21332) for a call made with the token.
+    VELError credentialRefusedError() override;
     void responseCleared() override;
 
 private:

@@ -133,6 +133,18 @@ std::optional<VELError> TencentSharingRequest::tencentError(const QJsonValue &bo
                        { QStringLiteral("TencentSharingRequestErrorRequestKey"), QString() } } };
 }
 
+VELError TencentSharingRequest::credentialRefusedError()
+{
+    // The exchange (no type) carries no token: its 401 is the status alone.
+    if (m_requestType == None)
+        return SharingRequest::credentialRefusedError();
+    m_credential->invalidate();
+    return VELError{ kErrorDomain,
+                     2,
+                     { { QStringLiteral("SharingRequestErrorReasonKey"), QString() },
+                       { QStringLiteral("TencentSharingRequestErrorRequestKey"), QString() } } };
+}
+
 std::optional<VELError>
 TencentSharingRequest::errorFromRequestResponse(const QJsonValue &body) const
 {

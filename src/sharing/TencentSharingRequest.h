@@ -44,6 +44,8 @@ public:
 
 protected:
     std::optional<VELError> errorFromRequestResponse(const QJsonValue &body) const override;
+    // Tencent's refused-token error (code 2) for a call made with the token.
+    VELError credentialRefusedError() override;
     void responseCleared() override;
 
 private:

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -27,6 +28,8 @@ QString md5(const QString &text)
 
 } // namespace
 
+Q_DECLARE_METATYPE(TestResponse)
+
 // The Renren client against an HTTPS server on loopback playing Renren.
 class tst_Renren : public QObject
 {
@@ -41,6 +44,11 @@ private slots:
     void signature();
     void signedCalls();
     void codeExchange();
+    void failedExchangeIsLogged_data();
+    void failedExchangeIsLogged();
+    void redirectIsRecognisedByItsBeginning_data();
+    void redirectIsRecognisedByItsBeginning();
+    void implicitGrant();
     void errorBodies_data();
     void errorBodies();
 
@@ -191,22 +199,131 @@ void tst_Renren::codeExchange()
     QVERIFY(!RenrenCredential(kClientId, kSecret).isExisted());
 }
 
+// Whatever made the exchange fail is logged, and the log holds neither the code nor the secret.
+void tst_Renren::failedExchangeIsLogged_data()
+{
+    QTest::addColumn<TestResponse>("reply");
+    QTest::newRow("Renren's error") << TestResponse::json(
+            R"({"error": "invalid_grant", "error_description": "code used"})", 400);
+    QTest::newRow("server error page") << TestResponse::text("<html>oops</html>", 502);
+    QTest::newRow("answer without a token") << TestResponse::json(R"({"scope": "x"})");
+}
+
+void tst_Renren::failedExchangeIsLogged()
+{
+    QFETCH(TestResponse, reply);
+    m_renren->route("POST", "/oauth/token", reply);
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &, const QString &message) {
+                if (type >= QtWarningMsg)
+                    logged << message;
+            });
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    RenrenAuthorization authorization(kClientId, kSecret);
+    AuthorizationRecorder listener;
+    authorization.setDelegate(&listener);
+    authorization.requestWithRedirectUri(kRedirect, kSecret, QString());
+    QVERIFY(!authorization.shouldStartLoadWithRequest(
+            QUrl(kRedirect + "?code=c0de7&state=" + authorization.state()), "GET", {}));
+    QTRY_COMPARE(listener.failures.size(), 1);
+    QCOMPARE(listener.finished, 0);
+    const QStringList exchange = logged.filter("error:");
+    QCOMPARE(exchange.size(), 1);
+    QVERIFY2(exchange.first().contains("RenrenAuthorization"), qPrintable(exchange.first()));
+    QVERIFY(!exchange.first().contains("c0de7"));
+    QVERIFY(!exchange.first().contains(kSecret));
+}
+
+void tst_Renren::redirectIsRecognisedByItsBeginning_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("caught");
+    QTest::newRow("the redirect") << kRedirect + "?code=1" << true;
+    QTest::newRow("below the redirect") << kRedirect + "/done?code=1" << true;
+    QTest::newRow("the redirect with a fragment") << kRedirect + "#access_token=t" << true;
+    QTest::newRow("shorter") << "http://www.velari.com/location?code=1" << false;
+    QTest::newRow("other host") << "http://www.velari.cn/location/mobile?code=1" << false;
+    QTest::newRow("the redirect inside another URL")
+            << "https://graph.renren.com/login?next=" + kRedirect << false;
+}
+
+// The redirect is every URL that begins with the redirect URI, whatever follows; anything else
+// is a page the web view loads.
+void tst_Renren::redirectIsRecognisedByItsBeginning()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, caught);
+    RenrenAuthorization authorization(kClientId, kSecret);
+    AuthorizationRecorder listener;
+    authorization.setDelegate(&listener);
+    authorization.requestWithRedirectUri(kRedirect, kSecret, QString());
+    QCOMPARE(authorization.shouldStartLoadWithRequest(QUrl(url), "GET", {}), !caught);
+    // A caught redirect is answered (here: refused for its missing state); a page is not.
+    QCOMPARE(listener.failures.size(), caught ? 1 : 0);
+    QCOMPARE(m_renren->requests().size(), 0);
+}
+
+// The token comes in the fragment with its lifetime, scope and refresh token; a fragment without
+// one binds nothing.
+void tst_Renren::implicitGrant()
+{
+    RenrenAuthorization authorization(kClientId, kSecret);
+    AuthorizationRecorder listener;
+    authorization.setDelegate(&listener);
+    const QUrl page = *authorization.requestWithRedirectUri(
+            kRedirect, kSecret, SharingAuthorization::TokenResponse, "publish_feed", 1);
+    QCOMPARE(QUrlQuery(page).queryItemValue("response_type"), "token");
+    QVERIFY(!authorization.shouldStartLoadWithRequest(
+            QUrl(kRedirect + "#access_token=at%2B1&expires_in=3600&scope=publish_feed"
+                 + "&refresh_token=rf&state=" + authorization.state()),
+            "GET", {}));
+    QCOMPARE(listener.finished, 1);
+    const RenrenCredential stored(kClientId, kSecret);
+    QVERIFY(stored.isValid());
+    QCOMPARE(stored.accessToken(), "at+1");
+    QCOMPARE(stored.refreshToken(), "rf");
+    QCOMPARE(stored.scope(), "publish_feed");
+    const qint64 lifetime = QDateTime::currentDateTime().secsTo(stored.expiresDate());
+    QVERIFY2(lifetime > 3590 && lifetime <= 3600, qPrintable(QString::number(lifetime)));
+
+    RenrenCredential(kClientId, kSecret).invalidate();
+    authorization.requestWithRedirectUri(kRedirect, kSecret, SharingAuthorization::TokenResponse,
+                                         QString(), 1);
+    QVERIFY(!authorization.shouldStartLoadWithRequest(
+            QUrl(kRedirect + "#expires_in=3600&state=" + authorization.state()), "GET", {}));
+    QCOMPARE(listener.finished, 1);
+    QCOMPARE(listener.failures.size(), 1);
+    QVERIFY(!RenrenCredential(kClientId, kSecret).isExisted());
+    QCOMPARE(m_renren->requests().size(), 0);
+}
+
 void tst_Renren::errorBodies_data()
 {
+    QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("code");
-    QTest::newRow("2001") << QByteArray(R"({"error": 2001, "error_description": "bad token"})")
+    QTest::newRow("2001") << 200
+                          << QByteArray(R"({"error": 2001, "error_description": "bad token"})")
                           << 2;
-    QTest::newRow("2002") << QByteArray(R"({"error": 2002, "error_description": "expired"})") << 3;
-    QTest::newRow("other") << QByteArray(R"({"error": 10302, "error_description": "no"})") << 0;
+    QTest::newRow("2002") << 200 << QByteArray(R"({"error": 2002, "error_description": "expired"})")
+                          << 3;
+    QTest::newRow("other") << 200 << QByteArray(R"({"error": 10302, "error_description": "no"})")
+                           << 0;
+    // Renren refusing the token without saying more: the token is gone.
+    QTest::newRow("401 without a body") << 401 << QByteArray() << 2;
 }
 
 void tst_Renren::errorBodies()
 {
+    QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(int, code);
-    m_renren->setHandler([body](const TestRequest &) { return TestResponse::json(body); });
+    m_renren->setHandler(
+            [status, body](const TestRequest &) { return TestResponse::json(body, status); });
     auto credential = std::make_shared<RenrenCredential>(kClientId, kSecret);
+    credential->setAccessToken("tok", "ref", QDateTime::currentDateTime().addDays(1), "publish");
     RequestRecorder recorder;
     RenrenSharingRequest request(credential);
     request.setDelegate(&recorder);
@@ -217,6 +334,7 @@ void tst_Renren::errorBodies()
     QCOMPARE(error.code, code);
     QCOMPARE(error.details.value("RenrenSharingRequestErrorDescriptionKey").toString(),
              QJsonDocument::fromJson(body).object().value("error_description").toString());
+    QCOMPARE(credential->isExisted(), status != 401);
 }
 
 QTEST_GUILESS_MAIN(tst_Renren)

@@ -50,6 +50,7 @@ private slots:
 
     void multipartBodyByteForByte();
     void noPartsSendsNothing();
+    void partsGoWithTheirPost();
     void formPostContentType_data();
     void formPostContentType();
     void outcomes_data();
@@ -138,6 +139,26 @@ void tst_SharingRequest::noPartsSendsNothing()
     QCOMPARE(recorder.calls(), 0);
 }
 
+// A post takes the parts added before it: the next one starts with none.
+void tst_SharingRequest::partsGoWithTheirPost()
+{
+    RequestRecorder recorder;
+    SharingRequest request;
+    request.setDelegate(&recorder);
+    request.addMultipart(QStringLiteral("first"), QString(), QStringLiteral("status"));
+    request.postMultipartRequestURL(url("/upload"), {});
+    QTRY_COMPARE(recorder.finished, 1);
+    request.addMultipart(QStringLiteral("second"), QString(), QStringLiteral("status"));
+    request.postMultipartRequestURL(url("/upload"), {});
+    QTRY_COMPARE(recorder.finished, 2);
+    const QByteArray body = m_server->requests().constLast().body;
+    QVERIFY2(body.contains("second") && !body.contains("first"), body.constData());
+    QCOMPARE(body.count("Content-Disposition"), 1);
+    request.postMultipartRequestURL(url("/upload"), {});
+    QVERIFY(!request.isRunning());
+    QCOMPARE(m_server->requests().size(), 2);
+}
+
 void tst_SharingRequest::formPostContentType_data()
 {
     QTest::addColumn<QByteArray>("header");
@@ -191,6 +212,11 @@ void tst_SharingRequest::outcomes_data()
             << TestResponse::json(R"({"error_code": 21327})") << "NetworkDomain" << 21327;
     QTest::newRow("400 with the network's error")
             << TestResponse::json(R"({"error_code": 10001})", 400) << "NetworkDomain" << 10001;
+    // The network refusing its credential, not the events service asking for a login.
+    QTest::newRow("401 without the network's error")
+            << TestResponse::text("", 401) << SharingRequest::kHTTPStatusErrorDomain << 401;
+    QTest::newRow("401 with the network's error")
+            << TestResponse::json(R"({"error_code": 21332})", 401) << "NetworkDomain" << 21332;
 }
 
 void tst_SharingRequest::outcomes()

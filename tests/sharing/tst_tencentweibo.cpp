@@ -248,20 +248,28 @@ void tst_TencentWeibo::statusCalls()
 
 void tst_TencentWeibo::errorBodies_data()
 {
+    QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("code"); // -1: success
-    QTest::newRow("ok") << QByteArray(R"({"ret":0,"msg":"ok"})") << -1;
-    QTest::newRow("token refused") << QByteArray(R"({"ret":3,"errcode":2,"msg":"bad"})") << 2;
-    QTest::newRow("token expired") << QByteArray(R"({"ret":3,"errcode":4,"msg":"old"})") << 3;
-    QTest::newRow("other, ret as text") << QByteArray(R"({"ret":"4","errcode":1})") << 0;
+    QTest::newRow("ok") << 200 << QByteArray(R"({"ret":0,"msg":"ok"})") << -1;
+    QTest::newRow("token refused")
+            << 200 << QByteArray(R"({"ret":3,"errcode":2,"msg":"bad"})") << 2;
+    QTest::newRow("token expired")
+            << 200 << QByteArray(R"({"ret":3,"errcode":4,"msg":"old"})") << 3;
+    QTest::newRow("other, ret as text") << 200 << QByteArray(R"({"ret":"4","errcode":1})") << 0;
+    // Tencent refusing the token without saying more: the token is gone.
+    QTest::newRow("401 without a body") << 401 << QByteArray() << 2;
 }
 
 void tst_TencentWeibo::errorBodies()
 {
+    QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(int, code);
-    m_tencent->setHandler([body](const TestRequest &) { return TestResponse::json(body); });
+    m_tencent->setHandler(
+            [status, body](const TestRequest &) { return TestResponse::json(body, status); });
     auto credential = std::make_shared<TencentCredential>(kClientId, kSecret);
+    credential->setAccessToken("t0k", "r1", QDateTime::currentDateTime().addDays(1), "xiaoming");
     RequestRecorder recorder;
     TencentSharingRequest request(credential);
     request.setDelegate(&recorder);
@@ -276,6 +284,7 @@ void tst_TencentWeibo::errorBodies()
                  QJsonDocument::fromJson(body).object().value("msg").toString());
         QVERIFY(error.details.contains("TencentSharingRequestErrorRequestKey"));
     }
+    QCOMPARE(credential->isExisted(), status != 401);
 }
 
 QTEST_GUILESS_MAIN(tst_TencentWeibo)
