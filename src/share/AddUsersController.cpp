@@ -366,11 +366,10 @@ void AddUsersController::setScreenHasFocus(bool has)
 
 void AddUsersController::confirm()
 {
-    if (!m_choosedArray.isEmpty()) {
-        NotificationCenter::defaultCenter().postNotification(
-                kNotificationAddInvitedPersonsKey,
-                { { kUserInfoInvitedPersonsKey, QVariant::fromValue(m_choosedArray) } }, this);
-    }
+    // The whole choice goes back, nobody included: it replaces the composer's invitees.
+    NotificationCenter::defaultCenter().postNotification(
+            kNotificationAddInvitedPersonsKey,
+            { { kUserInfoInvitedPersonsKey, QVariant::fromValue(m_choosedArray) } }, this);
     if (NavigationController *navigation = navigationController())
         navigation->pop(true);
 }

@@ -19,16 +19,9 @@ QString urlEncoded(const QString &text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-// A URL as a form field's text carries it: the form's own characters escaped, so that the JSON
-// around it reaches the service whole and the URL as it was.
-QString formSafe(const QString &url)
+QString compact(const QJsonDocument &document)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(url, QByteArray(":/?#[]@!$'()*,;~-._")));
-}
-
-QString compact(const QJsonObject &object)
-{
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -72,20 +65,21 @@ QString SharePostController::descText() const
 QString SharePostController::postBody(const VELEvent &event, const QString &statusText,
                                       const QString &description)
 {
-    const QString title = urlEncoded(leftWhole(event.title(), 50));
-    const QString alt = formSafe(event.alt());
-    const QJsonObject actionProps{ { "event_url", alt }, { "event_title", title } };
-    const QJsonObject media{ { "src", formSafe(event.image()) },
+    // The JSON holds the texts as they are and is encoded once as a whole, as the service decodes
+    // each field once before it reads the JSON.
+    const QString title = leftWhole(event.title(), 50);
+    const QJsonObject actionProps{ { "event_url", event.alt() }, { "event_title", title } };
+    const QJsonObject media{ { "src", event.image() },
                              { "type", "image" },
-                             { "href", alt } };
+                             { "href", event.alt() } };
     const QJsonObject attachment{ { "title", title },
-                                  { "description", urlEncoded(leftWhole(description, 100)) },
+                                  { "description", leftWhole(description, 100) },
                                   { "media", QJsonArray{ media } },
-                                  { "href", alt } };
-    return QStringLiteral("text=%1&target_type=rec&action=0&object_kind=1011")
-                   .arg(urlEncoded(statusText))
-            + QStringLiteral("&action_props=") + compact(actionProps)
-            + QStringLiteral("&attachments=[") + compact(attachment) + u']';
+                                  { "href", event.alt() } };
+    return QStringLiteral("text=%1&target_type=rec&action=0&object_kind=1011&action_props=%2"
+                          "&attachments=%3")
+            .arg(urlEncoded(statusText), urlEncoded(compact(QJsonDocument(actionProps))),
+                 urlEncoded(compact(QJsonDocument(QJsonArray{ attachment }))));
 }
 
 void SharePostController::post()

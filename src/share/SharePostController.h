@@ -25,7 +25,8 @@ public:
     void post() override;
     VELHttpRequest::Ptr currentRequest() const { return m_request; }
 
-    // The form body of the status: text, the event's action and its card.
+    // The form body of the status: text, the event's action and its card, each field encoded
+    // once.
     static QString postBody(const VELEvent &event, const QString &statusText,
                             const QString &description);
 

@@ -4,10 +4,9 @@
 #include "platform/LocalizedStrings.h"
 #include "sharing/SinaweiboAuthorization.h"
 #include "sharing/SinaweiboPost.h"
+#include "shell/Animator.h"
 #include "shell/EVControllerFactory.h"
 #include "stat/VELEventLogger.h"
-
-#include <QTimer>
 
 #include <limits>
 
@@ -25,8 +24,6 @@ SinaSharePostController::SinaSharePostController(QObject *parent)
                               parent)
 {
     setTitle(LocalizedStrings::text("lsShareToSina"));
-    m_invitationTimer.setSingleShot(true);
-    m_invitationTimer.setInterval(kInvitationDelayMilliseconds);
 }
 
 void SinaSharePostController::viewDidLoad()
@@ -93,24 +90,36 @@ void SinaSharePostController::postInvitationWithStatusId(const QString &statusId
                                 statusId);
 }
 
+void SinaSharePostController::allowPostingAgain()
+{
+    m_posting = false;
+    setRightButtonEnabled(isPostingAllowed(int(text().size())));
+}
+
 void SinaSharePostController::sharingRequestDidFinish(SharingRequest *request)
 {
     stopLoading();
     if (request == m_statusRequest.get()
         && (m_statusRequest->requestType() == SinaweiboSharingRequest::SendStatusWithImageUrl
             || m_statusRequest->requestType() == SinaweiboSharingRequest::SendStatus)) {
-        if (const auto *post
-            = dynamic_cast<const SinaweiboPost *>(m_statusRequest->responseObject())) {
-            announceShared();
-            // A status without an id cannot be reposted: the friends go unmentioned.
-            if (invitationFriendsView()->invitedPersons().isEmpty() || post->postid().isEmpty()) {
-                popScreen();
-            } else {
-                m_invitationTimer.disconnect();
-                connect(&m_invitationTimer, &QTimer::timeout, this,
-                        [this, id = post->postid()] { postInvitationWithStatusId(id); });
-                m_invitationTimer.start();
-            }
+        const auto *post = dynamic_cast<const SinaweiboPost *>(m_statusRequest->responseObject());
+        // An answer that is no status: the user is told and keeps his text to try again.
+        if (!post) {
+            allowPostingAgain();
+            showErrorWithStatus(LocalizedStrings::text("lsOtherError"));
+            VELEventLogger::event(kPage, QStringLiteral("SinaWeiboFail"));
+            return;
+        }
+        announceShared();
+        // A status without an id cannot be reposted: the friends go unmentioned.
+        if (invitationFriendsView()->invitedPersons().isEmpty() || post->postid().isEmpty()) {
+            popScreen();
+        } else {
+            Animator::after(kInvitationDelayMilliseconds, this,
+                            [this, id = post->postid(), generation = m_invitationGeneration] {
+                                if (generation == m_invitationGeneration)
+                                    postInvitationWithStatusId(id);
+                            });
         }
     } else if (request == m_repostRequest.get()
                && m_repostRequest->requestType() == SinaweiboApiRequest::SendRepost) {
@@ -124,20 +133,31 @@ void SinaSharePostController::sharingRequestDidFailWithError(SharingRequest *req
                                                              const VELError &error)
 {
     stopLoading();
-    // A failed repost leaves the status published; the screen stays for nothing more.
-    if (request == m_statusRequest.get()) {
-        m_posting = false;
-        setRightButtonEnabled(isPostingAllowed(int(text().size())));
-    }
+    const bool status = request == m_statusRequest.get();
+    if (status)
+        allowPostingAgain();
+    // Forgets the account and says so when the token is gone.
     handleError(error);
-    if (isSinaTokenGone(error))
-        popScreen();
+    if (isSinaTokenGone(error)) {
+        // The status waits for the account to be bound again, over this screen and its text;
+        // a repost has nothing left to send, the status being out.
+        if (status)
+            startSinaAuthorization(this);
+        else
+            popScreen();
+    }
     VELEventLogger::event(kPage, QStringLiteral("SinaWeiboFail"));
+}
+
+void SinaSharePostController::authorizationDidFailWithError(SharingAuthorization *,
+                                                            const std::optional<VELError> &error)
+{
+    handleError(error);
 }
 
 void SinaSharePostController::cancelPosting()
 {
-    m_invitationTimer.stop();
+    ++m_invitationGeneration;
     m_statusRequest.reset();
     m_repostRequest.reset();
 }

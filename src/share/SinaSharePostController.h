@@ -2,14 +2,16 @@
 
 #include "ShareComposerController.h"
 
+#include "sharing/SharingAuthorization.h"
 #include "sharing/SinaweiboApiRequest.h"
 #include "sharing/SinaweiboSharingRequest.h"
 
-#include <QTimer>
-
 // Shares an event on Sina Weibo with its large picture; mentioned friends follow in a repost of
-// the new status.
-class SinaSharePostController : public ShareComposerController, public SharingRequestDelegate
+// the new status. When Weibo no longer takes the account's token, the account is bound again
+// over the composer, which keeps its text for the next try.
+class SinaSharePostController : public ShareComposerController,
+                                public SharingRequestDelegate,
+                                public SharingAuthorizationDelegate
 {
     Q_OBJECT
     QML_ELEMENT
@@ -33,6 +35,8 @@ public:
 
     void sharingRequestDidFinish(SharingRequest *request) override;
     void sharingRequestDidFailWithError(SharingRequest *request, const VELError &error) override;
+    void authorizationDidFailWithError(SharingAuthorization *,
+                                       const std::optional<VELError> &error) override;
 
 protected:
     bool isCounterHidden(int length) const override { return length >= 1 && length < 100; }
@@ -42,9 +46,13 @@ protected:
     void viewDidLoad() override;
 
 private:
+    // The status was not published: the text may be posted again.
+    void allowPostingAgain();
+
     // From the post until a failure: a status is published at most once per screen.
     bool m_posting = false;
-    QTimer m_invitationTimer;
+    // A cancel drops the repost that is waiting.
+    int m_invitationGeneration = 0;
     std::unique_ptr<SinaweiboSharingRequest> m_statusRequest;
     std::unique_ptr<SinaweiboApiRequest> m_repostRequest;
 };

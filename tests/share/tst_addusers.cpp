@@ -76,7 +76,7 @@ private slots:
     void backspaceSelectsThenRemovesTheLastToken();
     void rowsToggleAndReturnAddsTheOnlyMatch();
     void tokensWrapAndTheAreaStopsGrowing();
-    void confirmSendsTheChoiceOnlyWhenThereIsOne();
+    void confirmSendsTheWholeChoice();
     void cachedFriendsShowWhileLoadingAndABadReplyKeepsThem();
     void failedLoads_data();
     void failedLoads();
@@ -300,32 +300,43 @@ void tst_AddUsers::tokensWrapAndTheAreaStopsGrowing()
     QVERIFY(picker->searchFieldFrame().bottom() <= picker->tokenContentHeight());
 }
 
-void tst_AddUsers::confirmSendsTheChoiceOnlyWhenThereIsOne()
+// Confirming sends the whole choice, also when the user took everyone off; going back sends
+// nothing.
+void tst_AddUsers::confirmSendsTheWholeChoice()
 {
     QList<QVariantMap> heard;
     NotificationCenter::defaultCenter().addObserver(
             this, kNotificationAddInvitedPersonsKey,
             [&heard](const Notification &notification) { heard << notification.userInfo; });
+    const auto sent = [&heard](int index) {
+        return identifiers(
+                heard.value(index).value(kUserInfoInvitedPersonsKey).value<QList<VELObjectPtr>>());
+    };
     NavigationController *stack = m_tabs->viewControllers().first();
     AddUsersController *picker = open(true);
-    picker->confirm();
-    QCOMPARE(stack->depth(), 1);
-    QVERIFY(heard.isEmpty());
-
-    picker = open(true);
     QTRY_COMPARE(picker->matchedArray().size(), 6);
     picker->table()->selectRow(3);
     picker->table()->selectRow(0);
     picker->confirm();
+    QCOMPARE(stack->depth(), 1);
     QCOMPARE(heard.size(), 1);
-    QCOMPARE(identifiers(
-                     heard.first().value(kUserInfoInvitedPersonsKey).value<QList<VELObjectPtr>>()),
-             (QStringList{ "u4", "zhangwei" }));
+    QCOMPARE(sent(0), (QStringList{ "u4", "zhangwei" }));
+
+    picker = open(true, records(kFollowings).mid(0, 2));
+    QTRY_COMPARE(picker->matchedArray().size(), 6);
+    picker->table()->selectRow(0);
+    picker->table()->selectRow(1);
+    QVERIFY(picker->choosedArray().isEmpty());
+    picker->confirm();
+    QCOMPARE(stack->depth(), 1);
+    QCOMPARE(heard.size(), 2);
+    QVERIFY(heard.at(1).contains(kUserInfoInvitedPersonsKey));
+    QCOMPARE(sent(1), QStringList());
 
     picker = open(true);
     picker->table()->selectRow(0);
     picker->navigatationDidBack();
-    QCOMPARE(heard.size(), 1);
+    QCOMPARE(heard.size(), 2);
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 

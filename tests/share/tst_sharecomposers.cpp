@@ -9,10 +9,12 @@
 #include "platform/LocalizedStrings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
+#include "share/AddUsersController.h"
 #include "share/SharePostController.h"
 #include "share/SinaSharePostController.h"
 #include "sharing/SinaUser.h"
 #include "sharing/SinaweiboAuthorization.h"
+#include "shell/Animator.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/NavigationController.h"
 #include "shell/NotificationNames.h"
@@ -23,11 +25,16 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
 Q_DECLARE_METATYPE(TestResponse)
+
+// What the Sina composer does after Weibo's answer.
+enum class SinaOutcome { Closes, Retry, Reauthorises };
+Q_DECLARE_METATYPE(SinaOutcome)
 
 namespace {
 
@@ -90,6 +97,7 @@ private slots:
 
     void counter_data();
     void counter();
+    void microblogBody_data();
     void microblogBody();
     void microblogShareWithTwoFriends();
     void failedMicroblogPostKeepsTheComposer_data();
@@ -196,25 +204,56 @@ void tst_ShareComposers::counter()
     QCOMPARE(composer->rightButtonEnabled(), allowed);
 }
 
+void tst_ShareComposers::microblogBody_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("plain") << "春天 音乐节 Spring & Jazz"
+                           << "开始：今天";
+    QTest::newRow("quotes and backslashes") << R"(「"爵士" \ Blues\」)"
+                                            << R"(地址："工体" C:\路)";
+    QTest::newRow("the form's own characters") << "A&B=C+D 100% ?#"
+                                               << "x=1&y=2+3";
+    // Cut to 50 and 100 characters, never inside a character.
+    QTest::newRow("long") << QString(49, u'长') + "😀" + "尾" << QString(120, u'述');
+}
+
+// The service reads the body as a form: every field decodes once into what was meant, the JSON
+// ones into objects that hold the event's texts as they are.
 void tst_ShareComposers::microblogBody()
 {
-    const VELEventPtr event = fixtureEvent();
-    const QString body = SharePostController::postBody(*event, "去吧 @42 ", "开始：今天");
-    const QString title = "%E6%98%A5%E5%A4%A9%20%E9%9F%B3%E4%B9%90%E8%8A%82%20Spring%20%26%20Jazz";
+    QFETCH(QString, title);
+    QFETCH(QString, description);
+    const VELEventPtr event = fixtureEvent(QStringLiteral("https://m.velari.com/e/1"), title);
+    const QString body = SharePostController::postBody(*event, "去吧 @42 ", description);
+    QStringList names;
+    for (const QString &item : body.split(u'&'))
+        names << item.section(u'=', 0, 0);
+    QCOMPARE(names,
+             (QStringList{ "text", "target_type", "action", "object_kind", "action_props",
+                           "attachments" }));
     QVERIFY2(body.startsWith("text=%E5%8E%BB%E5%90%A7%20%4042%20&target_type=rec&action=0"
-                             "&object_kind=1011&action_props={"),
+                             "&object_kind=1011&action_props="),
              qPrintable(body));
-    const qsizetype props = body.indexOf("&action_props=") + 14;
-    const qsizetype attachments = body.indexOf("&attachments=[");
-    QVERIFY(props > 14 && attachments > props && body.endsWith(u']'));
-    const QJsonObject action
-            = QJsonDocument::fromJson(body.mid(props, attachments - props).toUtf8()).object();
+    const QUrlQuery fields = form(body);
+    QCOMPARE(fields.queryItemValue("text", QUrl::FullyDecoded), "去吧 @42 ");
+    const auto json = [&fields](const char *name) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(
+                fields.queryItemValue(name, QUrl::FullyDecoded).toUtf8(), &error);
+        return error.error == QJsonParseError::NoError ? document : QJsonDocument();
+    };
+    const QString cutTitle = ShareComposerController::leftWhole(title, 50);
+    QVERIFY(cutTitle.size() <= 50 && title.startsWith(cutTitle));
+    const QJsonObject action = json("action_props").object();
     QCOMPARE(action.value("event_url").toString(), event->alt());
-    QCOMPARE(action.value("event_title").toString(), title);
-    const QJsonObject card
-            = QJsonDocument::fromJson(body.mid(attachments + 14).chopped(1).toUtf8()).object();
-    QCOMPARE(card.value("title").toString(), title);
-    QCOMPARE(card.value("description").toString(), "%E5%BC%80%E5%A7%8B%EF%BC%9A%E4%BB%8A%E5%A4%A9");
+    QCOMPARE(action.value("event_title").toString(), cutTitle);
+    const QJsonArray attachments = json("attachments").array();
+    QCOMPARE(attachments.size(), 1);
+    const QJsonObject card = attachments.first().toObject();
+    QCOMPARE(card.value("title").toString(), cutTitle);
+    QCOMPARE(card.value("description").toString(),
+             ShareComposerController::leftWhole(description, 100));
     QCOMPARE(card.value("href").toString(), event->alt());
     const QJsonObject media = card.value("media").toArray().first().toObject();
     QCOMPARE(media.value("src").toString(), event->image());
@@ -234,7 +273,9 @@ void tst_ShareComposers::microblogShareWithTwoFriends()
                       .array();
     QVERIFY(followings.size() >= 2);
     const QList<VELObjectPtr> friends = people(followings).mid(0, 2);
-    auto *composer = open<SharePostController>(fixtureEvent());
+    // A title that only reaches the service whole when its card is encoded once.
+    auto *composer = open<SharePostController>(
+            fixtureEvent(QStringLiteral("https://m.velari.com/e/1"), R"("爵士" \ 夜)"));
     QCOMPARE(composer->text(), LocalizedStrings::text("lsTogetherText"));
     announceInvitees(friends);
     QCOMPARE(composer->invitationFriendsView()->invitedPersons().size(), 2);
@@ -336,7 +377,7 @@ void tst_ShareComposers::sinaContent()
 }
 
 // With a friend chosen, the status is published with the event's picture, then reposted with
-// the friend's name a moment later; the composer goes after the repost.
+// the friend's name 1.2 seconds later; the composer goes after the repost.
 void tst_ShareComposers::sinaShareWithAFriendReposts()
 {
     QVERIFY(m_service.bindSinaAccount());
@@ -345,9 +386,21 @@ void tst_ShareComposers::sinaShareWithAFriendReposts()
     const VELObjectPtr friendOne = SinaUser::objectWithDictionary(
             QJsonObject{ { "id", 2100000003 }, { "screen_name", "王芳3" } });
     announceInvitees({ friendOne });
+    bool announced = false;
+    NotificationCenter::defaultCenter().addObserver(
+            this, kNotificationPostShareKey,
+            [&announced](const Notification &) { announced = true; });
+    Animator::setManual(true);
+    const auto realTime = qScopeGuard([] { Animator::setManual(false); });
+    NavigationController *stack = m_tabs->viewControllers().first();
     composer->post();
-    QTRY_VERIFY_WITH_TIMEOUT(composer->repostRequest(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_tabs->viewControllers().first()->depth(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(announced, 10000);
+    // The repost waits a moment after the status, the screen open meanwhile.
+    QVERIFY(!composer->repostRequest());
+    QCOMPARE(stack->depth(), 2);
+    QCOMPARE(Animator::runNext(), qint64(SinaSharePostController::kInvitationDelayMilliseconds));
+    QVERIFY(composer->repostRequest());
+    QTRY_COMPARE_WITH_TIMEOUT(stack->depth(), 1, 10000);
     const auto timeline = StandIn::browse(
             QUrl(VELHosts::sinaApiBaseUrlString() + "/2/statuses/user_timeline.json?access_token="
                  + SinaweiboAuthorization::storedCredential().accessToken()));
@@ -389,32 +442,41 @@ void tst_ShareComposers::sinaBlankTextIsSentAsShare()
              QStringLiteral("分享"));
 }
 
-// Weibo's answers to the status: a post closes the screen; a body that is no post leaves it; the
-// token's refusals close it, other errors leave it with the text.
+// Weibo's answers to the status: a post closes the screen. A body that is no post, or another
+// error, says so and leaves the text to post again. A refused token (with Weibo's body or a bare
+// 401) forgets the account and opens the authorization over the composer, which comes back with
+// its text once the account is bound again.
 void tst_ShareComposers::sinaReplies_data()
 {
     QTest::addColumn<TestResponse>("reply");
-    QTest::addColumn<bool>("closes");
+    QTest::addColumn<SinaOutcome>("outcome");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("post") << TestResponse::json(R"({"id":4567,"idstr":"4567","text":"x"})") << true
-                          << "SinaWeiboSuccess";
-    QTest::newRow("no post") << TestResponse::text("ok") << false << "SinaWeiboSuccess";
-    QTest::newRow("expired token")
-            << TestResponse::json(R"({"error":"expired_token","error_code":21327})", 401) << true
-            << "SinaWeiboFail";
-    QTest::newRow("bad token") << TestResponse::json(
-            R"({"error":"invalid_access_token","error_code":21332})", 401)
-                               << true << "SinaWeiboFail";
+    QTest::addColumn<QString>("message");
+    QTest::newRow("post") << TestResponse::json(R"({"id":4567,"idstr":"4567","text":"x"})")
+                          << SinaOutcome::Closes << "SinaWeiboSuccess" << QString();
+    QTest::newRow("no post") << TestResponse::text("ok") << SinaOutcome::Retry << "SinaWeiboFail"
+                             << LocalizedStrings::text("lsOtherError");
     QTest::newRow("bad request") << TestResponse::json(
             R"({"error":"invalid parameter","error_code":10008})", 400)
-                                 << false << "SinaWeiboFail";
+                                 << SinaOutcome::Retry << "SinaWeiboFail"
+                                 << LocalizedStrings::text("lsUnknowError");
+    const QString expired = LocalizedStrings::text("lsSinaweiboKeyExpired");
+    QTest::newRow("expired token")
+            << TestResponse::json(R"({"error":"expired_token","error_code":21327})", 401)
+            << SinaOutcome::Reauthorises << "SinaWeiboFail" << expired;
+    QTest::newRow("bad token") << TestResponse::json(
+            R"({"error":"invalid_access_token","error_code":21332})", 401)
+                               << SinaOutcome::Reauthorises << "SinaWeiboFail" << expired;
+    QTest::newRow("401 without a body") << TestResponse::text("", 401) << SinaOutcome::Reauthorises
+                                        << "SinaWeiboFail" << expired;
 }
 
 void tst_ShareComposers::sinaReplies()
 {
     QFETCH(TestResponse, reply);
-    QFETCH(bool, closes);
+    QFETCH(SinaOutcome, outcome);
     QFETCH(QString, logged);
+    QFETCH(QString, message);
     QTemporaryDir certificates;
     QVERIFY(TestServer::makeSelfSignedCertificate(certificates.filePath("cert.pem"),
                                                   certificates.filePath("key.pem")));
@@ -423,9 +485,23 @@ void tst_ShareComposers::sinaReplies()
     VELHosts::setOverride(QStringLiteral("http://127.0.0.1:9"), weibo.url(QString()).toString(),
                           certificates.filePath("cert.pem"));
     weibo.setHandler([reply](const TestRequest &) { return reply; });
-    SinaweiboCredential credential = SinaweiboAuthorization::storedCredential();
-    credential.setAccessToken("t0ken", QDateTime::currentDateTime().addDays(1), "5001");
-    credential.save();
+    const auto bind = [] {
+        SinaweiboCredential credential = SinaweiboAuthorization::storedCredential();
+        credential.setAccessToken("t0ken", QDateTime::currentDateTime().addDays(1), "5001");
+        credential.save();
+    };
+    bind();
+    // A screen in place of Weibo's authorization page.
+    bool pageMade = false;
+    EVControllerFactory &factory = EVControllerFactory::sharedInstance();
+    factory.registerScreen(QStringLiteral("authenController"), [&pageMade] {
+        pageMade = true;
+        return new EVBaseViewController;
+    });
+    const auto forget = qScopeGuard([&factory] {
+        factory.registerScreen(QStringLiteral("authenController"), [] { return nullptr; });
+    });
+    const int logins = factory.lastLoginRequest().count;
 
     auto *composer = open<SinaSharePostController>(fixtureEvent());
     composer->textEdited(QStringLiteral("周末见"));
@@ -435,12 +511,37 @@ void tst_ShareComposers::sinaReplies()
     NavigationController *stack = m_tabs->viewControllers().first();
     QTRY_COMPARE_WITH_TIMEOUT(lastLabel(), logged, 10000);
     QCOMPARE(weibo.requests().size(), 1);
-    QCOMPARE(stack->depth(), closes ? 1 : 2);
+    // Weibo's refusal is no matter of the service's own login.
+    QCOMPARE(factory.lastLoginRequest().count, logins);
     QVERIFY(composer->overlayState() != EVBaseViewController::OverlayState::Loading);
-    if (!closes && logged == u"SinaWeiboFail") {
-        QCOMPARE(composer->text(), QStringLiteral("周末见"));
-        QVERIFY(composer->rightButtonEnabled());
+    if (outcome == SinaOutcome::Closes) {
+        QCOMPARE(stack->depth(), 1);
+        return;
     }
+    QCOMPARE(composer->overlayState(), EVBaseViewController::OverlayState::Error);
+    QCOMPARE(composer->overlayText(), message);
+    QCOMPARE(composer->text(), QStringLiteral("周末见"));
+    if (outcome == SinaOutcome::Reauthorises) {
+        QVERIFY(!SinaweiboAuthorization::storedCredential().isExisted());
+        QVERIFY(pageMade);
+        QCOMPARE(stack->depth(), 3);
+        QVERIFY(stack->topController() != composer);
+        // The account is bound again and the page goes, as Weibo's page does.
+        bind();
+        stack->pop(false);
+        NotificationCenter::defaultCenter().postNotification(kNotificationAuthenSuccessKey);
+    }
+    QCOMPARE(stack->depth(), 2);
+    QCOMPARE(stack->topController(), composer);
+    QCOMPARE(composer->text(), QStringLiteral("周末见"));
+    QVERIFY(composer->rightButtonEnabled());
+    weibo.setHandler([](const TestRequest &) {
+        return TestResponse::json(R"({"id":4568,"idstr":"4568","text":"周末见"})");
+    });
+    composer->post();
+    QTRY_COMPARE_WITH_TIMEOUT(stack->depth(), 1, 10000);
+    QCOMPARE(weibo.requests().size(), 2);
+    QVERIFY(weibo.requests().constLast().body.contains("t0ken"));
 }
 
 // Cancelled while the service has not answered: nothing is announced and only the composer goes.
@@ -469,27 +570,31 @@ void tst_ShareComposers::cancelWhilePostingDropsThePost()
 }
 
 // Six friends, one of them twice: six kept, four drawn; the button opens the picker while there
-// are none and offers to clear or add once there are.
+// are none and offers to clear or add once there are. What the picker confirms replaces them,
+// nobody included.
 void tst_ShareComposers::invitationStrip()
 {
-    EVControllerFactory::sharedInstance().registerScreen(QStringLiteral("addVELUsersController"),
-                                                         [] { return new EVBaseViewController; });
-    const auto invitees = [this] {
-        return m_tabs->viewControllers()
-                .first()
-                ->topController()
-                ->context()
-                .value(EVBaseViewController::kContextInvitedPersonsKey)
-                .value<QList<VELObjectPtr>>();
+    EVControllerFactory &factory = EVControllerFactory::sharedInstance();
+    factory.registerScreen(QStringLiteral("addVELUsersController"),
+                           [] { return new AddUsersController(true); });
+    const auto forget = qScopeGuard([&factory] {
+        factory.registerScreen(QStringLiteral("addVELUsersController"), [] { return nullptr; });
+    });
+    NavigationController *stack = m_tabs->viewControllers().first();
+    const auto picker = [stack] {
+        auto *shown = qobject_cast<AddUsersController *>(stack->topController());
+        if (shown)
+            shown->loadViewIfNeeded();
+        return shown;
     };
     auto *composer = open<SharePostController>(fixtureEvent());
     InvitationFriendsView *strip = composer->invitationFriendsView();
     QCOMPARE(strip->buttonTitle(), LocalizedStrings::text("lsInvitePerson"));
     strip->clickAddInvitedPersonButton();
-    NavigationController *stack = m_tabs->viewControllers().first();
     QCOMPARE(stack->depth(), 3);
-    QVERIFY(invitees().isEmpty());
-    stack->pop(false);
+    QVERIFY(picker());
+    QVERIFY(picker()->choosedArray().isEmpty());
+    picker()->navigatationDidBack();
     QCOMPARE(stack->topController(), composer);
 
     QJsonArray list;
@@ -512,16 +617,33 @@ void tst_ShareComposers::invitationStrip()
                            LocalizedStrings::text("lsCancel") }));
     composer->actionSheet()->press(1);
     QCOMPARE(stack->depth(), 3);
-    QCOMPARE(invitees().size(), 6);
-    stack->pop(false);
-    // A picker confirmed with nobody says nothing: the friends stay.
-    QCOMPARE(strip->invitedPersons().size(), 6);
+    QVERIFY(picker());
+    QCOMPARE(picker()->choosedArray().size(), 6);
+    // One friend taken off and confirmed: five are mentioned.
+    QVERIFY(picker()->backspaceOnMarker());
+    picker()->deleteBackward();
+    picker()->confirm();
+    QCOMPARE(stack->topController(), composer);
+    QCOMPARE(strip->invitationString(), QStringLiteral("@u1 @u2 @u3 @u4 @u5 "));
+    // All of them taken off and confirmed: nobody is mentioned any more.
+    strip->clickAddInvitedPersonButton();
+    composer->actionSheet()->press(1);
+    QVERIFY(picker());
+    while (!picker()->choosedArray().isEmpty()) {
+        QVERIFY(picker()->backspaceOnMarker());
+        picker()->deleteBackward();
+    }
+    picker()->confirm();
+    QCOMPARE(stack->topController(), composer);
+    QVERIFY(strip->invitedPersons().isEmpty());
+    QCOMPARE(strip->invitationString(), QString());
+    QCOMPARE(strip->buttonTitle(), LocalizedStrings::text("lsInvitePerson"));
+
+    announceInvitees(people(list));
     strip->clickAddInvitedPersonButton();
     composer->actionSheet()->press(0);
     QVERIFY(strip->invitedPersons().isEmpty());
     QCOMPARE(stack->depth(), 2);
-    EVControllerFactory::sharedInstance().registerScreen(QStringLiteral("addVELUsersController"),
-                                                         [] { return nullptr; });
 }
 
 QTEST_MAIN(tst_ShareComposers)
