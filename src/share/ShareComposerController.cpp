@@ -45,13 +45,30 @@ void ShareComposerController::setText(const QString &text)
     emit textChanged();
 }
 
-void ShareComposerController::textEdited(const QString &edited)
+void ShareComposerController::textEdited(const QString &edited, int cursorPosition)
 {
-    QString text = edited;
-    text.remove(u'\n').remove(u'\r').remove(QChar::ParagraphSeparator).remove(QChar::LineSeparator);
-    if (text.size() != edited.size())
+    if (cursorPosition < 0 || cursorPosition > edited.size())
+        cursorPosition = int(edited.size());
+    QString text;
+    int cursor = 0;
+    for (qsizetype i = 0; i < edited.size(); ++i) {
+        const QChar c = edited.at(i);
+        if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            continue;
+        text += c;
+        if (i < cursorPosition)
+            ++cursor;
+    }
+    const bool refused = text.size() != edited.size();
+    if (refused)
         emit keyboardDismissRequested();
-    setText(text);
+    // The view still shows what was refused, also when the kept text is the one it had before.
+    if (refused || text != m_text) {
+        m_text = text;
+        emit textChanged();
+    }
+    if (refused)
+        emit cursorPositionRequested(cursor);
     const int length = int(text.size());
     const bool allowed = isPostingAllowed(length);
     m_counterVisible = !isCounterHidden(length);

@@ -34,8 +34,10 @@ public:
     QString text() const { return m_text; }
     // A text put in by the screen: the counter and the post button stay as they are.
     void setText(const QString &text);
-    // The user changed the text. A line break is not taken: the keyboard goes instead.
-    Q_INVOKABLE void textEdited(const QString &text);
+    // The user changed the text; the cursor is where the view has it (-1: at the end). A line
+    // break is not taken: the keyboard goes instead, and the view is given back the kept text
+    // with the cursor where it was.
+    Q_INVOKABLE void textEdited(const QString &text, int cursorPosition = -1);
     bool isCounterVisible() const { return m_counterVisible; }
     QString counterText() const { return m_counterText; }
     // Shown in red: posting is not allowed.
@@ -59,6 +61,8 @@ signals:
     void counterChanged();
     // The view gives up the keyboard.
     void keyboardDismissRequested();
+    // After an edit that was not taken whole: where the view puts its cursor in the kept text.
+    void cursorPositionRequested(int position);
 
 protected:
     explicit ShareComposerController(const QUrl &viewSource, QObject *parent = nullptr);

@@ -34,6 +34,7 @@ private slots:
     void initTestCase();
     void cleanup();
 
+    void typedLineBreakIsNotShown();
     void shareWithAFriendFromTheDetailScreen();
 
 private:
@@ -73,6 +74,45 @@ void tst_ShareView::initTestCase()
 void tst_ShareView::cleanup()
 {
     QVERIFY2(m_window.firstWarning().isEmpty(), qPrintable(m_window.firstWarning()));
+}
+
+// A line break typed inside the text is not taken: the field shows the composer's text, the
+// keyboard goes, and the cursor stays where it was for the next letter.
+void tst_ShareView::typedLineBreakIsNotShown()
+{
+    NavigationController *stack = m_window.tabs()->viewControllers().first();
+    auto *composer = new SharePostController;
+    composer->setContext(
+            { { EVBaseViewController::kContextEventKey,
+                EVBaseViewController::record(VELEvent::objectWithDictionary(
+                        QJsonObject{ { "id", "77" }, { "title", "周末音乐会" } })) } });
+    stack->push(composer, false);
+    QVERIFY(m_window.waitForTheStacks());
+    QTRY_VERIFY(m_window.named(QStringLiteral("contentField")));
+    QQuickItem *field = m_window.named(QStringLiteral("contentField"));
+    const QString before = composer->text();
+    QVERIFY(before.size() > 2);
+    QCOMPARE(field->property("text").toString(), before);
+    m_window.tap(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    QTest::keyClick(m_window.window(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(m_window.window(), Qt::Key_Right);
+    QTest::keyClick(m_window.window(), Qt::Key_Right);
+    QCOMPARE(field->property("cursorPosition").toInt(), 2);
+
+    QTest::keyClick(m_window.window(), Qt::Key_Return);
+    QCOMPARE(composer->text(), before);
+    QCOMPARE(field->property("text").toString(), before);
+    QCOMPARE(field->property("cursorPosition").toInt(), 2);
+    QVERIFY(!field->hasActiveFocus());
+
+    field->forceActiveFocus();
+    QTest::keyClick(m_window.window(), Qt::Key_X);
+    const QString typed = before.left(2) + u'x' + before.mid(2);
+    QCOMPARE(composer->text(), typed);
+    QCOMPARE(field->property("text").toString(), typed);
+    stack->pop(false);
+    QVERIFY(m_window.waitForTheStacks());
 }
 
 // Share → the microblog composer → the picker: a friend is clicked and confirmed, the post
