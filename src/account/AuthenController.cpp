@@ -20,6 +20,8 @@ AuthenController::AuthenController(const QUrl &requestURL, QObject *parent)
     : WebViewController(requestURL, false, parent)
 {
     setTitle(ls("lsAuthPage"));
+    // Weibo's page asks for the user's Weibo password.
+    setTakesCredentials(true);
 }
 
 SharingAuthorization *AuthenController::authorization() const
@@ -49,11 +51,12 @@ void AuthenController::loadData()
     loadPage(*page);
 }
 
-bool AuthenController::shouldStartLoadWithRequest(const QUrl &url, bool isMainFrame)
+bool AuthenController::shouldStartLoadWithRequest(const QUrl &url, bool isMainFrame,
+                                                  bool isFormSubmission)
 {
     SharingAuthorization *watcher = authorization();
     if (!isMainFrame || !watcher)
-        return WebViewController::shouldStartLoadWithRequest(url, isMainFrame);
+        return WebViewController::shouldStartLoadWithRequest(url, isMainFrame, isFormSubmission);
     m_pageAsked = false;
     m_answered = false;
     const bool load = watcher->shouldStartLoadWithRequest(url, QByteArray(), QByteArray());

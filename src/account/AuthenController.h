@@ -18,7 +18,8 @@ public:
     explicit AuthenController(const QUrl &requestURL = QUrl(), QObject *parent = nullptr);
 
     void loadData() override;
-    bool shouldStartLoadWithRequest(const QUrl &url, bool isMainFrame) override;
+    bool shouldStartLoadWithRequest(const QUrl &url, bool isMainFrame,
+                                    bool isFormSubmission = false) override;
     void webViewDidFinishLoad() override;
     void webViewDidFailLoad() override;
 

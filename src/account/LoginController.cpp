@@ -1,4 +1,5 @@
 #include "LoginController.h"
+#include "WebViewController.h"
 
 #include "api/VELHosts.h"
 #include "api/VELOAuthStore.h"
@@ -45,7 +46,8 @@ const QStringList &LoginController::elementsArray()
 
 QString LoginController::registrationUrl()
 {
-    return QUrl(VELHosts::webBaseUrlString()
+    // The page takes a password: it comes over https only.
+    return QUrl(VELHosts::secureWebBaseUrlString()
                 + QStringLiteral("/accounts/app/main?schema=velarilocation&app_name=Lunaro"))
             .toString(QUrl::FullyEncoded);
 }
@@ -324,6 +326,8 @@ void LoginController::userRegister()
             : nullptr;
     if (!page)
         return;
+    if (auto *web = qobject_cast<WebViewController *>(page))
+        web->setTakesCredentials(true);
     page->setTitle(ls("lsRegister"));
     // The page comes down over the login form and goes back down when closed.
     navigation->push(page, NavigationController::Transition::MoveInFromTop);

@@ -34,7 +34,8 @@ Rectangle {
         }
 
         onNavigationRequested: (request) => {
-            if (!view.controller.shouldStartLoadWithRequest(request.url, request.isMainFrame))
+            if (!view.controller.shouldStartLoadWithRequest(request.url, request.isMainFrame,
+                    request.navigationType === WebEngineNavigationRequest.FormSubmittedNavigation))
                 request.reject()
         }
         // A link meant for another window opens here, asked about like any other.

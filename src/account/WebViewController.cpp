@@ -68,8 +68,23 @@ void WebViewController::loadData()
     loadPage(m_requestURL);
 }
 
+bool WebViewController::isSecureEnough(const QUrl &url, bool isFormSubmission) const
+{
+    return url.scheme() == QLatin1String("https") || (!m_takesCredentials && !isFormSubmission);
+}
+
+void WebViewController::refuseInsecure(const QUrl &url)
+{
+    qCWarning(lcWebView) << "Refused to send a page over plain http:" << url.host();
+    showErrorWithStatus(ls("lsInsecurePageError"));
+}
+
 void WebViewController::loadPage(const QUrl &url)
 {
+    if (!isSecureEnough(url, false)) {
+        refuseInsecure(url);
+        return;
+    }
     m_pageURL = url;
     // Shown from the request on: the engine reports its start a moment later.
     startLoading();
@@ -85,8 +100,16 @@ void WebViewController::navigatationDidBack()
                                   : NavigationController::Transition::Standard);
 }
 
-bool WebViewController::shouldStartLoadWithRequest(const QUrl &url, bool isMainFrame)
+bool WebViewController::shouldStartLoadWithRequest(const QUrl &url, bool isMainFrame,
+                                                   bool isFormSubmission)
 {
+    // What a form holds (a password) never travels in the clear, nor anything of a page that
+    // takes a credential.
+    if (isWebURL(url) && !isSecureEnough(url, isFormSubmission)) {
+        if (isMainFrame)
+            refuseInsecure(url);
+        return false;
+    }
     if (isWebURL(url))
         return true;
     if (!isMainFrame) {

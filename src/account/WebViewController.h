@@ -9,8 +9,9 @@
 #include <functional>
 
 // Any web page inside the application (the registration page, help pages). Only http and https
-// pages are ever loaded; a link of the application's own scheme goes to the application, every
-// other scheme is refused. The view asks this screen before it follows anything.
+// pages are ever loaded, and a form is sent only over https; a link of the application's own
+// scheme goes to the application, every other scheme is refused. The view asks this screen before
+// it follows anything.
 class WebViewController : public EVBaseViewController
 {
     Q_OBJECT
@@ -32,6 +33,11 @@ public:
     WebViewController(const QUrl &requestURL, bool isPopMoveDownType, QObject *parent = nullptr);
 
     static bool isWebURL(const QUrl &url);
+
+    // A page that takes a credential (a password, a network's authorization) is loaded only over
+    // https, and so is every page it leads to.
+    void setTakesCredentials(bool takes) { m_takesCredentials = takes; }
+    bool takesCredentials() const { return m_takesCredentials; }
     // Set once by the application.
     static void setApplicationLinkHandler(ApplicationLinkHandler handler);
 
@@ -48,7 +54,8 @@ public:
 
     // The view asks before it loads anything: what the user typed, links, forms, redirects and
     // the frames inside a page.
-    Q_INVOKABLE virtual bool shouldStartLoadWithRequest(const QUrl &url, bool isMainFrame);
+    Q_INVOKABLE virtual bool shouldStartLoadWithRequest(const QUrl &url, bool isMainFrame,
+                                                        bool isFormSubmission = false);
     Q_INVOKABLE void webViewDidStartLoad();
     Q_INVOKABLE virtual void webViewDidFinishLoad();
     Q_INVOKABLE virtual void webViewDidFailLoad();
@@ -70,14 +77,18 @@ signals:
 
 protected:
     void viewDidLoad() override;
-    // Has the view load the page now.
+    // Has the view load the page now, unless it may not travel that way.
     void loadPage(const QUrl &url);
 
 private:
+    // Over https, or a page that neither takes a credential nor sends a form.
+    bool isSecureEnough(const QUrl &url, bool isFormSubmission) const;
+    void refuseInsecure(const QUrl &url);
     void setZoomFactor(qreal factor);
 
     QUrl m_requestURL;
     bool m_popMoveDown = false;
+    bool m_takesCredentials = false;
     QUrl m_pageURL;
     QString m_pageTitle;
     qreal m_zoomFactor = 1;

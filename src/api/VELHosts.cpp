@@ -1,5 +1,7 @@
 #include "VELHosts.h"
 
+#include "platform/CertificateChain.h"
+#include "platform/Clock.h"
 #include "platform/SharedInstances.h"
 
 #include <QFile>
@@ -142,6 +144,11 @@ QString VELHosts::webBaseUrlString()
     return QStringLiteral("http://") + QLatin1String(kWebHost);
 }
 
+QString VELHosts::secureWebBaseUrlString()
+{
+    return secureBase(kWebHost);
+}
+
 QString VELHosts::statisticsBaseUrlString()
 {
     Override &state = current();
@@ -187,7 +194,9 @@ bool VELHosts::isTrustedServiceChain(const QUrl &url, const QList<QSslCertificat
         return false;
     Override &state = current();
     QMutexLocker locker(&state.mutex);
-    return sameOrigin(url, QUrl(state.https)) && authoritiesOf(state).contains(chain.constLast());
+    // A copy of the authority at the end of a chain proves nothing: the signatures must hold.
+    return sameOrigin(url, QUrl(state.https))
+            && CertificateChain::verify(chain, authoritiesOf(state), url.host(), Clock::now());
 }
 
 bool VELHosts::isSecureServiceURL(const QUrl &url)

@@ -18,6 +18,8 @@ public:
     static QString accountBaseUrlString();
     // The web host, over HTTP.
     static QString webBaseUrlString();
+    // The web host over HTTPS: its pages that take a password.
+    static QString secureWebBaseUrlString();
     // The statistics host, over HTTP.
     static QString statisticsBaseUrlString();
     static QString tokenURL();
@@ -35,9 +37,9 @@ public:
     // TLS settings for a request: the system's authorities, plus the configured one when the
     // request goes to the overriding service (a self-signed stand-in vouches for nobody else).
     static QSslConfiguration sslConfiguration(const QUrl &url);
-    // Whether a chain whose root nobody else vouches for may be trusted for the URL: only the
-    // configured authority's, only on the overriding service's HTTPS origin (for web pages, which
-    // check certificates on their own).
+    // Whether a chain whose root nobody else vouches for may be trusted for the URL: only one
+    // the configured authority signed, valid now and naming the URL's host, only on the
+    // overriding service's HTTPS origin (for web pages, which check certificates on their own).
     static bool isTrustedServiceChain(const QUrl &url, const QList<QSslCertificate> &chain);
     // An HTTPS URL on one of the service's own hosts: the only place a bearer token may go.
     static bool isSecureServiceURL(const QUrl &url);

@@ -356,8 +356,8 @@ void tst_Login::registrationPage()
     const QUrl page = web->requestURL();
     QCOMPARE(page.path(), "/accounts/app/main");
     QCOMPARE(page.query(), "schema=velarilocation&app_name=Lunaro");
-    QCOMPARE(page.toString().left(VELHosts::webBaseUrlString().size()),
-             VELHosts::webBaseUrlString());
+    QCOMPARE(page.toString().left(VELHosts::secureWebBaseUrlString().size()),
+             VELHosts::secureWebBaseUrlString());
 
     // Its back arrow goes down to the login form.
     QSignalSpy popped(stack, &NavigationController::poppedTo);

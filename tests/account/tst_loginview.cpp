@@ -280,14 +280,19 @@ void tst_LoginView::quickTapsSendOneGrant()
 // stack; the page's back arrow takes it down again.
 void tst_LoginView::registrationPageOverTheForm()
 {
+    // The page takes a password: it comes over https only.
+    QTemporaryDir certificates;
+    const QString certificate = certificates.filePath("web.pem");
+    QVERIFY(TestServer::makeSelfSignedCertificate(certificate, certificates.filePath("web.key")));
     TestServer web;
-    QVERIFY(web.listen());
+    QVERIFY(web.listenTls(certificate, certificates.filePath("web.key")));
     TestResponse form;
     form.headers = { { "Content-Type", "text/html; charset=utf-8" } };
     form.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>注册 Velari</title>"
                 "</head><body><form><input name=\"email\"></form></body></html>";
     web.route("GET", "/accounts/app/main", form);
-    VELHosts::setOverride(web.url(QString()).toString(), web.url(QString()).toString());
+    VELHosts::setOverride(QStringLiteral("http://127.0.0.1:9"), web.url(QString()).toString(),
+                          certificate);
     EVControllerFactory::sharedInstance().registerWebViewScreen(
             [](const QUrl &url, bool moveDown) { return new WebViewController(url, moveDown); });
 

@@ -3,6 +3,7 @@
 #include "TestHome.h"
 #include "TestServer.h"
 #include "WebEngineTest.h"
+#include "account/LoginController.h"
 #include "account/WebViewController.h"
 #include "api/VELHosts.h"
 #include "platform/LocalizedStrings.h"
@@ -80,6 +81,9 @@ private slots:
     void noNetworkShowsTheFailure();
     void onlyTheServicesOwnCertificate_data();
     void onlyTheServicesOwnCertificate();
+    void formsAreNeverSentOverPlainHttp_data();
+    void formsAreNeverSentOverPlainHttp();
+    void credentialPagesOnlyOverHttps();
     void refusedSchemes_data();
     void refusedSchemes();
     void linksToOtherSchemesAreRefused_data();
@@ -91,7 +95,10 @@ private slots:
 
 private:
     // The web screen on the server's path (or the URL as it is) pushed over a root screen.
-    WebViewController *open(const QString &pathOrUrl, bool moveDown = false);
+    WebViewController *open(const QString &pathOrUrl, bool moveDown = false,
+                            bool takesCredentials = false);
+    // An HTTPS server whose certificate is the configured authority's.
+    std::unique_ptr<TestServer> secureServer();
     // The frame (navigation bar and view) that draws the screen.
     QQuickItem *frameOf(const EVBaseViewController *screen) const;
     QQuickItem *webView() const;
@@ -108,6 +115,7 @@ private:
     }
 
     QTemporaryDir m_storage; // where a profile on disk would write
+    QTemporaryDir m_certificates;
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<TabBarController> m_tabs;
@@ -172,17 +180,32 @@ void tst_WebView::cleanup()
     m_home.reset();
 }
 
-WebViewController *tst_WebView::open(const QString &pathOrUrl, bool moveDown)
+WebViewController *tst_WebView::open(const QString &pathOrUrl, bool moveDown, bool takesCredentials)
 {
     const QUrl url = pathOrUrl.startsWith(u'/') ? m_server->url(pathOrUrl) : QUrl(pathOrUrl);
     auto *screen = qobject_cast<WebViewController *>(
             EVControllerFactory::sharedInstance().webViewControllerWithURL(url, moveDown));
     if (!screen)
         return nullptr;
+    screen->setTakesCredentials(takesCredentials);
     connect(screen, &EVBaseViewController::overlayChanged, this,
             [this, screen] { m_overlays << screen->overlayState(); });
     navigation()->push(screen, false);
     return screen;
+}
+
+std::unique_ptr<TestServer> tst_WebView::secureServer()
+{
+    const QString certificate = m_certificates.filePath("service.pem");
+    const QString key = m_certificates.filePath("service.key");
+    if (!TestServer::makeSelfSignedCertificate(certificate, key))
+        return nullptr;
+    auto server = std::make_unique<TestServer>();
+    if (!server->listenTls(certificate, key))
+        return nullptr;
+    VELHosts::setOverride(m_server->url(QString()).toString(), server->url(QString()).toString(),
+                          certificate);
+    return server;
 }
 
 QQuickItem *tst_WebView::frameOf(const EVBaseViewController *screen) const
@@ -271,37 +294,129 @@ void tst_WebView::noNetworkShowsTheFailure()
 
 void tst_WebView::onlyTheServicesOwnCertificate_data()
 {
+    QTest::addColumn<QString>("served"); // "own", or "forged": a leaf of a key of its own that
+                                         // claims the authority, with a copy of it appended
     QTest::addColumn<bool>("configured");
-    QTest::newRow("the configured one") << true;
-    QTest::newRow("another") << false;
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("the configured one") << "own" << true << true;
+    QTest::newRow("another") << "own" << false << false;
+    QTest::newRow("forged, ending in a copy of the authority") << "forged" << true << false;
 }
 
-// A page over https whose certificate no known authority signed shows only when the certificate
-// is the one configured for the service; another is refused before anything is asked for.
+// A page over https whose certificate no known authority signed shows only when the configured
+// authority signed it; anything else is refused before anything is asked for.
 void tst_WebView::onlyTheServicesOwnCertificate()
 {
+    QFETCH(QString, served);
     QFETCH(bool, configured);
+    QFETCH(bool, shown);
     QTemporaryDir certificates;
     const QString own = certificates.filePath("own.pem");
     const QString other = certificates.filePath("other.pem");
     QVERIFY(TestServer::makeSelfSignedCertificate(own, certificates.filePath("own.key")));
     QVERIFY(TestServer::makeSelfSignedCertificate(other, certificates.filePath("other.key")));
+    QString chain = own;
+    QString key = certificates.filePath("own.key");
+    if (served == u"forged") {
+        // Same name as the authority, a key of the forger's.
+        const QString impostor = certificates.filePath("impostor.pem");
+        QVERIFY(TestServer::makeSelfSignedCertificate(impostor,
+                                                      certificates.filePath("impostor.key")));
+        const QString leaf = certificates.filePath("leaf.pem");
+        key = certificates.filePath("leaf.key");
+        QVERIFY(TestServer::makeCertificateSignedBy(
+                leaf, key, impostor, certificates.filePath("impostor.key"), "IP:127.0.0.1"));
+        QFile file(leaf);
+        QVERIFY(file.open(QIODevice::Append));
+        QFile authority(own);
+        QVERIFY(authority.open(QIODevice::ReadOnly));
+        file.write(authority.readAll());
+        chain = leaf;
+    }
     TestServer secure;
-    QVERIFY(secure.listenTls(own, certificates.filePath("own.key")));
+    QVERIFY(secure.listenTls(chain, key));
     secure.route("GET", "/page", html("Secure page"));
     const QString base = secure.url(QString()).toString();
     VELHosts::setOverride(base, base, configured ? own : other);
-    if (!configured)
+    if (!shown)
         QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression("Refused a page whose certificate did not verify: "
-                                                "\\S*CertificateAuthorityInvalid"));
+                             QRegularExpression("Refused a page whose certificate did not verify"));
 
     WebViewController *screen = open(secure.url("/page").toString());
     QVERIFY(screen);
     QTRY_VERIFY(m_overlays.contains(Overlay::Loading)
                 && screen->overlayState() != Overlay::Loading);
-    QCOMPARE(screen->pageTitle() == u"Secure page", configured);
-    QCOMPARE(secure.requestCount("/page"), configured ? 1 : 0);
+    QCOMPARE(screen->pageTitle() == u"Secure page", shown);
+    QCOMPARE(secure.requestCount("/page"), shown ? 1 : 0);
+}
+
+void tst_WebView::formsAreNeverSentOverPlainHttp_data()
+{
+    QTest::addColumn<bool>("secure");
+    QTest::newRow("plain http") << false;
+    QTest::newRow("https") << true;
+}
+
+// What a form holds (a password) never travels in the clear: the screen refuses to send it and
+// says why; over https it goes.
+void tst_WebView::formsAreNeverSentOverPlainHttp()
+{
+    QFETCH(bool, secure);
+    std::unique_ptr<TestServer> tls = secure ? secureServer() : nullptr;
+    TestServer *server = secure ? tls.get() : m_server.get();
+    QVERIFY(server);
+    server->route("GET", "/form",
+                  html("Form",
+                       "<form method=\"post\" action=\"/sent\">"
+                       "<input type=\"password\" name=\"password\" value=\"secret\"></form>"));
+    server->route("POST", "/sent", html("Sent"));
+    WebViewController *screen = open(server->url("/form").toString());
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Form"));
+    QTRY_COMPARE(screen->overlayState(), Overlay::Hidden);
+
+    runInThePage(QStringLiteral("document.forms[0].submit()"));
+    if (secure) {
+        QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Sent"));
+        QCOMPARE(server->requestCount("/sent"), 1);
+        return;
+    }
+    QTRY_COMPARE(screen->overlayState(), Overlay::Error);
+    QCOMPARE(screen->overlayText(), ls("lsInsecurePageError"));
+    QTest::qWait(500);
+    QCOMPARE(server->requestCount("/sent"), 0);
+    QCOMPARE(screen->pageTitle(), QStringLiteral("Form"));
+}
+
+// A page that takes a credential (registration, a network's authorize page) loads only over
+// https, and nothing it leads to leaves https.
+void tst_WebView::credentialPagesOnlyOverHttps()
+{
+    WebViewController *plain = open("/page", false, true);
+    QVERIFY(plain);
+    QCOMPARE(plain->overlayState(), Overlay::Error);
+    QCOMPARE(plain->overlayText(), ls("lsInsecurePageError"));
+    QVERIFY(plain->pageURL().isEmpty());
+    QTest::qWait(300);
+    QCOMPARE(m_server->requestCount(), 0);
+    navigation()->pop(false);
+
+    std::unique_ptr<TestServer> tls = secureServer();
+    QVERIFY(tls);
+    // The registration page, with its password field, is one of them.
+    const QUrl registration(LoginController::registrationUrl());
+    QCOMPARE(registration.scheme(), "https");
+    QCOMPARE(registration.port(), tls->port());
+    tls->route("GET", "/page", html("Secure page"));
+    WebViewController *screen = open(tls->url("/page").toString(), false, true);
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Secure page"));
+    runInThePage("location.href = '" + m_server->url("/other").toString() + "'");
+    QTRY_COMPARE(screen->overlayState(), Overlay::Error);
+    QCOMPARE(screen->overlayText(), ls("lsInsecurePageError"));
+    QTest::qWait(300);
+    QCOMPARE(m_server->requestCount("/other"), 0);
+    QCOMPARE(screen->pageTitle(), QStringLiteral("Secure page"));
 }
 
 void tst_WebView::refusedSchemes_data()

@@ -344,7 +344,10 @@ QTEST_GUILESS_MAIN(tst_OAuth)
 void tst_OAuth::webPagesTrustOnlyTheConfiguredChain_data()
 {
     QTest::addColumn<QString>("where"); // the service's own origin, or how it differs
-    QTest::addColumn<QString>("chain"); // "service", "other" or "none"
+    // "service", "other", "none", "forged" (a leaf of a key of its own claiming the service's
+    // authority, with a copy of it appended) or "elsewhere" (one the authority signed for
+    // another host)
+    QTest::addColumn<QString>("chain");
     QTest::addColumn<bool>("configured");
     QTest::addColumn<bool>("trusted");
     QTest::newRow("the service's own") << ""
@@ -359,6 +362,10 @@ void tst_OAuth::webPagesTrustOnlyTheConfiguredChain_data()
                                          << "other" << true << false;
     QTest::newRow("no chain") << ""
                               << "none" << true << false;
+    QTest::newRow("forged, ending in a copy of the authority") << ""
+                                                               << "forged" << true << false;
+    QTest::newRow("signed by the authority for another host") << ""
+                                                              << "elsewhere" << true << false;
     QTest::newRow("no authority configured") << ""
                                              << "service" << false << false;
 }
@@ -389,6 +396,21 @@ void tst_OAuth::webPagesTrustOnlyTheConfiguredChain()
         QVERIFY(TestServer::makeSelfSignedCertificate(other.filePath("other.pem"),
                                                       other.filePath("other.key")));
         certificates = QSslCertificate::fromPath(other.filePath("other.pem"));
+    } else if (chain == "forged" || chain == "elsewhere") {
+        QTemporaryDir made;
+        QString issuer = service;
+        QString issuerKey = m_certificates.filePath("service.key");
+        if (chain == "forged") {
+            // The authority's name, the forger's key.
+            issuer = made.filePath("impostor.pem");
+            issuerKey = made.filePath("impostor.key");
+            QVERIFY(TestServer::makeSelfSignedCertificate(issuer, issuerKey));
+        }
+        QVERIFY(TestServer::makeCertificateSignedBy(
+                made.filePath("leaf.pem"), made.filePath("leaf.key"), issuer, issuerKey,
+                chain == "forged" ? "IP:127.0.0.1" : "DNS:elsewhere.example"));
+        certificates = QSslCertificate::fromPath(made.filePath("leaf.pem"))
+                + QSslCertificate::fromPath(service);
     }
     QCOMPARE(certificates.isEmpty(), chain == "none");
     QCOMPARE(VELHosts::isTrustedServiceChain(url, certificates), trusted);

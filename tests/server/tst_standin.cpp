@@ -540,6 +540,8 @@ void tst_StandIn::registrationHandsOutAnAliasTheLoginTakes()
     const QUrl page(LoginController::registrationUrl());
     auto send = [&](const QUrlQuery &fields) {
         QNetworkRequest request(page);
+        // Over https, as the page takes a password.
+        request.setSslConfiguration(VELHosts::sslConfiguration(page));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
         QNetworkReply *reply = fields.isEmpty()
                 ? manager.get(request)

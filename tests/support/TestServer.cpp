@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPointer>
+#include <QProcess>
 #include <QSslKey>
 #include <QSslServer>
 #include <QTcpServer>
@@ -318,7 +319,7 @@ bool TestServer::listenTls(const QString &certificatePath, const QString &keyPat
     if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
         return false;
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(QSslCertificate(certificate.readAll(), QSsl::Pem));
+    tls.setLocalCertificateChain(QSslCertificate::fromData(certificate.readAll(), QSsl::Pem));
     tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa, QSsl::Pem));
     m_tls = true;
     return listen(tls);
@@ -340,6 +341,20 @@ bool TestServer::listen(const QSslConfiguration &tls)
 bool TestServer::makeSelfSignedCertificate(const QString &certificatePath, const QString &keyPath)
 {
     return SelfSignedCertificate::ensure(certificatePath, keyPath, 2);
+}
+
+bool TestServer::makeCertificateSignedBy(const QString &certificatePath, const QString &keyPath,
+                                         const QString &issuerCertificatePath,
+                                         const QString &issuerKeyPath, const QString &names)
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                    "/CN=" + names.section(u':', 1).section(u',', 0, 0), "-addext",
+                    "subjectAltName=" + names, "-CA", issuerCertificatePath, "-CAkey",
+                    issuerKeyPath, "-keyout", keyPath, "-out", certificatePath });
+    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit
+            && openssl.exitCode() == 0;
 }
 
 quint16 TestServer::port() const

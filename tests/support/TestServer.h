@@ -62,10 +62,16 @@ public:
     TestServer &operator=(const TestServer &) = delete;
 
     bool listen();
-    // Serves HTTPS with the given PEM certificate and RSA key.
+    // Serves HTTPS with the given PEM certificate (leaf first, then the rest of the chain it
+    // presents) and RSA key.
     bool listenTls(const QString &certificatePath, const QString &keyPath);
     // A certificate for 127.0.0.1 and localhost, made with the openssl command.
     static bool makeSelfSignedCertificate(const QString &certificatePath, const QString &keyPath);
+    // A certificate for the names (as openssl writes them: "IP:127.0.0.1,DNS:localhost") with a
+    // key of its own, signed with the issuer's key, made with the openssl command.
+    static bool makeCertificateSignedBy(const QString &certificatePath, const QString &keyPath,
+                                        const QString &issuerCertificatePath,
+                                        const QString &issuerKeyPath, const QString &names);
     quint16 port() const;
     QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
 
