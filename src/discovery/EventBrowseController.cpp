@@ -205,6 +205,11 @@ void EventBrowseController::cityChanged()
     if (m_isLoadedDistricts && AppContext::sharedInstance().choosedCityId() == m_districtsCityId)
         return;
     m_isNeedReload = true;
+    // The old city's events on their way would land in place of the new city's.
+    if (m_loader->isLoading()) {
+        m_loader->abandon();
+        EVBaseViewController::stopLoading();
+    }
     // The old city's districts go at once, whether or not the new ones arrive.
     m_isLoadedDistricts = false;
     replaceDistricts({});

@@ -21,6 +21,7 @@
 #include "theme/VELSkin.h"
 #include "theme/VELSkinKeys.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickView>
@@ -79,6 +80,9 @@ private slots:
     void failedDistrictsLeaveAllAndNearby();
     void cityChangeRebuildsTheDistricts();
     void cityChangeWithoutDistricts();
+    void cityChangeDropsTheOldCitysLoad();
+    void emptyStateAndCountBanner_data();
+    void emptyStateAndCountBanner();
     void dayTypeStatistics_data();
     void dayTypeStatistics();
     void snapshotKeepsTheLastDefaultPage();
@@ -439,6 +443,85 @@ void tst_EventBrowse::cityChangeWithoutDistricts()
         QCOMPARE(query.queryItemValue("loc"), kShanghai);
     }
     QVERIFY(askedForEvents);
+    m_service.configureClient();
+}
+
+// A city chosen while the old city's events are on their way: that reply never lands, and the
+// new city's events load when the screen shows again.
+void tst_EventBrowse::cityChangeDropsTheOldCitysLoad()
+{
+    TestServer server;
+    QVERIFY(server.listen());
+    server.setHandler([](const TestRequest &request) {
+        if (!request.path().startsWith("/v2/event/list"))
+            return TestResponse::json("{}", 500);
+        const QString loc = QUrlQuery(QString::fromUtf8(request.query())).queryItemValue("loc");
+        const QJsonObject event{ { "id", QStringLiteral("in-") + loc }, { "title", loc } };
+        TestResponse response
+                = TestResponse::json(QJsonDocument(QJsonObject{ { "start", 0 },
+                                                                { "count", 1 },
+                                                                { "total", 1 },
+                                                                { "events", QJsonArray{ event } } })
+                                             .toJson());
+        response.delayMs = loc == kBeijing ? 300 : 0;
+        return response;
+    });
+    pointServiceAt(server.url(QString()).toString());
+    EventBrowseController *screen = show();
+    QTRY_VERIFY(screen->currentRequest());
+    screen->setViewVisible(false);
+    AppContext::sharedInstance().setChoosedCity(city(kShanghai));
+    QTest::qWait(500);
+    QVERIFY(screen->isNeedReload());
+    QVERIFY(!screen->currentRequest());
+    QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Hidden);
+
+    screen->setViewVisible(true);
+    QTRY_VERIFY(!screen->isNeedReload());
+    QCOMPARE(screen->dataSource()->rowCount(), 1);
+    QCOMPARE(screen->dataSource()->eventAt(0)->identifier(), QStringLiteral("in-") + kShanghai);
+    m_service.configureClient();
+}
+
+void tst_EventBrowse::emptyStateAndCountBanner_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("total");
+    QTest::newRow("events") << 2 << 37;
+    QTest::newRow("none") << 0 << 0;
+}
+
+// A first page with events shows the list and the service's total in the banner, 5 points down;
+// an empty one shows the empty-list tip instead, and no banner.
+void tst_EventBrowse::emptyStateAndCountBanner()
+{
+    QFETCH(int, count);
+    QFETCH(int, total);
+    TestServer server;
+    QVERIFY(server.listen());
+    QJsonArray events;
+    for (int i = 0; i < count; ++i)
+        events.append(QJsonObject{ { "id", QString::number(i) }, { "title", "t" } });
+    const QByteArray page = QJsonDocument(QJsonObject{ { "start", 0 },
+                                                       { "count", count },
+                                                       { "total", total },
+                                                       { "events", events } })
+                                    .toJson();
+    server.setHandler([page](const TestRequest &request) {
+        return request.path().startsWith("/v2/event/list") ? TestResponse::json(page)
+                                                           : TestResponse::json("{}", 500);
+    });
+    pointServiceAt(server.url(QString()).toString());
+    EventBrowseController *screen = show();
+    QTRY_VERIFY(server.requestCount("/v2/event/list") == 1 && !screen->currentRequest());
+    QCOMPARE(screen->isListVisible(), count > 0);
+    QCOMPARE(screen->noDataTipVisible(), count == 0);
+    QCOMPARE(screen->bannerVisible(), count > 0);
+    if (count > 0) {
+        QCOMPARE(screen->bannerY(), 5);
+        QVERIFY2(screen->bannerText().startsWith(QString::number(total)),
+                 qPrintable(screen->bannerText()));
+    }
     m_service.configureClient();
 }
 
