@@ -30,6 +30,11 @@ MapController::MapController(QObject *parent)
     addRightButtonWithImage(kImageNavbarDirectionButtonKey, [this] { askToLaunchGoogleMap(); });
 }
 
+MapController::~MapController()
+{
+    setFollowing(false);
+}
+
 void MapController::viewDidLoad()
 {
     const VELEventPtr shown = event();
@@ -67,6 +72,24 @@ void MapController::viewDidAppear()
         m_mapView->updateUserLocation({ known->latitude, known->longitude },
                                       known->horizontalAccuracy);
     location.startUpdatingLocation();
+    setFollowing(true);
+}
+
+void MapController::viewDidDisappear()
+{
+    setFollowing(false);
+}
+
+void MapController::setFollowing(bool following)
+{
+    if (following == m_followsUser)
+        return;
+    m_followsUser = following;
+    VELLocationUtil &location = VELLocationUtil::sharedInstance();
+    if (following)
+        location.startFollowing();
+    else
+        location.stopFollowing();
 }
 
 void MapController::mapViewDidUpdateUserLocation(VELMapView *map, const GeoCoordinate &where)

@@ -23,6 +23,7 @@ public:
     static inline const QString kPage = QStringLiteral("EventDetailPage");
 
     explicit MapController(QObject *parent = nullptr);
+    ~MapController() override;
 
     VELEventPtr event() const { return contextRecord<VELEvent>(kContextEventKey); }
     // None for an event without a position.
@@ -47,10 +48,14 @@ signals:
 protected:
     void viewDidLoad() override;
     void viewDidAppear() override;
+    void viewDidDisappear() override;
 
 private:
+    void setFollowing(bool following);
+
     VELMapView *m_mapView = nullptr;
     bool m_hasLoadedUserLocation = false;
     QMetaObject::Connection m_following;
+    bool m_followsUser = false;
     QPointer<VELAlert> m_directionsSheet;
 };

@@ -149,12 +149,32 @@ void VELLocationUtil::startUpdates()
 void VELLocationUtil::stopUpdates()
 {
     m_updating = false;
-    if (m_source)
+    if (m_source && m_followers == 0)
+        m_source->stopUpdates();
+}
+
+void VELLocationUtil::startFollowing()
+{
+    if (++m_followers == 1 && m_source && !m_updating)
+        m_source->startUpdates();
+}
+
+void VELLocationUtil::stopFollowing()
+{
+    if (m_followers == 0)
+        return;
+    if (--m_followers == 0 && m_source && !m_updating)
         m_source->stopUpdates();
 }
 
 void VELLocationUtil::didUpdateToLocation(const VELLocationFix &fix)
 {
+    // Between the runs the fixes come only for the followers.
+    if (!m_updating && m_followers > 0) {
+        if (fix.horizontalAccuracy >= 0)
+            emit fixArrived(fix);
+        return;
+    }
     if (m_isFirstLoaded) {
         m_isFirstLoaded = false;
         if (m_delegate)

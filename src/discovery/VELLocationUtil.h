@@ -72,6 +72,12 @@ public:
     void reset();
     void timeoutUpdatingLocation();
 
+    // A view that follows the user (a map) keeps the position coming between the runs; the
+    // runs keep their own cycle.
+    void startFollowing();
+    void stopFollowing();
+    bool isFollowed() const { return m_followers > 0; }
+
     // What the position source reports.
     void didUpdateToLocation(const VELLocationFix &fix);
     void didFailWithError(int code);
@@ -111,4 +117,5 @@ private:
     bool m_isFirstLoaded = true;
     bool m_isFirstError = true;
     bool m_updating = false;
+    int m_followers = 0;
 };

@@ -14,6 +14,8 @@
 #include "storage/AppContext.h"
 #include "theme/VELSkin.h"
 
+#include <QGeoPositionInfoSource>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -36,6 +38,32 @@ QStringList labelsOf(const QString &page)
     return labels;
 }
 
+// A position source moved by hand: it reports only while started, as a device does.
+class HandSource : public QGeoPositionInfoSource
+{
+public:
+    HandSource() : QGeoPositionInfoSource(nullptr) { }
+    bool active = false;
+    void send(double latitude, double longitude, double accuracy)
+    {
+        if (!active)
+            return;
+        QGeoPositionInfo info(QGeoCoordinate(latitude, longitude), Clock::now());
+        info.setAttribute(QGeoPositionInfo::HorizontalAccuracy, accuracy);
+        emit positionUpdated(info);
+    }
+    QGeoPositionInfo lastKnownPosition(bool) const override { return {}; }
+    PositioningMethods supportedPositioningMethods() const override
+    {
+        return SatellitePositioningMethods;
+    }
+    int minimumUpdateInterval() const override { return 0; }
+    Error error() const override { return NoError; }
+    void startUpdates() override { active = true; }
+    void stopUpdates() override { active = false; }
+    void requestUpdate(int) override { }
+};
+
 } // namespace
 
 // The event map's rules: when there is a map, how it is framed, and the directions.
@@ -55,6 +83,7 @@ private slots:
     void panAcrossTheDateLine();
     void animatedRegionSetsOutFromWhatWasShown();
     void theLocationUtilityMovesTheDotWhileShown();
+    void positionKeepsComingWhileTheMapShows();
     void framesEventAndUserOncePerShowingInTheCity();
     void anotherCityKeepsTheEventSpan();
     void regionIncludingTheUser_data();
@@ -279,6 +308,42 @@ void tst_Map::theLocationUtilityMovesTheDotWhileShown()
     location.didUpdateToLocation({ 39.93, 116.43, 30, Clock::now() });
     QCOMPARE(map->userLatitude(), 39.92);
     location.stopUpdatingLocation();
+}
+
+// A fix that ends the location utility's own run does not stop the position while the map shows:
+// the dot follows every later fix; once the map is hidden the position stops.
+void tst_Map::positionKeepsComingWhileTheMapShows()
+{
+    auto *source = new HandSource;
+    VELLocationUtil &location = VELLocationUtil::sharedInstance();
+    location.setPositionSource(source);
+    MapController *screen = open(mappedEvent("39.9 116.4"));
+    QVERIFY(source->active);
+    source->send(39.91, 116.41, 30);
+    QVERIFY(!location.isUpdating());
+    QVERIFY(source->active);
+    source->send(39.92, 116.42, 30);
+    QCOMPARE(screen->mapView()->userLatitude(), 39.92);
+    // The run's deadline passes: still the map's.
+    location.timeoutUpdatingLocation();
+    source->send(39.93, 116.43, 30);
+    QCOMPARE(screen->mapView()->userLatitude(), 39.93);
+
+    screen->setViewVisible(false);
+    QVERIFY(!source->active);
+    // Shown again, it follows again. A map gone for good leaves the position to the run it
+    // started, which ends at its fix.
+    screen->setViewVisible(true);
+    QVERIFY(source->active);
+    QPointer<MapController> shown = screen;
+    NavigationController *navigation = m_tabs->viewControllers().first();
+    navigation->pop(false);
+    navigation->releaseScreen(screen);
+    QTRY_VERIFY(!shown);
+    QVERIFY(source->active);
+    source->send(39.94, 116.44, 20);
+    QVERIFY(!source->active);
+    location.setPositionSource(nullptr);
 }
 
 void tst_Map::framesEventAndUserOncePerShowingInTheCity()
