@@ -60,7 +60,8 @@ MyEventsController::MyEventsController(QObject *parent)
         PullRefreshDataSource *source = dataSourceOf(segment);
         m_lists[segment].setDataSource(source);
         m_lists[segment].setTableDelegate(source, source);
-        const auto query = [segment](std::optional<qint64> start) {
+        const auto query = [this, segment](std::optional<qint64> start) {
+            m_marksAsked[segment] = m_marks[segment];
             switch (segment) {
             case Participated:
                 return VelariQueryEvent::queryForParticipatedEventsByPeopleUid(
@@ -78,7 +79,7 @@ MyEventsController::MyEventsController(QObject *parent)
                         m_wishingDataSource.setDataArray(
                                 VELDateUtils::sortedEvents(m_wishingDataSource.dataArray()));
                     kSnapshots[segment].save(text);
-                    m_needRefresh[segment] = false;
+                    m_needRefresh[segment] = m_marks[segment] != m_marksAsked[segment];
                     m_listsUserId = AppContext::sharedInstance().userId();
                 });
         m_loaders[segment]->setErrorHandler([this, segment] { restoreSnapshot(segment); });
@@ -242,10 +243,13 @@ void MyEventsController::restoreSnapshot(int segment)
 
 void MyEventsController::markForRefresh(const QString &status)
 {
-    if (status == VELEvent::kParticipatedStatus)
-        m_needRefresh[Participated] = true;
-    else if (status == VELEvent::kWishedStatus)
-        m_needRefresh[Wished] = true;
+    const int segment = status == VELEvent::kParticipatedStatus ? Participated
+            : status == VELEvent::kWishedStatus                 ? Wished
+                                                                : -1;
+    if (segment < 0)
+        return;
+    m_needRefresh[segment] = true;
+    ++m_marks[segment];
 }
 
 void MyEventsController::changeEventStatus(const QVariantMap &userInfo)

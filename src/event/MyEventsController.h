@@ -95,6 +95,10 @@ private:
     TicketsDataSource m_ticketsDataSource{ this };
     std::array<std::unique_ptr<PagedListLoader>, 3> m_loaders;
     std::array<bool, 3> m_needRefresh{ true, true, true };
+    // Each list's marks so far, and how many of them its load on the way was asked after: a
+    // mark that comes during a load is still owed once that load is in.
+    std::array<int, 3> m_marks{};
+    std::array<int, 3> m_marksAsked{};
     int m_selectedIndex = Participated;
     // Whether each list showed rows when it was last refreshed.
     std::array<bool, 3> m_listShown{};

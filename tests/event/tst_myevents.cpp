@@ -63,6 +63,24 @@ QByteArray participatedPage(const QList<int> &days)
             .toJson(QJsonDocument::Compact);
 }
 
+// A page of events, each on the day given (days from today), none for an event without one.
+QByteArray eventsOnDays(const QList<std::optional<int>> &days)
+{
+    QJsonArray events;
+    for (int i = 0; i < days.size(); ++i) {
+        QJsonObject event{ { "id", QString::number(700 + i) }, { "status", "wish" } };
+        if (days.at(i))
+            event.insert("participate_date",
+                         QDate::currentDate().addDays(*days.at(i)).toString(Qt::ISODate));
+        events.append(event);
+    }
+    return QJsonDocument(QJsonObject{ { "start", 0 },
+                                      { "count", events.size() },
+                                      { "total", events.size() },
+                                      { "events", events } })
+            .toJson(QJsonDocument::Compact);
+}
+
 } // namespace
 
 // The my-events tab against the service stand-in: the login gate, the three lists and their
@@ -90,6 +108,10 @@ private slots:
     void eachListKeepsItsOwnVisibility();
     void logoutBeforeTheTabShowed();
     void anotherUserStartsEmpty();
+    void changeDuringALoadMarksTheListAgain();
+    void wishedListOrder();
+    void statistics_data();
+    void statistics();
 
 private:
     MyEventsController *show();
@@ -498,6 +520,87 @@ void tst_MyEvents::anotherUserStartsEmpty()
     QVERIFY(screen->currentRequest());
     QVERIFY(screen->currentRequest()->url().path().endsWith("/1002"));
     QTRY_VERIFY(!screen->currentRequest());
+}
+
+// A wish or participation changed while that list is on its way: the older reply does not
+// clear the mark, so the list loads again when it shows next.
+void tst_MyEvents::changeDuringALoadMarksTheListAgain()
+{
+    QVERIFY(logIn());
+    MyEventsController *screen = show();
+    QVERIFY(screen->currentRequest());
+    NotificationCenter::defaultCenter().postNotification(
+            kNotificationChangeEventStatusKey,
+            { { kOldEventStatusKey, QString() },
+              { kNewEventStatusKey, VELEvent::kParticipatedStatus } });
+    QTRY_VERIFY(!screen->currentRequest());
+    QVERIFY(screen->isNeedRefresh(MyEventsController::Participated));
+    const int before = logged("/v2/event/user_participated/");
+    m_tabs->setSelectedIndex(0);
+    show();
+    QTRY_COMPARE(logged("/v2/event/user_participated/"), before + 1);
+    QTRY_VERIFY(!screen->currentRequest());
+    QVERIFY(!screen->isNeedRefresh(MyEventsController::Participated));
+}
+
+// The wished events are shown by their days: upcoming days first, then events without one, the
+// past last, whatever order the service sent.
+void tst_MyEvents::wishedListOrder()
+{
+    TestServer server;
+    QVERIFY(server.listen());
+    server.route("GET", "/v2/event/user_wished/0",
+                 TestResponse::json(eventsOnDays({ -2, std::nullopt, 5, 1, -4 })));
+    pointServiceAt(server.url(QString()).toString());
+    VELOAuthStore::sharedInstance().clear();
+    MyEventsController *screen = show();
+    screen->touchDownAtSegmentIndex(screen->segmentedControl(), MyEventsController::Wished);
+    screen->loadData();
+    QTRY_VERIFY(!screen->currentRequest());
+    QStringList order;
+    for (int row = 0; row < screen->wishingDataSource()->rowCount(); ++row)
+        order << screen->wishingDataSource()->eventAt(row)->identifier();
+    QCOMPARE(order, QStringList({ "703", "702", "701", "704", "700" }));
+    m_service.configureClient();
+}
+
+void tst_MyEvents::statistics_data()
+{
+    QTest::addColumn<int>("segment");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("wished") << int(MyEventsController::Wished) << "WishedClick";
+    QTest::newRow("tickets") << int(MyEventsController::Tickets) << "MyTicketClick";
+    QTest::newRow("participated") << int(MyEventsController::Participated) << "ParticipatedClick";
+    QTest::newRow("settings") << -1 << "SettingsButton";
+}
+
+// Each segment touched, and the settings button, is reported once on the my-events page; a touch
+// on the segment already shown is not.
+void tst_MyEvents::statistics()
+{
+    QFETCH(int, segment);
+    QFETCH(QString, label);
+    QVERIFY(logIn());
+    MyEventsController *screen = show();
+    QTRY_VERIFY(!screen->currentRequest());
+    if (segment == MyEventsController::Participated)
+        screen->touchDownAtSegmentIndex(screen->segmentedControl(), MyEventsController::Wished);
+    const auto reported = [&label] {
+        const auto calls = VELAnalyticsSDK::sharedInstance().calls();
+        return std::count_if(calls.begin(), calls.end(), [&label](const auto &call) {
+            return call.name == u"MyEventsPage" && call.label == label;
+        });
+    };
+    const auto before = reported();
+    if (segment < 0) {
+        EVControllerFactory::sharedInstance().registerScreen(
+                QStringLiteral("settingsController"), [] { return new EVBaseViewController; });
+        screen->triggerRightButton();
+    } else {
+        screen->touchDownAtSegmentIndex(screen->segmentedControl(), segment);
+        screen->touchDownAtSegmentIndex(screen->segmentedControl(), segment);
+    }
+    QCOMPARE(reported(), before + 1);
 }
 
 QTEST_MAIN(tst_MyEvents)
