@@ -10,6 +10,7 @@
 #include "platform/Reachability.h"
 #include "shell/Animator.h"
 #include "shell/EVControllerFactory.h"
+#include "shell/LoginGate.h"
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
 #include "stat/VELEventLogger.h"
@@ -293,6 +294,8 @@ void LoginController::dismissLoginController()
     if (m_backToHot && m_parent)
         m_parent->setSelectedIndex(0);
     dismiss(false);
+    // Whoever waited for this login stops waiting.
+    NotificationCenter::defaultCenter().postNotification(kNotificationLoginCancelledKey);
 }
 
 void LoginController::dismiss(bool loggedIn)

@@ -1,6 +1,8 @@
 #include "PagedListLoader.h"
 
 #include "PullRefreshDataSource.h"
+#include "ScrollRefreshDataSource.h"
+#include "ScrollViewControllerProtocol.h"
 
 #include "api/VELService.h"
 #include "shell/EVBaseViewController.h"
@@ -8,8 +10,23 @@
 
 PagedListLoader::PagedListLoader(EVBaseViewController *screen, PullRefreshDataSource *dataSource,
                                  QueryBuilder query, PageReader reader)
-    : m_screen(screen), m_dataSource(dataSource), m_query(std::move(query)),
-      m_reader(std::move(reader))
+    : PagedListLoader(
+            screen, dataSource, [dataSource] { dataSource->finishLoadData(); }, std::move(query),
+            std::move(reader))
+{ }
+
+PagedListLoader::PagedListLoader(EVBaseViewController *screen, ScrollRefreshDataSource *dataSource,
+                                 QueryBuilder query, PageReader reader)
+    : PagedListLoader(
+            screen, dataSource, [dataSource] { dataSource->stopLoadMoreLoading(); },
+            std::move(query), std::move(reader))
+{ }
+
+PagedListLoader::PagedListLoader(EVBaseViewController *screen, DataSource *dataSource,
+                                 std::function<void()> endLoad, QueryBuilder query,
+                                 PageReader reader)
+    : m_screen(screen), m_dataSource(dataSource), m_endLoad(std::move(endLoad)),
+      m_query(std::move(query)), m_reader(std::move(reader))
 { }
 
 PagedListLoader::~PagedListLoader()
@@ -70,8 +87,12 @@ void PagedListLoader::finishWithoutLoading()
 void PagedListLoader::finish()
 {
     m_screen->updateUI();
-    m_screen->stopLoading();
-    m_dataSource->finishLoadData();
+    // The screen's own rule for its indicator, when it has one (other work may keep it on).
+    if (auto *owner = dynamic_cast<ScrollViewControllerProtocol *>(m_screen))
+        owner->stopLoading();
+    else
+        m_screen->stopLoading();
+    m_endLoad();
     if (m_finishedHandler)
         m_finishedHandler();
 }
@@ -81,7 +102,7 @@ void PagedListLoader::abandon()
     if (!m_request)
         return;
     cancel();
-    m_dataSource->finishLoadData();
+    m_endLoad();
 }
 
 void PagedListLoader::cancel()

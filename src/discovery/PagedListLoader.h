@@ -10,12 +10,13 @@
 
 class EVBaseViewController;
 class PullRefreshDataSource;
+class ScrollRefreshDataSource;
 
 // The owning screen's side of paging, the same for every paged list: a load without a start
 // index replaces the rows, one with a start index appends; the data source learns where the next
 // page starts and whether there is one; errors go to the screen's error handler and put the
 // empty-list tip into error mode; every load ends with the screen's updateUI, its loading
-// indicator hidden and the data source's finishLoadData.
+// indicator hidden and the data source's finishLoadData (a strip's stopLoadMoreLoading).
 class PagedListLoader
 {
 public:
@@ -27,14 +28,16 @@ public:
 
     PagedListLoader(EVBaseViewController *screen, PullRefreshDataSource *dataSource,
                     QueryBuilder query, PageReader reader);
+    PagedListLoader(EVBaseViewController *screen, ScrollRefreshDataSource *dataSource,
+                    QueryBuilder query, PageReader reader);
     ~PagedListLoader();
     PagedListLoader(const PagedListLoader &) = delete;
     PagedListLoader &operator=(const PagedListLoader &) = delete;
 
     // A loader for pages of ArrayT (VELEventArray and its kin).
-    template<typename ArrayT>
-    static std::unique_ptr<PagedListLoader>
-    make(EVBaseViewController *screen, PullRefreshDataSource *dataSource, QueryBuilder query)
+    template<typename ArrayT, typename SourceT>
+    static std::unique_ptr<PagedListLoader> make(EVBaseViewController *screen, SourceT *dataSource,
+                                                 QueryBuilder query)
     {
         return std::make_unique<PagedListLoader>(screen, dataSource, std::move(query),
                                                  &DataSource::PagedRecord::read<ArrayT>);
@@ -65,11 +68,15 @@ public:
     VELHttpRequest::Ptr currentRequest() const { return m_request; }
 
 private:
+    PagedListLoader(EVBaseViewController *screen, DataSource *dataSource,
+                    std::function<void()> endLoad, QueryBuilder query, PageReader reader);
     void replied(VELHttpRequest &request, std::optional<qint64> start);
     void finish();
 
     EVBaseViewController *m_screen;
-    PullRefreshDataSource *m_dataSource;
+    DataSource *m_dataSource;
+    // The data source's side of a load that is over: drags and spinners back to rest.
+    std::function<void()> m_endLoad;
     QueryBuilder m_query;
     PageReader m_reader;
     PageHandler m_pageHandler;

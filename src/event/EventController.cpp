@@ -44,13 +44,19 @@ EventController::EventController(QObject *parent)
     m_photoGallery.setDataSource(&m_dataSource);
     m_photoGallery.setTableDelegate(&m_dataSource, &m_dataSource);
     m_photoGallery.setFrame(QRectF(0, 0, EventHeaderView::kWidth, 64));
+    m_photoLoader = PagedListLoader::make<VELPhotoArray>(
+            this, &m_dataSource, [this](std::optional<qint64> start) {
+                const VELEventPtr shown = event();
+                return VelariQueryPhoto::queryForPhotosByEventId(
+                        shown ? shown->identifier() : QString(), start);
+            });
+    m_photoLoader->setPageHandler([this](const QString &, const DataSource::PagedRecord &page,
+                                         bool) { photosTaken(page); });
 }
 
 EventController::~EventController()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
-    if (m_photoRequest)
-        m_photoRequest->cancel();
 }
 
 VELEventPtr EventController::event() const
@@ -221,28 +227,14 @@ void EventController::loadDataWithStartIndex(std::optional<qint64> start)
     const VELEventPtr shown = event();
     if (!shown || shown->albumId().isEmpty())
         return;
-    if (m_photoRequest)
-        m_photoRequest->cancel();
-    m_photoRequest = VELService::sharedInstance().get(
-            VelariQueryPhoto::queryForPhotosByEventId(shown->identifier(), start),
-            [this, start](VELHttpRequest &request) { photosReplied(request, start); });
+    m_photoLoader->loadDataWithStartIndex(start);
 }
 
-void EventController::photosReplied(VELHttpRequest &request, std::optional<qint64> start)
+void EventController::photosTaken(const DataSource::PagedRecord &page)
 {
-    m_photoRequest.reset();
-    if (const std::optional<VELError> error = request.velariError()) {
-        handleError(error);
-    } else if (const auto page
-               = DataSource::PagedRecord::read<VELPhotoArray>(request.responseString())) {
-        m_dataSource.applyPage(*page, start.has_value());
-        m_photoCountText = QStringLiteral("(%1)").arg(page->total);
-        m_noPhotoTipHidden = page->total != 0;
-        m_dataSource.setTotalIndex(page->total);
-    }
-    updateUI();
-    EVBaseViewController::stopLoading();
-    m_dataSource.stopLoadMoreLoading();
+    m_photoCountText = QStringLiteral("(%1)").arg(page.total);
+    m_noPhotoTipHidden = page.total != 0;
+    m_dataSource.setTotalIndex(page.total);
 }
 
 void EventController::updateUI()
@@ -250,6 +242,12 @@ void EventController::updateUI()
     updateButtonBarView();
     emit photosChanged();
     m_dataSource.reloadBigGallery();
+}
+
+void EventController::stopLoading()
+{
+    if (!m_dataSource.participateRequest())
+        EVBaseViewController::stopLoading();
 }
 
 // Touches
@@ -269,7 +267,6 @@ void EventController::viewDidTouch(VELView *view)
 
 void EventController::loginVelariSuccessForPostPhoto()
 {
-    NotificationCenter::defaultCenter().removeObserver(this, kNotificationLoginFinishedKey);
     const VELEventPtr shown = event();
     if (!shown || shown->status() != VELEvent::kParticipatedStatus)
         return;
@@ -353,14 +350,9 @@ void EventController::shareByVelari()
         openComposer(factory.sharePostControllerWithEvent(event()));
         return;
     }
-    NotificationCenter::defaultCenter().addObserver(
-            this, kNotificationLoginFinishedKey, [this](const Notification &) {
-                NotificationCenter::defaultCenter().removeObserver(this,
-                                                                   kNotificationLoginFinishedKey);
-                openComposer(EVControllerFactory::sharedInstance().sharePostControllerWithEvent(
-                        event()));
-            });
-    showLoginControllerBackToHotWhenDismiss(false);
+    m_shareLoginGate.open([this] {
+        openComposer(EVControllerFactory::sharedInstance().sharePostControllerWithEvent(event()));
+    });
 }
 
 void EventController::shareBySinaWeibo()

@@ -5,11 +5,13 @@
 #include "EventPhotosDataSource.h"
 
 #include "api/VELHttpRequest.h"
+#include "discovery/PagedListLoader.h"
 #include "discovery/ScrollViewControllerProtocol.h"
 #include "platform/WeixinApi.h"
 #include "sharing/SharingAuthorization.h"
 #include "shell/ComposerDelegate.h"
 #include "shell/EVBaseViewController.h"
+#include "shell/LoginGate.h"
 #include "shell/VELAlert.h"
 #include "shell/VELScrollView.h"
 #include "shell/VELTableView.h"
@@ -66,7 +68,7 @@ public:
     QString photoCountText() const { return m_photoCountText; }
     bool isPhotoCountHidden() const { return m_photoCountText.isEmpty(); }
     bool isNoPhotoTipHidden() const { return m_noPhotoTipHidden; }
-    VELHttpRequest::Ptr photoRequest() const { return m_photoRequest; }
+    VELHttpRequest::Ptr photoRequest() const { return m_photoLoader->currentRequest(); }
 
     // The screen's fixed texts: photo title, no-photo tip, description title, WeChat button.
     static QStringList texts();
@@ -104,6 +106,9 @@ public:
     void loadDataWithStartIndex(std::optional<qint64> start);
     VELScrollView *listView() override { return &m_photoGallery; }
     void updateUI() override;
+    // The indicator stays on while a participation before an upload runs, whatever the photos
+    // do meanwhile.
+    void stopLoading() override;
 
     void viewDidTouch(VELView *view) override;
     // The login asked for by an upload went through: the picker opens for a participant.
@@ -141,7 +146,7 @@ protected:
 private:
     using Action = void (EventController::*)();
     QList<std::pair<const char *, Action>> shareMenu() const;
-    void photosReplied(VELHttpRequest &request, std::optional<qint64> start);
+    void photosTaken(const DataSource::PagedRecord &page);
     void openComposer(EVBaseViewController *composer);
     void openSinaComposer();
     void presentComposer(EVBaseViewController *composer);
@@ -154,7 +159,8 @@ private:
     EventPhotosDataSource m_dataSource{ this };
     QString m_photoCountText;
     bool m_noPhotoTipHidden = true;
-    VELHttpRequest::Ptr m_photoRequest;
+    std::unique_ptr<PagedListLoader> m_photoLoader;
+    LoginGate m_shareLoginGate;
     qreal m_contentHeight = 0;
     bool m_descriptionStarted = false;
     qreal m_viewHeight = 0;

@@ -10,9 +10,7 @@
 #include "api/VelariQueryEvent.h"
 #include "discovery/VELDateUtils.h"
 #include "platform/LocalizedStrings.h"
-#include "platform/NotificationCenter.h"
 #include "shell/NavigationController.h"
-#include "shell/NotificationNames.h"
 #include "stat/VELEventLogger.h"
 #include "theme/VELSkinKeys.h"
 
@@ -23,12 +21,9 @@ EventPhotosDataSource::EventPhotosDataSource(ScrollViewControllerProtocol *contr
     : ScrollRefreshDataSource(controller, parent)
 { }
 
-EventPhotosDataSource::~EventPhotosDataSource()
-{
-    NotificationCenter::defaultCenter().removeObserver(this);
-    if (m_participateRequest)
-        m_participateRequest->cancel();
-}
+// A participation on its way is not cancelled with the screen: the service may have made it
+// already, and the record and the other lists must learn it.
+EventPhotosDataSource::~EventPhotosDataSource() = default;
 
 EVBaseViewController *EventPhotosDataSource::screen() const
 {
@@ -137,10 +132,7 @@ void EventPhotosDataSource::tryToLaunchCamare()
         auto *detail = dynamic_cast<EventController *>(controller());
         if (!detail)
             return;
-        NotificationCenter::defaultCenter().addObserver(
-                detail, kNotificationLoginFinishedKey,
-                [detail](const Notification &) { detail->loginVelariSuccessForPostPhoto(); });
-        EVBaseViewController::showLoginControllerBackToHotWhenDismiss(false);
+        m_loginGate.open([detail] { detail->loginVelariSuccessForPostPhoto(); });
         return;
     }
     if (m_event->status() == VELEvent::kParticipatedStatus) {
@@ -168,26 +160,33 @@ void EventPhotosDataSource::participateThenPick()
         controller()->startLoading();
     m_participateRequest = VELService::sharedInstance().post(
             VelariQueryEvent::queryForParticipateEventById(m_event->identifier()), body,
-            [this, event = m_event, day](VELHttpRequest &request) {
-                m_participateRequest.reset();
-                if (controller())
-                    controller()->stopLoading();
-                if (request.velariError()) {
-                    if (EVBaseViewController *owner = screen())
-                        owner->showErrorWithStatus(
-                                LocalizedStrings::text("lsPostPhotoForParticipateError"));
-                    return;
-                }
+            [self = QPointer(this), event = m_event, day](VELHttpRequest &request) {
                 // The service keeps the day; so does the event, in the form its date field has.
-                CalendarView::applyParticipation(
-                        event,
-                        day ? std::optional(event->beginTime().date().toString(Qt::ISODate))
-                            : std::nullopt);
-                if (EVBaseViewController *owner = screen())
-                    owner->updateUI();
-                PhotoPostController::showImagePickerWithEvent(event);
-                VELEventLogger::event(PhotoPostController::kPage, QStringLiteral("StartPostPhoto"));
+                if (!request.velariError())
+                    CalendarView::applyParticipation(
+                            event,
+                            day ? std::optional(event->beginTime().date().toString(Qt::ISODate))
+                                : std::nullopt);
+                if (self)
+                    self->participationReplied(request, event);
             });
+}
+
+void EventPhotosDataSource::participationReplied(const VELHttpRequest &request,
+                                                 const VELEventPtr &event)
+{
+    m_participateRequest.reset();
+    if (controller())
+        controller()->stopLoading();
+    if (request.velariError()) {
+        if (EVBaseViewController *owner = screen())
+            owner->showErrorWithStatus(LocalizedStrings::text("lsPostPhotoForParticipateError"));
+        return;
+    }
+    if (EVBaseViewController *owner = screen())
+        owner->updateUI();
+    PhotoPostController::showImagePickerWithEvent(event);
+    VELEventLogger::event(PhotoPostController::kPage, QStringLiteral("StartPostPhoto"));
 }
 
 // Strip

@@ -3,6 +3,7 @@
 #include "api/VELEvent.h"
 #include "api/VELHttpRequest.h"
 #include "discovery/ScrollRefreshDataSource.h"
+#include "shell/LoginGate.h"
 #include "shell/VELPhotoBrowser.h"
 
 #include <QPointer>
@@ -61,6 +62,7 @@ private:
     // The next page, when the photo at `index` is the last one loaded and there is one.
     void loadMoreAfter(int index);
     void participateThenPick();
+    void participationReplied(const VELHttpRequest &request, const VELEventPtr &event);
 
     VELEventPtr m_event;
     QString m_picURL;
@@ -69,4 +71,5 @@ private:
     QPointer<VELPhotoBrowser> m_bigGallery;
     bool m_onTransition = false;
     VELHttpRequest::Ptr m_participateRequest;
+    LoginGate m_loginGate;
 };

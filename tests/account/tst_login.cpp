@@ -13,6 +13,7 @@
 #include "platform/Reachability.h"
 #include "shell/Animator.h"
 #include "shell/EVControllerFactory.h"
+#include "shell/LoginGate.h"
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
 #include "stat/VELMobileStatImp.h"
@@ -268,9 +269,12 @@ void tst_Login::cancelWithBackToHot()
 {
     QObject observer;
     int finished = 0;
+    int cancelled = 0;
     NotificationCenter::defaultCenter().addObserver(&observer,
                                                     LoginController::kNotificationLoginFinishedKey,
                                                     [&finished](const auto &) { ++finished; });
+    NotificationCenter::defaultCenter().addObserver(&observer, kNotificationLoginCancelledKey,
+                                                    [&cancelled](const auto &) { ++cancelled; });
     m_tabs->setSelectedIndex(2);
     LoginController *login = show(true);
     QCOMPARE(login->leftButtonImage(), kImageNavbarCancelButtonKey);
@@ -279,6 +283,8 @@ void tst_Login::cancelWithBackToHot()
     QVERIFY(!m_tabs->modalController());
     Animator::runAll();
     QCOMPARE(finished, 0);
+    // Whoever waited for the login hears that it will not come.
+    QCOMPARE(cancelled, 1);
 
     // Without the flag the tab stays.
     m_tabs->setSelectedIndex(1);

@@ -16,6 +16,7 @@
 #include "sharing/SinaweiboAuthorization.h"
 #include "shell/Animator.h"
 #include "shell/EVControllerFactory.h"
+#include "shell/LoginGate.h"
 #include "shell/MailComposerController.h"
 #include "shell/NavigationController.h"
 #include "shell/NotificationNames.h"
@@ -123,6 +124,9 @@ private slots:
     void photosOfARealEventOnTheStandIn();
     void photoGallery();
     void posterGallery();
+    void posterTouchOffline();
+    void reloadAfterAnUploadOutlivesLoadMore();
+    void eachLoginKeepsItsOwnObserver();
     void addressButton_data();
     void addressButton();
     void endedStamp_data();
@@ -292,17 +296,15 @@ void tst_Event::photoFailuresKeepThePhotoState_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("errorShown");
-    QTest::newRow("server error") << 500 << QByteArray(R"({"code":1000,"msg":"boom"})") << true;
-    QTest::newRow("not a photo list") << 200 << QByteArray("[1,2,3]") << false;
-    QTest::newRow("cut short") << 200 << QByteArray(R"({"start":0,"count":2,"tot)") << false;
+    QTest::newRow("server error") << 500 << QByteArray(R"({"code":1000,"msg":"boom"})");
+    QTest::newRow("not a photo list") << 200 << QByteArray("[1,2,3]");
+    QTest::newRow("cut short") << 200 << QByteArray(R"({"start":0,"count":2,"tot)");
 }
 
 void tst_Event::photoFailuresKeepThePhotoState()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    QFETCH(bool, errorShown);
     EventController *screen = open(eventWith());
     QTRY_COMPARE(screen->photoCountText(), QStringLiteral("(12)"));
     m_photoStatus = status;
@@ -310,10 +312,10 @@ void tst_Event::photoFailuresKeepThePhotoState()
     QSignalSpy updated(screen, &EventController::photosChanged);
     screen->loadData();
     QTRY_COMPARE(updated.size(), 1);
-    // The strip keeps what it had; the error, if any, is the base screen's to show.
+    // The strip keeps what it had; the error is the base screen's to show.
     QCOMPARE(screen->photoCountText(), QStringLiteral("(12)"));
     QCOMPARE(screen->dataSource()->rowCount(), 6);
-    QCOMPARE(screen->overlayState() == EVBaseViewController::OverlayState::Error, errorShown);
+    QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Error);
 }
 
 void tst_Event::photosOfARealEventOnTheStandIn()
@@ -413,6 +415,73 @@ void tst_Event::posterGallery()
     EventController *bare = open(eventWith());
     bare->viewDidTouch(bare->eventHeaderView()->posterView());
     QCOMPARE(navigation->topController(), bare);
+}
+
+// Offline the poster opens no gallery that would stay blank; the screen reports nothing.
+void tst_Event::posterTouchOffline()
+{
+    EventController *screen
+            = open(eventWith({ { "image_hlarge", "https://img.velari.com/e7-large.jpg" } }));
+    NavigationController *navigation = m_tabs->viewControllers().first();
+    const int shown = int(VELAnalyticsSDK::sharedInstance().calls().size());
+    Reachability::sharedInstance().setOverride(Reachability::Status::NotReachable);
+    screen->viewDidTouch(screen->eventHeaderView()->posterView());
+    QCOMPARE(navigation->topController(), screen);
+    QVERIFY(!screen->dataSource()->picGallery());
+    QCOMPARE(VELAnalyticsSDK::sharedInstance().calls().size(), shown);
+    Reachability::sharedInstance().setOverride(Reachability::Status::ViaWWAN);
+    screen->viewDidTouch(screen->eventHeaderView()->posterView());
+    QVERIFY(qobject_cast<VELPhotoBrowser *>(navigation->topController()));
+}
+
+// The reload after an upload is not dropped by a next page asked for meanwhile: the new photo
+// and count show, and the strip's spinner ends with that reload.
+void tst_Event::reloadAfterAnUploadOutlivesLoadMore()
+{
+    EventController *screen = open(eventWith());
+    QTRY_COMPARE(screen->photoCountText(), QStringLiteral("(12)"));
+    m_server->setHandler([](const TestRequest &request) {
+        const bool next = QUrlQuery(QString::fromLatin1(request.query())).hasQueryItem("start");
+        TestResponse response
+                = TestResponse::json(next ? photoPage(5, 5, 12) : photoPage(0, 5, 13));
+        response.delayMs = next ? 0 : 300;
+        return response;
+    });
+    NotificationCenter::defaultCenter().postNotification(kNotificationPostPhotoKey);
+    QVERIFY(screen->photoRequest());
+    screen->dataSource()->startLoadMoreLoading();
+    QVERIFY(screen->dataSource()->isLoadMoreLoading());
+    QTRY_COMPARE(screen->photoCountText(), QStringLiteral("(13)"));
+    Animator::runAll();
+    QVERIFY(!screen->dataSource()->isLoadMoreLoading());
+    QCOMPARE(screen->dataSource()->rowCount(), 6);
+    QCOMPARE(screen->dataSource()->totalIndex(), 13);
+}
+
+// Adding a photo and sharing to the microblog each wait for their own login: the one does not
+// drop the other, and a login the user cancelled opens nothing when a later one succeeds.
+void tst_Event::eachLoginKeepsItsOwnObserver()
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    EventController *screen = open(eventWith({ { "status", "participate" } }));
+    screen->dataSource()->tryToLaunchCamare();
+    screen->shareByVelari();
+    center.postNotification(kNotificationLoginFinishedKey);
+    QCOMPARE(lastLabel("EventPhotoPostPage"), QStringLiteral("StartPostPhoto"));
+    QCOMPARE(center.observerCount(kNotificationLoginFinishedKey), 0);
+    // The composer waits under the picker.
+    m_tabs->dismissModal();
+    QCOMPARE(m_opened, QStringList{ "sharePostController" });
+
+    screen->shareByVelari();
+    center.postNotification(kNotificationLoginCancelledKey);
+    screen->dataSource()->tryToLaunchCamare();
+    center.postNotification(kNotificationLoginCancelledKey);
+    QCOMPARE(center.observerCount(kNotificationLoginFinishedKey), 0);
+    const int reported = int(VELAnalyticsSDK::sharedInstance().calls().size());
+    center.postNotification(kNotificationLoginFinishedKey);
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(VELAnalyticsSDK::sharedInstance().calls().size(), reported);
 }
 
 void tst_Event::addressButton_data()

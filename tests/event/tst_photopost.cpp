@@ -26,6 +26,7 @@
 #include "stat/VELAnalyticsSDK.h"
 #include "theme/VELSkin.h"
 
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -70,6 +71,8 @@ private slots:
     void startingAnUpload_data();
     void startingAnUpload();
     void failedParticipationOpensNoPicker();
+    void participationOutlivesTheScreen();
+    void indicatorFollowsTheParticipation();
     void loginComesFirst();
     void pickedPictureShowsTheKeptScreen();
     void unreadablePictureKeepsThePicker();
@@ -82,6 +85,10 @@ private:
         NavigationController *modal = m_tabs->modalController();
         return modal ? qobject_cast<VELImagePickerController *>(modal->rootController()) : nullptr;
     }
+    // Logs in on the stand-in, then serves the API from `server` over TLS: photo pages at once,
+    // participations after `participateDelayMs`.
+    bool serveSlowParticipations(TestServer &server, const QTemporaryDir &keys,
+                                 int participateDelayMs);
     // A picture of that size in the test's pictures folder.
     QString pictureFile(const QString &name, QSize size) const;
 
@@ -509,6 +516,82 @@ void tst_PhotoPost::failedParticipationOpensNoPicker()
     QCOMPARE(screen->overlayText(), LocalizedStrings::text("lsPostPhotoForParticipateError"));
     QTest::qWait(50);
     QVERIFY(!shownPicker());
+}
+
+bool tst_PhotoPost::serveSlowParticipations(TestServer &server, const QTemporaryDir &keys,
+                                            int participateDelayMs)
+{
+    const QString certificate = keys.filePath(QStringLiteral("cert.pem"));
+    const QString key = keys.filePath(QStringLiteral("key.pem"));
+    if (!m_service.logIn(QStringLiteral("xiaoming@velari.com"), QStringLiteral("velari2026"))
+        || !TestServer::makeSelfSignedCertificate(certificate, key)
+        || !server.listenTls(certificate, key))
+        return false;
+    server.setHandler([participateDelayMs](const TestRequest &request) {
+        if (request.path().endsWith("/participants")) {
+            TestResponse response = TestResponse::json("{}", 201);
+            response.delayMs = participateDelayMs;
+            return response;
+        }
+        return TestResponse::json(R"({"start":0,"count":0,"total":0,"photos":[]})");
+    });
+    VELHosts::setOverride(m_service.httpUrl(), server.url(QString()).toString(), certificate);
+    VELService::sharedInstance().setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
+    return true;
+}
+
+// Leaving the event screen while the participation is on its way does not drop it: the record
+// and every list learn of it when the service answers; no picker opens for the screen gone.
+void tst_PhotoPost::participationOutlivesTheScreen()
+{
+    TestServer server;
+    QTemporaryDir keys;
+    QVERIFY(serveSlowParticipations(server, keys, 300));
+    const VELEventPtr event = VELEvent::objectWithString(
+            QStringLiteral(R"({"id":"e5","title":"演出","album":"a5"})"));
+    QObject listener;
+    QStringList changes;
+    NotificationCenter::defaultCenter().addObserver(
+            &listener, kNotificationChangeEventStatusKey, [&changes](const Notification &note) {
+                changes << note.userInfo.value(kNewEventStatusKey).toString();
+            });
+    QPointer<EventController> screen = open(event);
+    screen->dataSource()->didSelectRow(nullptr, 0);
+    QVERIFY(screen->dataSource()->participateRequest());
+    NavigationController *navigation = m_tabs->viewControllers().first();
+    navigation->pop(false);
+    navigation->releaseScreen(screen);
+    QTRY_VERIFY(!screen);
+    QTRY_COMPARE(event->status(), VELEvent::kParticipatedStatus);
+    QCOMPARE(changes, QStringList{ VELEvent::kParticipatedStatus });
+    QCOMPARE(server.requestCount("/v2/event/e5/participants"), 1);
+    QTest::qWait(50);
+    QVERIFY(!shownPicker());
+    m_service.configureClient();
+}
+
+// The loading indicator shows as long as the participation runs, whatever the photo strip loads
+// meanwhile, so a second tap is not met by a screen that seems idle.
+void tst_PhotoPost::indicatorFollowsTheParticipation()
+{
+    TestServer server;
+    QTemporaryDir keys;
+    QVERIFY(serveSlowParticipations(server, keys, 400));
+    EventController *screen = open(VELEvent::objectWithString(
+            QStringLiteral(R"({"id":"e6","title":"演出","album":"a6"})")));
+    QTRY_VERIFY(!screen->photoRequest());
+    screen->dataSource()->didSelectRow(nullptr, 0);
+    QVERIFY(screen->dataSource()->participateRequest());
+    QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Loading);
+    screen->loadData();
+    QTRY_VERIFY(!screen->photoRequest());
+    QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Loading);
+    screen->dataSource()->startLoadMoreLoading();
+    QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Loading);
+    QVERIFY(screen->dataSource()->participateRequest());
+    QTRY_VERIFY(shownPicker());
+    QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Hidden);
+    m_service.configureClient();
 }
 
 // Without a login the login screen comes first; after it the picker opens only for a participant.
