@@ -39,3 +39,9 @@ std::optional<VELError> SinaweiboApiRequest::errorFromRequestResponse(const QJso
 {
     return SinaweiboSharingRequest::sinaweiboError(body);
 }
+
+VELError SinaweiboApiRequest::credentialRefusedError()
+{
+    m_credential->invalidate();
+    return SinaweiboSharingRequest::invalidTokenError();
+}

@@ -23,6 +23,8 @@ public:
 
 protected:
     std::optional<VELError> errorFromRequestResponse(const QJsonValue &body) const override;
+    // Every call carries the token: Weibo's invalid-token error, the token forgotten.
+    VELError credentialRefusedError() override;
 
 private:
     std::shared_ptr<SinaweiboCredential> m_credential;

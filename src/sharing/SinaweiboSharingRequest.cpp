@@ -150,6 +150,11 @@ VELError SinaweiboSharingRequest::credentialRefusedError()
     if (m_requestType == GetAccessToken)
         return SharingRequest::credentialRefusedError();
     m_credential->invalidate();
+    return invalidTokenError();
+}
+
+VELError SinaweiboSharingRequest::invalidTokenError()
+{
     return VELError{ kErrorDomain,
                      21332,
                      { { QStringLiteral("SinaweiboSharingRequestErrorCodeKey"), 21332 },

@@ -43,10 +43,12 @@ public:
 
     // Weibo's error in a reply body: codes 21332, 21327 and 10001 as they are, any other 0.
     static std::optional<VELError> sinaweiboError(const QJsonValue &body);
+    // Weibo's invalid-token error (21332), for a 401 that says nothing more.
+    static VELError invalidTokenError();
 
 protected:
     std::optional<VELError> errorFromRequestResponse(const QJsonValue &body) const override;
-    // Weibo's invalid-token error (21332) for a call made with the token.
+    // The invalid-token error for a call made with the token.
     VELError credentialRefusedError() override;
     void responseCleared() override;
 

@@ -369,6 +369,8 @@ void tst_AddUsers::failedLoads_data()
             << false
             << TestResponse::json(R"({"error":"invalid_access_token","error_code":21332})", 401)
             << true;
+    QTest::newRow("weibo refusing the token without a body")
+            << false << TestResponse::text("", 401) << true;
     QTest::newRow("weibo other error")
             << false << TestResponse::json(R"({"error":"busy","error_code":10003})", 503) << false;
     QTest::newRow("weibo reply without users")
@@ -401,12 +403,16 @@ void tst_AddUsers::failedLoads()
     const QString cached = velari ? VELFileCache::myVelariFollowingFileStr()
                                   : VELFileCache::mySinaFollowingFileStr();
     NavigationController *stack = m_tabs->viewControllers().first();
+    const int logins = EVControllerFactory::sharedInstance().lastLoginRequest().count;
     AddUsersController *picker = open(velari);
     const qsizetype shown = picker->matchedArray().size();
     QVERIFY(shown > 0);
     QTRY_VERIFY_WITH_TIMEOUT(picker->overlayState() != EVBaseViewController::OverlayState::Loading,
                              10000);
     QCOMPARE(stack->depth(), closes ? 1 : 2);
+    // Weibo's refusals are no matter of the service's own login.
+    if (!velari)
+        QCOMPARE(EVControllerFactory::sharedInstance().lastLoginRequest().count, logins);
     QCOMPARE(picker->matchedArray().size(), shown);
     QCOMPARE(velari ? VELFileCache::myVelariFollowingFileStr()
                     : VELFileCache::mySinaFollowingFileStr(),
