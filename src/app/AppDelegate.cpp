@@ -38,6 +38,7 @@
 #include "share/SinaSharePostController.h"
 #include "share/VELUsersListController.h"
 #include "sharing/SinaweiboAuthorization.h"
+#include "shell/Animator.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/Shell.h"
 #include "shell/TabBarController.h"
@@ -387,14 +388,16 @@ bool AppDelegate::openURL(const QUrl &url, const QString &sourceApplication)
           QStringLiteral(":%1, url recieved: %2").arg(sourceApplication, VELRedaction::url(url)));
     if (sourceApplication == QLatin1String("com.tencent.xin"))
         return WeixinApi::sharedInstance().handleOpenURL(url, this);
-    if (sourceApplication == QLatin1String("com.sina.weibo") || isSinaweiboCallback(url))
-        return m_authorization && m_authorization->handleOpenURL(url);
+    // Whoever hands a URL over may name any source: only the sign-on's own call-back is Weibo's.
+    if (isSinaweiboCallback(url))
+        return m_authorization->handleOpenURL(url);
     if (!kHandledSchemes.contains(url.scheme(), Qt::CaseInsensitive))
         return false;
     // WeChat answers on the scheme of our WeChat application id.
     if (url.scheme() == ApplicationInfo::weixinAppId())
         return WeixinApi::sharedInstance().handleOpenURL(url, this);
-    if (url.host() == QLatin1String("activated")) {
+    // Someone logged in keeps his session: a page cannot put the login form over it.
+    if (url.host() == QLatin1String("activated") && !VELService::sharedInstance().isValid()) {
         const QVariantMap query = parseQueryString(url.query(QUrl::FullyEncoded));
         EVControllerFactory::popLogoutControllerWithParentController(
                 m_tabs, query.value(QStringLiteral("alias")).toString());
@@ -404,24 +407,22 @@ bool AppDelegate::openURL(const QUrl &url, const QString &sourceApplication)
 
 bool AppDelegate::isSinaweiboCallback(const QUrl &url) const
 {
-    // The Weibo application answers a pending sign-on on the scheme WeChat answers on too; the
-    // desktop names no source, so its parameters tell the answers apart.
-    if (!m_authorization || !m_authorization->isSsoLoggingIn()
-        || !url.toString(QUrl::FullyEncoded).startsWith(m_authorization->ssoCallbackSchema()))
-        return false;
-    const QString text = url.toString(QUrl::FullyEncoded);
-    for (const char *name :
-         { "access_token", "sso_error_user_cancelled", "sso_error_invalid_params", "error_code" }) {
-        if (SinaweiboAuthorization::getParamValueFromUrl(text, QLatin1String(name)))
-            return true;
-    }
-    return false;
+    // The Weibo application answers a pending sign-on on the scheme WeChat answers on too, at the
+    // call-back only that sign-on knows.
+    return m_authorization && m_authorization->isSsoCallback(url);
 }
 
 void AppDelegate::onReq(const WeixinRequest &)
 {
-    // The event screen offers to send its event back to WeChat while this holds.
+    // The event screen offers to send its event back to WeChat while this holds, as long as
+    // WeChat waits for the answer.
     AppContext::sharedInstance().setIsWeixinReqLaunch(true);
+    Animator::after(WeixinApi::kRequestLifetimeSeconds * 1000, this, [] {
+        WeixinApi &api = WeixinApi::sharedInstance();
+        api.forgetExpiredRequest();
+        if (!api.hasPendingRequest())
+            AppContext::sharedInstance().setIsWeixinReqLaunch(false);
+    });
 }
 
 void AppDelegate::onResp(const WeixinResponse &)

@@ -1,5 +1,6 @@
 #include "WeixinApi.h"
 
+#include "Clock.h"
 #include "DesktopHandlers.h"
 #include "SharedInstances.h"
 #include "SystemHandoff.h"
@@ -58,6 +59,20 @@ bool isSendablePage(const QUrl &page)
     const QString scheme = page.scheme();
     return page.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
             && page.toString(QUrl::FullyEncoded).size() <= WeixinApi::kMaxWebpageUrlSize;
+}
+
+// WeChat's request carries these parameters, each once, and nothing more.
+bool hasOnlyRequestItems(const QUrlQuery &query)
+{
+    static const QStringList known{ QStringLiteral("tx"), QStringLiteral("lang"),
+                                    QStringLiteral("country") };
+    QStringList seen;
+    for (const QPair<QString, QString> &item : query.queryItems()) {
+        if (!known.contains(item.first) || seen.contains(item.first))
+            return false;
+        seen << item.first;
+    }
+    return true;
 }
 
 QString encoded(const QString &value)
@@ -146,8 +161,21 @@ bool WeixinApi::sendReq(const WeixinMediaMessage &message, int scene)
             messageUrl(QStringLiteral("sendreq"), transaction, message, scene));
 }
 
+bool WeixinApi::hasPendingRequest() const
+{
+    return !m_pendingTransaction.isEmpty()
+            && Clock::now() <= m_pendingSince.addSecs(kRequestLifetimeSeconds);
+}
+
+void WeixinApi::forgetExpiredRequest()
+{
+    if (!hasPendingRequest())
+        m_pendingTransaction.clear();
+}
+
 bool WeixinApi::sendResp(const WeixinMediaMessage &message)
 {
+    forgetExpiredRequest();
     if (m_appId.isEmpty() || m_pendingTransaction.isEmpty() || !isSendablePage(message.webpageUrl))
         return false;
     if (!SystemHandoff::openUrl(
@@ -161,7 +189,8 @@ bool WeixinApi::handleOpenURL(const QUrl &url, WeixinApiDelegate *delegate)
 {
     if (m_appId.isEmpty() || url.scheme() != m_appId
         || url.toString(QUrl::FullyEncoded).size() > kMaxIncomingUrlSize
-        || url.host() != kIncomingHost)
+        || url.host() != kIncomingHost || !url.userInfo().isEmpty() || url.port() != -1
+        || url.hasFragment())
         return false;
     const QUrlQuery query(url);
     auto value = [&query](const char *key) {
@@ -174,9 +203,10 @@ bool WeixinApi::handleOpenURL(const QUrl &url, WeixinApiDelegate *delegate)
     }
     if (url.path() == QLatin1String("/request")) {
         const WeixinRequest request{ transaction, value("lang"), value("country") };
-        if (!isCode(request.lang) || !isCode(request.country))
+        if (!isCode(request.lang) || !isCode(request.country) || !hasOnlyRequestItems(query))
             return false;
         m_pendingTransaction = transaction;
+        m_pendingSince = Clock::now();
         if (delegate)
             delegate->onReq(request);
         return true;

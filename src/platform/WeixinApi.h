@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QImage>
 #include <QString>
 #include <QUrl>
@@ -52,6 +53,7 @@ public:
 //
 // From WeChat:
 //   <app id>://weixin/request?tx=<transaction>[&lang=<code>][&country=<code>]  -> onReq
+//     (nothing else: no other parameter, none twice, no user, port or fragment)
 //   <app id>://weixin/response?tx=<transaction>&errcode=<integer>[&errstr=<text>]  -> onResp
 // A transaction is 1 to 64 letters, digits, "-" or "_".
 class WeixinApi
@@ -63,6 +65,8 @@ public:
     static constexpr int kThumbnailSide = 120;
     static constexpr int kMaxWebpageUrlSize = 10 * 1024;
     static constexpr int kMaxIncomingUrlSize = 4096;
+    // How long WeChat's request waits for its answer.
+    static constexpr int kRequestLifetimeSeconds = 5 * 60;
     enum Scene { SceneSession = 0, SceneTimeline = 1, SceneFavorite = 2 };
 
     static WeixinApi &sharedInstance();
@@ -79,7 +83,10 @@ public:
     // The answer to WeChat's pending request; false when none is pending or it did not reach
     // WeChat (the request stays pending then).
     bool sendResp(const WeixinMediaMessage &message);
-    bool hasPendingRequest() const { return !m_pendingTransaction.isEmpty(); }
+    // WeChat's request is pending for kRequestLifetimeSeconds at most.
+    bool hasPendingRequest() const;
+    // Drops a request that waited longer.
+    void forgetExpiredRequest();
 
     // Whether the URL is one of WeChat's to this application (and was told to the delegate).
     bool handleOpenURL(const QUrl &url, WeixinApiDelegate *delegate);
@@ -93,4 +100,5 @@ private:
 
     QString m_appId;
     QString m_pendingTransaction;
+    QDateTime m_pendingSince;
 };

@@ -1,12 +1,14 @@
 #include "SinaweiboAuthorization.h"
 
 #include "api/VELHosts.h"
+#include "platform/Clock.h"
 #include "platform/SystemHandoff.h"
 
 #include <QImage>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QUrl>
+#include <QUuid>
 
 namespace {
 
@@ -23,6 +25,14 @@ QString useridOf(const QJsonValue &uid)
 }
 
 SinaweiboAuthorization *g_shared = nullptr;
+
+VELError invalidSsoParams()
+{
+    return VELError{ SinaweiboAuthorization::kSSOErrorDomain,
+                     202,
+                     { { QStringLiteral("NSLocalizedDescription"),
+                         QStringLiteral("Invalid sso params") } } };
+}
 
 } // namespace
 
@@ -69,14 +79,19 @@ bool SinaweiboAuthorization::authorizationWithRediectUri(const QString &redirect
                                                          const QString &ssoCallbackSchema)
 {
     m_ssoLoggingIn = false;
+    m_ssoCallbackURL.clear();
     m_redirectUri = redirectUri;
     m_ssoCallbackSchema = ssoCallbackSchema;
     if (!isMultitaskingSupported())
         return false;
+    // Only the Weibo application is told where this sign-on is answered: anyone else who can
+    // hand us a URL does not know it.
+    const QString callback = ssoCallbackSchema + QStringLiteral("sso/")
+            + QUuid::createUuid().toString(QUuid::Id128);
     const QList<QPair<QString, QVariant>> params{
         { QStringLiteral("client_id"), m_credential->clientid() },
         { QStringLiteral("redirect_uri"), redirectUri },
-        { QStringLiteral("callback_uri"), ssoCallbackSchema },
+        { QStringLiteral("callback_uri"), callback },
     };
     if (isDeviceIPad())
         m_ssoLoggingIn = SystemHandoff::openUrl(
@@ -84,26 +99,54 @@ bool SinaweiboAuthorization::authorizationWithRediectUri(const QString &redirect
     if (!m_ssoLoggingIn)
         m_ssoLoggingIn = SystemHandoff::openUrl(
                 QUrl(serializeURL(QStringLiteral("sinaweibosso://login"), params, "GET")));
+    if (m_ssoLoggingIn) {
+        m_ssoCallbackURL = callback;
+        m_ssoStarted = Clock::now();
+    }
     return m_ssoLoggingIn;
+}
+
+bool SinaweiboAuthorization::isSsoLoggingIn() const
+{
+    return m_ssoLoggingIn && Clock::now() <= m_ssoStarted.addSecs(kSsoPendingSeconds);
+}
+
+bool SinaweiboAuthorization::isSsoCallback(const QUrl &url) const
+{
+    if (!m_ssoLoggingIn || m_ssoCallbackURL.isEmpty())
+        return false;
+    const QString text = url.toString(QUrl::FullyEncoded);
+    return text == m_ssoCallbackURL || text.startsWith(m_ssoCallbackURL + u'?')
+            || text.startsWith(m_ssoCallbackURL + u'#');
 }
 
 bool SinaweiboAuthorization::handleOpenURL(const QUrl &url)
 {
-    const QString text = url.toString(QUrl::FullyEncoded);
-    if (!m_ssoLoggingIn || m_ssoCallbackSchema.isEmpty() || !text.startsWith(m_ssoCallbackSchema))
+    if (!isSsoCallback(url))
         return true;
+    const QString text = url.toString(QUrl::FullyEncoded);
+    const bool inTime = isSsoLoggingIn();
+    // Answered once: the same answer again is someone replaying it.
+    m_ssoLoggingIn = false;
+    m_ssoCallbackURL.clear();
+    if (!inTime) {
+        qCWarning(lcSinaAuthorization) << "A sign-on answer that came too late was refused";
+        return true;
+    }
     SharingAuthorizationDelegate *listener = delegate();
     if (getParamValueFromUrl(text, QStringLiteral("sso_error_user_cancelled"))) {
         if (listener)
             listener->authorizationDidCancel(this);
     } else if (getParamValueFromUrl(text, QStringLiteral("sso_error_invalid_params"))) {
-        failWithError(VELError{ kSSOErrorDomain,
-                                202,
-                                { { QStringLiteral("NSLocalizedDescription"),
-                                    QStringLiteral("Invalid sso params") } } });
+        failWithError(invalidSsoParams());
     } else if (getParamValueFromUrl(text, QStringLiteral("error_code"))) {
         failWithError(Sharing::errorByCheckingOAuthv2RedirectURIParameters(
                 Sharing::queryParameters(text)));
+    } else if (getParamValueFromUrl(text, QStringLiteral("access_token"))
+                       .value_or(QString())
+                       .isEmpty()) {
+        // No token binds nothing, and must not pass for a bound account.
+        failWithError(invalidSsoParams());
     } else {
         m_credential->setAccessToken(
                 getParamValueFromUrl(text, QStringLiteral("access_token")).value_or(QString()),

@@ -4,6 +4,8 @@
 #include "SinaweiboCredential.h"
 #include "SinaweiboSharingRequest.h"
 
+#include <QDateTime>
+
 #include <memory>
 
 // Binds a Sina Weibo account: by single sign-on through the Weibo application when the desktop
@@ -12,6 +14,8 @@ class SinaweiboAuthorization : public SharingAuthorization
 {
 public:
     static inline const QString kSSOErrorDomain = QStringLiteral("SinaWeiboSDKErrorDomain");
+    // How long a sign-on waits for the Weibo application's answer.
+    static constexpr int kSsoPendingSeconds = 5 * 60;
 
     // The application's registration with Sina Weibo.
     static QString appKey();
@@ -28,12 +32,20 @@ public:
 
     SinaweiboCredential *credential() const { return m_credential.get(); }
     std::shared_ptr<SinaweiboCredential> sharedCredential() const { return m_credential; }
-    bool isSsoLoggingIn() const { return m_ssoLoggingIn; }
+    // A sign-on waits for the Weibo application: from its start, until its answer or for
+    // kSsoPendingSeconds.
+    bool isSsoLoggingIn() const;
     QString ssoCallbackSchema() const { return m_ssoCallbackSchema; }
+    // Where the Weibo application answers the pending sign-on: the call-back scheme, "sso/" and
+    // the sign-on's one-time value; empty when none is pending.
+    QString ssoCallbackURL() const { return m_ssoCallbackURL; }
+    // Whether the URL is the Weibo application's answer to the pending sign-on.
+    bool isSsoCallback(const QUrl &url) const;
 
     // True when the Weibo application took the sign-on; false: the caller shows the web page.
     bool authorizationWithRediectUri(const QString &redirectUri, const QString &ssoCallbackSchema);
-    // The Weibo application's call-back; always taken.
+    // The Weibo application's call-back; always taken. Only the first answer to the pending
+    // sign-on, in time, counts; it ends the sign-on.
     bool handleOpenURL(const QUrl &url);
 
     bool shouldStartLoadWithRequest(const QUrl &url, const QByteArray &method,
@@ -63,4 +75,6 @@ private:
     std::unique_ptr<SinaweiboSharingRequest> m_exchange;
     bool m_ssoLoggingIn = false;
     QString m_ssoCallbackSchema;
+    QString m_ssoCallbackURL;
+    QDateTime m_ssoStarted;
 };

@@ -17,10 +17,13 @@
 #include "foundation/VELLogger.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/ApplicationLifecycle.h"
+#include "platform/Clock.h"
+#include "platform/ForwardedMessage.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
 #include "platform/SingleInstance.h"
 #include "sharing/SinaweiboAuthorization.h"
+#include "shell/Animator.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/TabBarController.h"
 #include "stat/VELEventLogger.h"
@@ -80,12 +83,15 @@ private slots:
     void screenshotsOfEveryTab();
     void screenshotsOnTheStandIn();
     void weixinRequestIsAnswered();
+    void weixinRequestModeEndsInTime();
     void weixinUrlsThatAreNotWeChats_data();
     void weixinUrlsThatAreNotWeChats();
     void desktopEntryTakesWeChatsUrls();
 
 private:
     std::unique_ptr<AppDelegate> launch();
+    // A stored, valid login of the sample user.
+    static void logIn();
 
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<TestServer> m_server;
@@ -108,6 +114,16 @@ void tst_AppDelegate::cleanup()
     VELMobileStatImp::sharedInstance().waitForNetworkQueue();
     m_home.reset();
     m_server.reset();
+}
+
+void tst_AppDelegate::logIn()
+{
+    VELOAuthStore &store = VELOAuthStore::sharedInstance();
+    store.setAccessToken("87f865c437cb35b43aa43e6a6fad47a5");
+    store.setRefreshToken("r");
+    store.setUserId(1001);
+    store.setExpiresIn(QDateTime::currentDateTime().addDays(1));
+    store.save();
 }
 
 std::unique_ptr<AppDelegate> tst_AppDelegate::launch()
@@ -236,26 +252,30 @@ void tst_AppDelegate::handedInUrls_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<bool>("handled");
     QTest::addColumn<QString>("loginName"); // null: no login screen
+    QTest::addColumn<bool>("loggedIn");
 
     QTest::newRow("activation") << "velari://activated?alias=li%20ming&x=1"
-                                << "" << true << "li ming";
+                                << "" << true << "li ming" << false;
+    // Someone is logged in: no page may put the login form over his session.
+    QTest::newRow("activation while logged in") << "velari://activated?alias=mallory"
+                                                << "" << true << QString() << true;
     QTest::newRow("scheme in capitals") << "VELARI://activated?alias=wang"
-                                        << "" << true << "wang";
+                                        << "" << true << "wang" << false;
     // Other hosts of ours are accepted and change nothing.
     QTest::newRow("another host of ours") << "velari://elsewhere?alias=x"
-                                          << "" << true << QString();
+                                          << "" << true << QString() << false;
     QTest::newRow("web page") << "https://activated/?alias=x"
-                              << "" << false << QString();
+                              << "" << false << QString() << false;
     QTest::newRow("plain web page") << "http://activated?alias=x"
-                                    << "" << false << QString();
+                                    << "" << false << QString() << false;
     QTest::newRow("file") << "file://activated/home?alias=x"
-                          << "" << false << QString();
+                          << "" << false << QString() << false;
     QTest::newRow("someone else's scheme") << "evil://activated?alias=x"
-                                           << "" << false << QString();
+                                           << "" << false << QString() << false;
     QTest::newRow("scheme that starts like ours") << "velarix://activated?alias=x"
-                                                  << "" << false << QString();
+                                                  << "" << false << QString() << false;
     QTest::newRow("from WeChat") << "velari://activated?alias=x"
-                                 << "com.tencent.xin" << false << QString();
+                                 << "com.tencent.xin" << false << QString() << false;
 }
 
 void tst_AppDelegate::handedInUrls()
@@ -264,6 +284,9 @@ void tst_AppDelegate::handedInUrls()
     QFETCH(QString, source);
     QFETCH(bool, handled);
     QFETCH(QString, loginName);
+    QFETCH(bool, loggedIn);
+    if (loggedIn)
+        logIn();
     const auto delegate = launch();
     const int before = EVControllerFactory::sharedInstance().lastLoginRequest().count;
     QCOMPARE(delegate->openURL(QUrl(url), source), handled);
@@ -283,6 +306,7 @@ void tst_AppDelegate::registrationPageHandsTheAccountToTheLogin()
     NavigationController *stack = delegate->tabBarController()->modalController();
     auto *page = qobject_cast<WebViewController *>(stack->topController());
     QVERIFY(page);
+    QVERIFY(page->takesCredentials());
 
     QVERIFY(!page->shouldStartLoadWithRequest(QUrl("velari://activated?alias=li%40velari.com"),
                                               true));
@@ -301,34 +325,63 @@ void tst_AppDelegate::registrationPageHandsTheAccountToTheLogin()
 }
 
 // While a sign-on waits for the Weibo application, its answer comes in through the URL channel
-// (on the WeChat scheme, with no source named) and binds the account; the same URL followed by a
-// web page binds nothing.
+// (on the WeChat scheme, with no source named) and binds the account. The same URL followed by a
+// web page binds nothing; nor do forged answers from any other process on the channel: without
+// the sign-on's one-time value, whatever source they name, or the real one once more.
 void tst_AppDelegate::weiboAnswersComeOnlyThroughTheChannel()
 {
     XdgTree desktop;
     QVERIFY(desktop.isValid());
     desktop.addRecordingHandler("sinaweibosso");
     const auto delegate = launch();
+    const QString channel = SingleInstance::socketPath("tst-appdelegate-weibo");
+    SingleInstance running(channel);
+    QCOMPARE(running.listen(), SingleInstance::Start::Listening);
+    connect(&running, &SingleInstance::messageReceived, delegate.get(),
+            &AppDelegate::handleForwardedMessage);
+    // Forwards the URL as a later start would, then waits until the running one has read it.
+    int handed = 0;
+    const auto forward = [&](const QString &url, const QString &source = QString()) {
+        const QByteArray marker = QByteArray::number(++handed);
+        return SingleInstance::send(channel, ForwardedMessage::openUrl(url, source).toJson())
+                && SingleInstance::send(channel, "{\"push\":{\"eid\":\"" + marker + "\"}}")
+                && QTest::qWaitFor([&] { return delegate->eventId() == marker; }, 5000);
+    };
     SinaweiboAuthorization *authorization = SinaweiboAuthorization::shared();
     QVERIFY(authorization);
     QVERIFY(authorization->authorizationWithRediectUri(VELHosts::sinaRedirectUrl(),
                                                        ApplicationInfo::weixinAppId() + "://"));
-    const QUrl answer(ApplicationInfo::weixinAppId()
-                      + "://sso?access_token=forged&expires_in=86400&uid=66");
+    const QString callback = authorization->ssoCallbackURL();
+    const QString answer = callback + "?access_token=real&expires_in=86400&uid=77";
 
     LoginController *login = LoginController::showModal(delegate->tabBarController(), false);
     login->userRegister();
     auto *page = qobject_cast<WebViewController *>(
             delegate->tabBarController()->modalController()->topController());
     QVERIFY(page);
-    QVERIFY(!page->shouldStartLoadWithRequest(answer, true));
+    QVERIFY(!page->shouldStartLoadWithRequest(QUrl(answer), true));
     QVERIFY(!SinaweiboAuthorization::storedCredential().isExisted());
     QVERIFY(authorization->isSsoLoggingIn());
 
-    QVERIFY(delegate->openURL(QUrl(answer), QString()));
-    const SinaweiboCredential bound = SinaweiboAuthorization::storedCredential();
+    const QString forged
+            = ApplicationInfo::weixinAppId() + "://sso?access_token=forged&expires_in=86400&uid=66";
+    QVERIFY(forward(forged));
+    QVERIFY(forward(forged, "com.sina.weibo"));
+    QVERIFY(forward(ApplicationInfo::weixinAppId()
+                    + "://sso/0123456789abcdef0123456789abcdef?access_token=forged&uid=66"));
+    QVERIFY(!SinaweiboAuthorization::storedCredential().isExisted());
+    QVERIFY(authorization->isSsoLoggingIn());
+
+    QVERIFY(forward(answer));
+    SinaweiboCredential bound = SinaweiboAuthorization::storedCredential();
     QVERIFY(bound.isValid());
-    QCOMPARE(bound.userid(), "66");
+    QCOMPARE(bound.userid(), "77");
+
+    // Replayed, even with the sender's account in it.
+    QVERIFY(forward(callback + "?access_token=again&expires_in=86400&uid=66", "com.sina.weibo"));
+    bound = SinaweiboAuthorization::storedCredential();
+    QCOMPARE(bound.accessToken(), "real");
+    QCOMPARE(bound.userid(), "77");
 }
 
 void tst_AppDelegate::launchPauseFromOption_data()
@@ -560,7 +613,8 @@ void tst_AppDelegate::laterStartsForwardTheirMessages()
 namespace {
 
 // Runs the application's screenshot mode with a fresh home in the directory; its exit code.
-int takeScreenshots(const QTemporaryDir &directory, const QString &service)
+int takeScreenshots(const QTemporaryDir &directory, const QString &service,
+                    const QStringList &secure = {})
 {
     QProcess application;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -568,8 +622,10 @@ int takeScreenshots(const QTemporaryDir &directory, const QString &service)
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     application.setProcessEnvironment(environment);
     ProcessTree::endWithThisProcess(application);
-    application.start(QStringLiteral(VELARI_EVENTS_PATH),
-                      { "--screenshot", directory.filePath("shots"), "--service", service });
+    application.start(
+            QStringLiteral(VELARI_EVENTS_PATH),
+            QStringList{ "--screenshot", directory.filePath("shots"), "--service", service }
+                    + secure);
     return application.waitForFinished(60000) ? application.exitCode() : -1;
 }
 
@@ -697,7 +753,10 @@ void tst_AppDelegate::screenshotsOnTheStandIn()
     StandIn service;
     QVERIFY2(service.start(), qPrintable(service.errorOutput()));
     QTemporaryDir directory;
-    QCOMPARE(takeScreenshots(directory, service.httpUrl()), 0);
+    QCOMPARE(takeScreenshots(directory, service.httpUrl(),
+                             { "--service-tls", service.httpsUrl(), "--service-ca",
+                               service.certificatePath() }),
+             0);
 
     // The splash: an advertisement's picture (their backgrounds are full-bleed colours).
     const QImage splash(directory.filePath("shots/splash.png"));
@@ -756,7 +815,10 @@ void tst_AppDelegate::screenshotsOnTheStandIn()
 
     // The next start finds the stored advertisements and shows one before its window appears.
     QVERIFY(QFile::remove(directory.filePath("shots/splash.png")));
-    QCOMPARE(takeScreenshots(directory, service.httpUrl()), 0);
+    QCOMPARE(takeScreenshots(directory, service.httpUrl(),
+                             { "--service-tls", service.httpsUrl(), "--service-ca",
+                               service.certificatePath() }),
+             0);
     const QColor atLaunch = QImage(directory.filePath("shots/splash.png")).pixelColor(160, 100);
     QVERIFY2(atLaunch == QColor("#c85f4b") || atLaunch == QColor("#2f6f9f"),
              qPrintable(atLaunch.name()));
@@ -794,6 +856,25 @@ void tst_AppDelegate::weixinRequestIsAnswered()
                               "com.tencent.xin"));
     QVERIFY(!context.isWeixinReqLaunch());
     QCOMPARE(changes.size(), 2);
+}
+
+// A request WeChat never follows up does not leave the event screens offering to answer it.
+void tst_AppDelegate::weixinRequestModeEndsInTime()
+{
+    Animator::setManual(true);
+    const auto delegate = launch();
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    Clock::setNow(start);
+    QVERIFY(delegate->openURL(QUrl(ApplicationInfo::weixinAppId() + "://weixin/request?tx=wx-9"),
+                              QString()));
+    AppContext &context = AppContext::sharedInstance();
+    QVERIFY(context.isWeixinReqLaunch());
+    Clock::setNow(start.addSecs(WeixinApi::kRequestLifetimeSeconds + 1));
+    Animator::runAll();
+    Clock::reset();
+    Animator::setManual(false);
+    QVERIFY(!context.isWeixinReqLaunch());
+    QVERIFY(!WeixinApi::sharedInstance().hasPendingRequest());
 }
 
 void tst_AppDelegate::weixinUrlsThatAreNotWeChats_data()

@@ -1,5 +1,6 @@
 #include "TestHome.h"
 #include "XdgTree.h"
+#include "platform/Clock.h"
 #include "platform/WeixinApi.h"
 
 #include <QImage>
@@ -79,6 +80,8 @@ private slots:
     void answersFromWeChat();
     void refusedIncomingUrls_data();
     void refusedIncomingUrls();
+    void pendingRequestLastsAWhile_data();
+    void pendingRequestLastsAWhile();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -252,6 +255,11 @@ void tst_WeixinApi::refusedIncomingUrls_data()
     QTest::newRow("oversized") << kAppId + "://weixin/request?tx=a&lang=zh&pad="
                     + QString(WeixinApi::kMaxIncomingUrlSize, 'a');
     QTest::newRow("empty") << "";
+    // WeChat sends its request in one form; anything more came from someone else.
+    QTest::newRow("transaction twice") << kAppId + "://weixin/request?tx=a&tx=b";
+    QTest::newRow("unknown parameter") << kAppId + "://weixin/request?tx=a&mode=answer";
+    QTest::newRow("a fragment") << kAppId + "://weixin/request?tx=a#x";
+    QTest::newRow("user and port") << kAppId + "://me@weixin:80/request?tx=a";
 }
 
 void tst_WeixinApi::refusedIncomingUrls()
@@ -263,6 +271,35 @@ void tst_WeixinApi::refusedIncomingUrls()
     QVERIFY(delegate.requests.isEmpty());
     QVERIFY(delegate.responses.isEmpty());
     QVERIFY(!api.hasPendingRequest());
+}
+
+void tst_WeixinApi::pendingRequestLastsAWhile_data()
+{
+    QTest::addColumn<int>("secondsLater");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("in time") << WeixinApi::kRequestLifetimeSeconds - 1 << true;
+    QTest::newRow("too late") << WeixinApi::kRequestLifetimeSeconds + 1 << false;
+}
+
+// WeChat waits for its answer a short while only: a request left unanswered longer is dropped.
+void tst_WeixinApi::pendingRequestLastsAWhile()
+{
+    QFETCH(int, secondsLater);
+    QFETCH(bool, answered);
+    const QString output = m_tree->addRecordingHandler("weixin");
+    WeixinApi &api = WeixinApi::sharedInstance();
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    Clock::setNow(start);
+    RecordingDelegate delegate;
+    QVERIFY(api.handleOpenURL(QUrl(kAppId + "://weixin/request?tx=req-8"), &delegate));
+    QVERIFY(api.hasPendingRequest());
+    Clock::setNow(start.addSecs(secondsLater));
+    QCOMPARE(api.hasPendingRequest(), answered);
+    QCOMPARE(api.sendResp(eventMessage()), answered);
+    Clock::reset();
+    QVERIFY(!api.hasPendingRequest());
+    if (answered)
+        QTRY_VERIFY_WITH_TIMEOUT(!XdgTree::recorded(output).isEmpty(), 15000);
 }
 
 QTEST_MAIN(tst_WeixinApi)

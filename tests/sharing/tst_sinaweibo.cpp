@@ -42,6 +42,8 @@ private slots:
     void singleSignOnOpensTheWeiboApplication();
     void singleSignOnCallbacks_data();
     void singleSignOnCallbacks();
+    void singleSignOnAnswersOnceAndInTime_data();
+    void singleSignOnAnswersOnceAndInTime();
     void authorizePageCarriesAFreshState();
     void webAuthorizationExchangesTheCode();
     void tokenReplies_data();
@@ -193,25 +195,40 @@ void tst_SinaWeibo::singleSignOnOpensTheWeiboApplication()
     QCOMPARE(opened.scheme(), "sinaweibosso");
     const QUrlQuery query(opened);
     QCOMPARE(query.queryItemValue("client_id"), kClientId);
-    QCOMPARE(query.queryItemValue("callback_uri", QUrl::FullyDecoded), kCallback);
+    // The call-back carries the sign-on's own one-time value.
+    const QString callback = query.queryItemValue("callback_uri", QUrl::FullyDecoded);
+    QCOMPARE(callback, authorization.ssoCallbackURL());
+    QVERIFY(callback.startsWith(kCallback + "sso/"));
+    QVERIFY(callback.size() >= kCallback.size() + 4 + 32);
     QCOMPARE(query.queryItemValue("redirect_uri", QUrl::FullyDecoded), VELHosts::sinaRedirectUrl());
 }
 
 void tst_SinaWeibo::singleSignOnCallbacks_data()
 {
+    // "{callback}": the call-back URL the sign-on handed to the Weibo application.
     QTest::addColumn<QString>("callback");
     QTest::addColumn<bool>("pending");
     QTest::addColumn<QString>("outcome"); // finished, cancelled, failed <code>, nothing
-    QTest::newRow("token") << kCallback + "sso?access_token=t1&expires_in=3600&uid=88" << true
+    QTest::newRow("token") << "{callback}?access_token=t1&expires_in=3600&uid=88" << true
                            << "finished";
     QTest::newRow("cancelled wins over a token")
-            << kCallback + "sso?sso_error_user_cancelled=1&access_token=t1" << true << "cancelled";
+            << "{callback}?sso_error_user_cancelled=1&access_token=t1" << true << "cancelled";
     QTest::newRow("invalid params")
-            << kCallback + "sso?sso_error_invalid_params=1" << true << "failed 202";
-    QTest::newRow("OAuth error") << kCallback + "sso?error_code=21330&error=access_denied" << true
+            << "{callback}?sso_error_invalid_params=1" << true << "failed 202";
+    QTest::newRow("OAuth error") << "{callback}?error_code=21330&error=access_denied" << true
                                  << "failed 4";
-    QTest::newRow("error code alone") << kCallback + "sso?error_code=21330" << true << "failed";
+    QTest::newRow("error code alone") << "{callback}?error_code=21330" << true << "failed";
+    QTest::newRow("empty token") << "{callback}?access_token=&expires_in=3600&uid=88" << true
+                                 << "failed 202";
+    QTest::newRow("no token") << "{callback}?expires_in=3600&uid=88" << true << "failed 202";
     QTest::newRow("another scheme") << "otherapp://sso?access_token=t1" << true << "nothing";
+    QTest::newRow("without the sign-on's nonce")
+            << kCallback + "sso?access_token=t1&expires_in=3600&uid=88" << true << "nothing";
+    QTest::newRow("another nonce")
+            << kCallback + "sso/0123456789abcdef0123456789abcdef?access_token=t1&uid=88" << true
+            << "nothing";
+    QTest::newRow("the nonce with more after it")
+            << "{callback}0?access_token=t1&expires_in=3600&uid=88" << true << "nothing";
     QTest::newRow("no sign-on pending") << kCallback + "sso?access_token=t1" << false << "nothing";
 }
 
@@ -225,8 +242,11 @@ void tst_SinaWeibo::singleSignOnCallbacks()
     SinaweiboAuthorization authorization(kClientId, kSecret);
     AuthorizationRecorder listener;
     authorization.setDelegate(&listener);
-    if (pending)
+    if (pending) {
         QVERIFY(authorization.authorizationWithRediectUri(VELHosts::sinaRedirectUrl(), kCallback));
+        QVERIFY(authorization.ssoCallbackURL().startsWith(kCallback));
+    }
+    callback.replace("{callback}", authorization.ssoCallbackURL());
     QVERIFY(authorization.handleOpenURL(QUrl(callback)));
     QCOMPARE(listener.finished, outcome == u"finished" ? 1 : 0);
     QCOMPARE(listener.cancelled, outcome == u"cancelled" ? 1 : 0);
@@ -238,11 +258,54 @@ void tst_SinaWeibo::singleSignOnCallbacks()
         QVERIFY(!listener.failures.first().has_value());
     }
     const SinaweiboCredential stored(kClientId, kSecret);
-    QCOMPARE(stored.isValid(), outcome == u"finished");
+    QCOMPARE(stored.isExisted(), outcome == u"finished");
     if (outcome == u"finished") {
+        QVERIFY(stored.isValid());
         QCOMPARE(stored.accessToken(), "t1");
         QCOMPARE(stored.userid(), "88");
     }
+    // Whatever the Weibo application said ends the sign-on; anything else leaves it waiting.
+    QCOMPARE(authorization.isSsoLoggingIn(), pending && outcome == u"nothing");
+}
+
+void tst_SinaWeibo::singleSignOnAnswersOnceAndInTime_data()
+{
+    QTest::addColumn<bool>("answeredBefore");
+    QTest::addColumn<int>("secondsLater");
+    QTest::addColumn<bool>("bound");
+    QTest::newRow("in time") << false << 60 << true;
+    QTest::newRow("replayed") << true << 0 << false;
+    QTest::newRow("too late") << false << SinaweiboAuthorization::kSsoPendingSeconds + 1 << false;
+}
+
+// A sign-on's call-back is taken once, within a few minutes of the start: the same answer
+// again, or one that comes late, binds nothing.
+void tst_SinaWeibo::singleSignOnAnswersOnceAndInTime()
+{
+    QFETCH(bool, answeredBefore);
+    QFETCH(int, secondsLater);
+    QFETCH(bool, bound);
+    XdgTree desktop;
+    desktop.addRecordingHandler("sinaweibosso");
+    SinaweiboAuthorization authorization(kClientId, kSecret);
+    AuthorizationRecorder listener;
+    authorization.setDelegate(&listener);
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    Clock::setNow(start);
+    QVERIFY(authorization.authorizationWithRediectUri(VELHosts::sinaRedirectUrl(), kCallback));
+    const QString callback = authorization.ssoCallbackURL();
+    if (answeredBefore) {
+        QVERIFY(authorization.handleOpenURL(QUrl(callback + "?sso_error_user_cancelled=1")));
+        QCOMPARE(listener.cancelled, 1);
+    }
+    Clock::setNow(start.addSecs(secondsLater));
+    QVERIFY(authorization.handleOpenURL(
+            QUrl(callback + "?access_token=t2&expires_in=3600&uid=99")));
+    Clock::reset();
+    QCOMPARE(listener.finished, bound ? 1 : 0);
+    QCOMPARE(listener.failures.size(), 0);
+    QCOMPARE(SinaweiboCredential(kClientId, kSecret).isExisted(), bound);
+    QVERIFY(!authorization.isSsoLoggingIn());
 }
 
 void tst_SinaWeibo::authorizePageCarriesAFreshState()
