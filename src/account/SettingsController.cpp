@@ -4,6 +4,7 @@
 
 #include "api/VELHosts.h"
 #include "api/VELOAuthService.h"
+#include "api/VELOAuthStore.h"
 #include "api/VELService.h"
 #include "api/VelariQueryPeople.h"
 #include "platform/ApplicationInfo.h"
@@ -49,8 +50,15 @@ void SettingsController::viewDidLoad()
     setTitle(LocalizedStrings::text("lsSettingsTitle"));
     m_shownNotificationType = VELSettings::sharedInstance().notificationType();
     const QString snapshot = VELFileCache::myProfileFileStr();
-    if (const VELUserPtr user
-        = snapshot.isEmpty() ? nullptr : VELUser::objectWithString(snapshot)) {
+    const VELUserPtr user = snapshot.isEmpty() ? nullptr : VELUser::objectWithString(snapshot);
+    const bool ownSnapshot = user
+            && user->identifier() == QString::number(VELOAuthStore::sharedInstance().userId());
+    if (user && !ownSnapshot) {
+        // Left by an account logged in before: its reminder is not this one's either, until the
+        // reminder screen reads the service's.
+        VELSettings::sharedInstance().setNotificationType(-1);
+    }
+    if (ownSnapshot) {
         QVariantMap context = this->context();
         context.insert(kContextProfileKey, record(user));
         setContext(context);

@@ -22,6 +22,7 @@
 #include "shell/NavigationController.h"
 #include "shell/NotificationNames.h"
 #include "shell/TabBarController.h"
+#include "stat/VELAnalyticsSDK.h"
 #include "stat/VELMobileStatImp.h"
 #include "storage/AppContext.h"
 #include "storage/VELFileCache.h"
@@ -59,6 +60,9 @@ private slots:
 
     void profileFromTheSnapshotWithoutARequest();
     void profileLoadedWhenTheSnapshotIsMissing();
+    void anotherAccountsSnapshotIsNotShown();
+    void statistics_data();
+    void statistics();
     void reminderRow_data();
     void reminderRow();
     void rowsOpenTheirScreens();
@@ -200,6 +204,84 @@ void tst_Settings::profileLoadedWhenTheSnapshotIsMissing()
     QTRY_COMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Error);
     QVERIFY(screen->isNeedReload());
     QCOMPARE(rowValue(screen, SettingsDataSource::UserSection), user->name());
+}
+
+// The snapshot left by an account that was logged in before says nothing of this one: its name
+// is not shown, nor its reminder; the profile is read again.
+void tst_Settings::anotherAccountsSnapshotIsNotShown()
+{
+    logInWithReminders();
+    VELSettings::sharedInstance().setNotificationType(VELSettings::kNotificationToday);
+    QVERIFY(VELFileCache::saveMyProfileFileStr(R"({"id": "2002", "name": "上一个账号"})"));
+    SettingsController *screen = showSettings();
+    QVERIFY(screen->currentRequest());
+    QVERIFY(!screen->isTableEnabled());
+    QTRY_VERIFY(!screen->currentRequest());
+    QCOMPARE(screen->profile()->identifier(), "1001");
+    QVERIFY(!rowValue(screen, SettingsDataSource::UserSection).isEmpty());
+    QCOMPARE(rowValue(screen, SettingsDataSource::UserSection), screen->profile()->name());
+    QCOMPARE(VELUser::objectWithString(VELFileCache::myProfileFileStr())->identifier(), "1001");
+    QVERIFY(rowValue(screen, SettingsDataSource::NotificationSection) != ls("lsNotifyToday"));
+}
+
+void tst_Settings::statistics_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("label"); // null: nothing reported
+    QTest::newRow("reminders") << "reminders"
+                               << "ChangeNotificationType";
+    QTest::newRow("reminders while they are off") << "reminders off"
+                                                  << "ChangeNotificationType";
+    QTest::newRow("Sina binding") << "sina"
+                                  << "ChangeChangeAuthentificationStatus";
+    QTest::newRow("feedback") << "feedback"
+                              << "Feedback";
+    QTest::newRow("about") << "about"
+                           << "AboutUs";
+    QTest::newRow("user name") << "user" << QString();
+    QTest::newRow("logout") << "logout"
+                            << "LogoutButton";
+    QTest::newRow("review on the about screen") << "review"
+                                                << "AppStoreReview";
+}
+
+// Each action of the settings screen reports itself once, under the settings page.
+void tst_Settings::statistics()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, label);
+    logInWithReminders();
+    QVERIFY(VELFileCache::saveMyProfileFileStr(R"({"id": "1001", "name": "小明"})"));
+    SettingsController *screen = showSettings();
+    const auto reported = [] {
+        QStringList labels;
+        for (const VELAnalyticsSDK::Call &call : VELAnalyticsSDK::sharedInstance().calls()) {
+            if (call.name == u"SettingsPage")
+                labels << call.label.value_or(QString());
+        }
+        return labels;
+    };
+    const QStringList before = reported();
+    if (action == u"reminders off")
+        PushNotifications::instance().setEnabledRemoteNotificationTypes(PushNotifications::None);
+    if (action.startsWith(u"reminders"))
+        screen->selectRow(SettingsDataSource::NotificationSection, 0);
+    else if (action == u"sina")
+        screen->selectRow(SettingsDataSource::AuthentificationSection, 0);
+    else if (action == u"feedback")
+        screen->selectRow(SettingsDataSource::MoreSection, SettingsDataSource::FeedbackRow);
+    else if (action == u"about")
+        screen->selectRow(SettingsDataSource::MoreSection, SettingsDataSource::AboutRow);
+    else if (action == u"user")
+        screen->selectRow(SettingsDataSource::UserSection, 0);
+    else if (action == u"logout")
+        screen->logout();
+    else if (action == u"review")
+        AboutController().appStoreReview();
+    else
+        QFAIL("unknown action");
+    const QStringList added = reported().mid(before.size());
+    QCOMPARE(added, label.isNull() ? QStringList() : QStringList{ label });
 }
 
 void tst_Settings::reminderRow_data()
