@@ -22,6 +22,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
+            maximumLineCount: 1
             text: bar.controller.filterTitle
             color: Theme.color("ColorWhiteKey")
             font: Theme.font("FontNormalBoldKey")

@@ -19,6 +19,7 @@ Item {
     component Line: Text {
         textFormat: Text.PlainText
         elide: Text.ElideRight
+        maximumLineCount: 1
         color: Theme.color("ColorGrey_111_key")
         font: Theme.font("FontSmallKey")
     }

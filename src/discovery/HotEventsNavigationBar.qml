@@ -29,6 +29,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
+            maximumLineCount: 1
             text: bar.city.title
             color: bar.city.titleColor
             font: Theme.font(bar.city.fontKey)

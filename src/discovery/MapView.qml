@@ -132,6 +132,7 @@ Rectangle {
                                 x: 10; y: 6; width: parent.width - 20
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
+                                maximumLineCount: 1
                                 text: marker.modelData.name
                                 font: Theme.font("FontNormalBoldKey")
                                 color: Theme.color("ColorGray_34_Key")
@@ -141,6 +142,7 @@ Rectangle {
                                 x: 10; y: 26; width: parent.width - 20
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
+                                maximumLineCount: 1
                                 text: marker.modelData.address
                                 font: Theme.font("FontSmallKey")
                                 color: Theme.color("ColorGray_170_Key")

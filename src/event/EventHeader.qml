@@ -84,10 +84,10 @@ Item {
             border { left: 4; right: 4; top: 4; bottom: 4 }
             source: visible ? "image://skin/ImageBGMapButtonKey" : ""
         }
+        // As many lines as the button is tall, the last one cut.
         DetailText {
             x: 18; y: 3; width: parent.width - 38; height: parent.height - 6
             wrapMode: Text.Wrap
-            elide: Text.ElideNone
             verticalAlignment: Text.AlignVCenter
             text: header.view.addressText
         }

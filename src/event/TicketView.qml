@@ -51,6 +51,7 @@ Rectangle {
                                 anchors.verticalCenter: parent.verticalCenter
                                 horizontalAlignment: row.modelData.centred ? Text.AlignHCenter : Text.AlignRight
                                 elide: Text.ElideRight
+                                maximumLineCount: 1
                                 text: row.modelData.value
                                 color: Theme.color(row.modelData.colorKey !== "" ? row.modelData.colorKey : "ColorGrey_111_key")
                                 font: Theme.font(row.modelData.centred ? "FontLargeBoldKey" : "FontNormalLargeKey")

@@ -8,6 +8,7 @@
 #include "api/VELOAuthService.h"
 #include "discovery/HotEventsController.h"
 #include "event/EventController.h"
+#include "event/EventHeaderView.h"
 #include "platform/Reachability.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/MonthCalendarView.h"
@@ -71,6 +72,7 @@ private slots:
     void poppedBeforeItsPageLoaded_data();
     void poppedBeforeItsPageLoaded();
     void participateThroughTheCalendar();
+    void longTextsStayInTheirFrames();
 
 private:
     NavigationController *navigation() const { return m_tabs->viewControllers().at(0); }
@@ -424,6 +426,55 @@ void tst_EventView::participateThroughTheCalendar()
     QVERIFY(shown->isVisible());
     VELOAuthService::sharedInstance().logout();
     m_service.configureClient();
+}
+
+// The service's texts stay in their frames whatever their length: a title, an address and a
+// sponsor of 3000 characters with line feeds are cut to the lines their places have, inside the
+// header; the page scrolled up draws nothing over the navigation bar.
+void tst_EventView::longTextsStayInTheirFrames()
+{
+    QString words;
+    for (int i = 0; words.size() < 3000; ++i)
+        words += QStringLiteral("长安街%1号 东单北大街 ").arg(i) + (i % 7 ? QString() : "\n");
+    words.truncate(3000);
+    const VELEventPtr event = VELEvent::objectWithDictionary(
+            QJsonObject{ { "id", "8002" },
+                         { "title", words },
+                         { "address", words },
+                         { "geo", "39.9 116.4" },
+                         { "owner", QJsonObject{ { "id", "3" }, { "name", words } } },
+                         { "begin_time", "2026-12-19 20:00:00" },
+                         { "end_time", "2026-12-19 22:00:00" },
+                         { "content", "c" } });
+    QPointer<EventController> screen = open(event);
+    QVERIFY(screen);
+    QVERIFY(waitForTheStack());
+    QQuickItem *page = findItemNamed(frameOf(screen), QStringLiteral("page"));
+    QVERIFY(page);
+    const QRectF header = page->mapRectToScene(QRectF(0, 0, 320, EventHeaderView::kHeight));
+    QList<QQuickItem *> texts;
+    findItem(page, [&texts](QQuickItem *item) {
+        if (item->inherits("QQuickText") && item->isVisible()
+            && item->property("text").toString().contains(u"长安街"))
+            texts << item;
+        return false;
+    });
+    QCOMPARE(texts.size(), 3);
+    for (const QQuickItem *text : std::as_const(texts)) {
+        const QSizeF painted(text->property("paintedWidth").toReal(),
+                             text->property("paintedHeight").toReal());
+        // A frame lower than one line of its font still shows that one line.
+        const qreal line = painted.height() / qMax(1, text->property("lineCount").toInt());
+        const QRectF frame = text->mapRectToScene(text->boundingRect());
+        QVERIFY2(painted.width() <= text->width() + 0.5
+                         && painted.height() <= qMax(text->height(), line) + 0.5,
+                 qPrintable(QDebug::toString(painted) + QDebug::toString(text->size())));
+        QVERIFY2(header.contains(frame), qPrintable(QDebug::toString(frame)));
+    }
+
+    const QImage bar = m_view->grabWindow().copy(0, 0, 320, 44);
+    page->setProperty("contentY", 150);
+    QVERIFY(m_view->grabWindow().copy(0, 0, 320, 44) == bar);
 }
 
 VELARI_WEBENGINE_TEST_MAIN(tst_EventView)
