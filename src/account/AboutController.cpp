@@ -70,14 +70,21 @@ QString AboutController::reviewTitle() const
     return LocalizedStrings::text("lsAppStoreReview");
 }
 
+bool AboutController::openStoreReview()
+{
+    // Without a software centre the user may be invited later.
+    const bool opened = StoreReview::open();
+    if (opened)
+        VELSettings::sharedInstance().setHasAppstoreReview(true);
+    VELEventLogger::event(kPage, QStringLiteral("AppStoreReview"));
+    return opened;
+}
+
 void AboutController::appStoreReview()
 {
-    // Without a software centre the user learns why nothing opens, and may be invited later.
-    if (StoreReview::open())
-        VELSettings::sharedInstance().setHasAppstoreReview(true);
-    else
+    // The user learns why nothing opens.
+    if (!openStoreReview())
         showErrorWithStatus(LocalizedStrings::text("lsNoSoftwareCentreError"));
-    VELEventLogger::event(kPage, QStringLiteral("AppStoreReview"));
 }
 
 void AboutController::viewDidTouch(AppView *view)

@@ -31,6 +31,9 @@ public:
 
     // The header's button: this application's page in the software centre.
     Q_INVOKABLE void appStoreReview();
+    // What the button does, for whoever else invites a review: the page opens, the user counts
+    // as invited no more, and it is reported; false when no software centre took the page.
+    static bool openStoreReview();
     void viewDidTouch(AppView *view) override;
 
 protected:

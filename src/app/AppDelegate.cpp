@@ -200,6 +200,7 @@ void AppDelegate::registerScreens()
                            [] { return new AddUsersController(false); });
     factory.registerScreen(QStringLiteral("velUsersListController"),
                            [] { return new VELUsersListController; });
+    factory.setStoreReviewHandoff(&AboutController::openStoreReview);
     factory.registerWebViewScreen([](const QUrl &url, bool isPopMoveDownType) {
         return new WebViewController(url, isPopMoveDownType);
     });

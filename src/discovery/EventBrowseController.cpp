@@ -6,7 +6,6 @@
 #include "api/VelariQueryCity.h"
 #include "api/VelariQueryEvent.h"
 #include "platform/LocalizedStrings.h"
-#include "platform/StoreReview.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
@@ -334,7 +333,7 @@ void EventBrowseController::popAppStoreReviewInvite()
                     VELEventLogger::event(kSettingsPage, QStringLiteral("CancelAppStorReview"));
                 } else {
                     // Without a software centre the user learns why nothing opens.
-                    if (!StoreReview::open() && screen)
+                    if (!EVControllerFactory::sharedInstance().appStoreReview() && screen)
                         screen->showErrorWithStatus(localized("lsNoSoftwareCentreError"));
                     VELEventLogger::event(kSettingsPage, QStringLiteral("ConfirmAppStorReview"));
                 }

@@ -60,6 +60,11 @@ public:
     void setTabBarController(TabBarController *tabs) { m_tabs = tabs; }
     TabBarController *tabBarController() const { return m_tabs; }
     void setLoginPresenter(LoginPresenter presenter) { m_loginPresenter = std::move(presenter); }
+    // The about screen's review hand-off, for the screens that invite a review: opens the
+    // application's page in the software centre; false when nothing opened (or none is set).
+    using StoreReviewHandoff = std::function<bool()>;
+    void setStoreReviewHandoff(StoreReviewHandoff handoff) { m_storeReview = std::move(handoff); }
+    bool appStoreReview() const { return m_storeReview && m_storeReview(); }
 
     static void popLogoutControllerWithParentController(TabBarController *parent, bool backToHot);
     static void popLogoutControllerWithParentController(TabBarController *parent,
@@ -83,5 +88,6 @@ private:
     WebViewBuilder m_webViewBuilder;
     TabBarController *m_tabs = nullptr;
     LoginPresenter m_loginPresenter;
+    StoreReviewHandoff m_storeReview;
     LoginRequest m_lastLogin;
 };

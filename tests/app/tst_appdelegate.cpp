@@ -13,6 +13,7 @@
 #include "api/VelariQueryPeople.h"
 #include "app/AppDelegate.h"
 #include "app/LaunchOptions.h"
+#include "discovery/EventBrowseController.h"
 #include "event/MyEventsController.h"
 #include "foundation/VELLogger.h"
 #include "platform/ApplicationInfo.h"
@@ -26,6 +27,8 @@
 #include "shell/Animator.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/TabBarController.h"
+#include "shell/VELAlert.h"
+#include "stat/VELAnalyticsSDK.h"
 #include "stat/VELEventLogger.h"
 #include "stat/VELMobileStatImp.h"
 #include "stat/VELStatConfig.h"
@@ -84,6 +87,7 @@ private slots:
     void screenshotsOnTheStandIn();
     void weixinRequestIsAnswered();
     void weixinRequestModeEndsInTime();
+    void reviewInvitationGoesThroughTheAboutScreen();
     void weixinUrlsThatAreNotWeChats_data();
     void weixinUrlsThatAreNotWeChats();
     void desktopEntryTakesWeChatsUrls();
@@ -875,6 +879,35 @@ void tst_AppDelegate::weixinRequestModeEndsInTime()
     Animator::setManual(false);
     QVERIFY(!context.isWeixinReqLaunch());
     QVERIFY(!WeixinApi::sharedInstance().hasPendingRequest());
+}
+
+// Accepting the browse screen's review invitation is the about screen's review button: the
+// software centre opens, and the review is reported as the button reports it.
+void tst_AppDelegate::reviewInvitationGoesThroughTheAboutScreen()
+{
+    XdgTree desktop;
+    QVERIFY(desktop.isValid());
+    const QString centre = desktop.addRecordingHandler(QStringLiteral("appstream"));
+    const auto delegate = launch();
+    auto *browse = qobject_cast<EventBrowseController *>(
+            delegate->tabBarController()->viewControllers().at(1)->rootController());
+    QVERIFY(browse);
+    const auto reported = [](const char *label) {
+        const auto calls = VELAnalyticsSDK::sharedInstance().calls();
+        return std::count_if(calls.begin(), calls.end(), [label](const auto &call) {
+            return call.name == u"SettingsPage" && call.label == QLatin1String(label);
+        });
+    };
+    const auto reviews = reported("AppStoreReview");
+    const auto confirmed = reported("ConfirmAppStorReview");
+    browse->popAppStoreReviewInvite();
+    VELAlert *invitation = delegate->tabBarController()->currentAlert();
+    QVERIFY(invitation);
+    invitation->press(1);
+    QCOMPARE(reported("AppStoreReview"), reviews + 1);
+    QCOMPARE(reported("ConfirmAppStorReview"), confirmed + 1);
+    QVERIFY(VELSettings::sharedInstance().hasAppstoreReview());
+    QTRY_COMPARE(XdgTree::recorded(centre), "appstream://com.velari.events");
 }
 
 void tst_AppDelegate::weixinUrlsThatAreNotWeChats_data()

@@ -11,6 +11,7 @@
 #include "discovery/EventBrowseController.h"
 #include "platform/LocalizedStrings.h"
 #include "platform/Reachability.h"
+#include "platform/StoreReview.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
@@ -120,6 +121,8 @@ void tst_EventBrowse::init()
             { new EVBaseViewController, "A", kImageTabbarHotKey },
             { new EventBrowseController, "B", kImageTabbarCategoryKey } });
     EVControllerFactory::sharedInstance().setTabBarController(m_tabs.get());
+    // What the about screen's review button does, as far as the browse screen sees it.
+    EVControllerFactory::sharedInstance().setStoreReviewHandoff(&StoreReview::open);
 }
 
 void tst_EventBrowse::cleanup()
