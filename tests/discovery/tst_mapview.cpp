@@ -36,6 +36,7 @@ private slots:
     void dragAndWheelKeepTheMarkerOnTheEvent();
     void buttonsPinchAndTheUser();
     void noCoordinatesNoMapButDirections();
+    void longTextsStayInTheCallout();
 
 private:
     QSet<QString> tilesAsked(int zoom) const;
@@ -278,6 +279,30 @@ void tst_MapView::noCoordinatesNoMapButDirections()
     QTRY_VERIFY(m_window.shownText(screen->directionsSheet()->buttons().first()));
     screen->directionsSheet()->press(1);
     QVERIFY(!screen->directionsSheet());
+}
+
+// A title and an address of 3000 characters with line feeds keep to one line each inside the
+// marker's callout.
+void tst_MapView::longTextsStayInTheCallout()
+{
+    QString words;
+    for (int i = 0; words.size() < 3000; ++i)
+        words += QStringLiteral("长安街%1号\n").arg(i);
+    words.truncate(3000);
+    MapController *screen = open(VELEvent::objectWithDictionary(QJsonObject{
+            { "id", "9" }, { "title", words }, { "address", words }, { "geo", "39.9 116.4" } }));
+    QVERIFY(screen);
+    QQuickItem *callout = shownNamed(QStringLiteral("callout"));
+    QVERIFY(callout);
+    const QList<QQuickItem *> texts = callout->childItems();
+    QCOMPARE(texts.size(), 2);
+    for (const QQuickItem *text : texts) {
+        const QRectF painted(text->position(),
+                             QSizeF(text->property("paintedWidth").toReal(),
+                                    text->property("paintedHeight").toReal()));
+        QVERIFY2(QRectF(QPointF(0, 0), callout->size()).contains(painted),
+                 qPrintable(QDebug::toString(painted)));
+    }
 }
 
 QTEST_MAIN(tst_MapView)
