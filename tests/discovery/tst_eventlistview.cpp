@@ -176,6 +176,7 @@ void tst_EventListView::hostileTextsStayPlain_data()
             << QStringLiteral("<img src=\"file://%2\" width=300 height=300>Jazz");
     QTest::newRow("markup") << QStringLiteral("<b>Bold</b> &amp; <font color=red>red</font>");
     QTest::newRow("10,000 characters") << QString(10000, u'长');
+    QTest::newRow("3000 characters of lines") << QStringLiteral("长安街\n").repeated(750);
 }
 
 // Titles and addresses come from the service: they are shown as the characters they are, never
