@@ -162,6 +162,19 @@ void VELHttpRequest::startAsynchronous()
     }
     m_self = shared_from_this();
     m_state = State::Running;
+    if (m_offMainThread) {
+        // The exchange lives on the network thread from here on; the main thread hears of it
+        // only through deliver(), and cancels it there too.
+        VELNetworkAccess::onSynchronousThread([self = m_self](QNetworkAccessManager *manager) {
+            self->send(manager, [weak = std::weak_ptr<VELHttpRequest>(self)] {
+                MainThread::post([weak] {
+                    if (const Ptr self = weak.lock())
+                        self->deliver();
+                });
+            });
+        });
+        return;
+    }
     // A refusal is reported on a later turn: by then a cancelled request may be gone.
     send(VELNetworkAccess::mainThreadManager(), [weak = weak_from_this()] {
         if (const Ptr self = weak.lock())
@@ -305,7 +318,10 @@ void VELHttpRequest::collect(QNetworkReply *reply, bool timedOut)
 
 void VELHttpRequest::deliver()
 {
-    m_reply = nullptr;
+    // Off the main thread the network thread has let go of the reply already, and owns the
+    // pointer.
+    if (!m_offMainThread)
+        m_reply = nullptr;
     if (m_state == State::Cancelled)
         return;
     m_state = State::Finished;
@@ -338,7 +354,18 @@ void VELHttpRequest::cancel()
     m_delegate = nullptr;
     m_progress = nullptr;
     Ptr keep = std::move(m_self);
-    if (wasRunning && m_reply) {
+    if (wasRunning && m_offMainThread) {
+        // The reply belongs to the network thread: it is stopped there, after the exchange has
+        // started if it has not yet.
+        VELNetworkAccess::onSynchronousThread([keep](QNetworkAccessManager *) {
+            if (QNetworkReply *reply = keep->m_reply) {
+                reply->disconnect();
+                reply->abort();
+                reply->deleteLater();
+                keep->m_reply = nullptr;
+            }
+        });
+    } else if (wasRunning && m_reply) {
         m_reply->disconnect();
         m_reply->abort();
         m_reply->deleteLater();

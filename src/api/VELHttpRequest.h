@@ -91,6 +91,12 @@ public:
     qint64 maximumResponseSize() const { return m_maximumResponseSize; }
     void setMaximumResponseSize(qint64 bytes) { m_maximumResponseSize = bytes; }
     bool isResponseTooLarge() const { return m_responseTooLarge; }
+    // An asynchronous exchange whose body is read on the network thread rather than the main one:
+    // Qt's transport runs ahead of a reader that is busy (drawing, say) without bound, so a body
+    // sent faster than a busy interface reads it would pile up far past the size limit. The
+    // completion still comes on the main thread.
+    bool readsOffMainThread() const { return m_offMainThread; }
+    void setReadsOffMainThread(bool off) { m_offMainThread = off; }
 
     // A request that carries a secret (a bearer token, a password) answers a redirect with the
     // redirect itself, a failure: Qt would hand its headers and body to wherever it points.
@@ -157,6 +163,7 @@ private:
     bool m_serviceQuery = false;
     qint64 m_maximumResponseSize = kDefaultMaximumResponseSize;
     bool m_responseTooLarge = false;
+    bool m_offMainThread = false;
 
     Callback m_completion;
     VELHttpRequestDelegate *m_delegate = nullptr;

@@ -16,6 +16,18 @@ QByteArray decimal(qsizetype value)
     return QByteArray::number(qint64(value));
 }
 
+// The service's API host, over HTTP or HTTPS, where its pictures are served.
+bool isServicePictureURL(const QUrl &url)
+{
+    const auto onBase = [&url](bool https) {
+        const QUrl base(VELHosts::apiBaseUrlString(https));
+        const int port = https ? 443 : 80;
+        return url.scheme() == base.scheme() && url.host() == base.host()
+                && url.port(port) == base.port(port);
+    };
+    return url.isValid() && (onBase(false) || onBase(true));
+}
+
 } // namespace
 
 VELService &VELService::sharedInstance()
@@ -42,10 +54,11 @@ void VELService::sign(VELHttpRequest &request) const
     VELOAuthStore &store = VELOAuthStore::sharedInstance();
     const QString token = store.accessToken();
     // The bearer token goes only to the service's own API, and only encrypted; a picture or a
-    // plain-HTTP request gets the API key at most.
+    // plain-HTTP request gets the API key at most, and only on the service's own hosts.
     if (token.isEmpty() || store.hasExpired() || !request.isServiceQuery()
         || !VELHosts::isSecureServiceURL(request.url())) {
-        if (m_clientId.isEmpty())
+        if (m_clientId.isEmpty()
+            || (!request.isServiceQuery() && !isServicePictureURL(request.url())))
             return;
         QByteArray url = request.url().toEncoded();
         url += request.url().hasQuery() ? '&' : '?';

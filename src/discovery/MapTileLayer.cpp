@@ -75,6 +75,14 @@ void follow(QQuickWindow *window, QSGNode *parent, Nodes &nodes,
     }
 }
 
+qsizetype kilobytesOf(const QHash<QPoint, QImage> &images)
+{
+    qsizetype kilobytes = 0;
+    for (const QImage &image : images)
+        kilobytes += std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+    return kilobytes;
+}
+
 } // namespace
 
 MapTileLayer::MapTileLayer(QQuickItem *parent) : QQuickItem(parent)
@@ -88,6 +96,7 @@ MapTileLayer::MapTileLayer(QQuickItem *parent) : QQuickItem(parent)
 MapTileLayer::~MapTileLayer()
 {
     giveUpAsked();
+    MapTiles::sharedInstance().holdOutsideCache(-m_held);
 }
 
 void MapTileLayer::giveUpAsked()
@@ -208,10 +217,25 @@ void MapTileLayer::countMissing()
         m_previous = {};
         update();
     }
+    accountHeld();
     if (missing == m_missing)
         return;
     m_missing = missing;
     emit missingCountChanged();
+}
+
+void MapTileLayer::accountHeld()
+{
+    // Pictures shared with the cache are counted twice: the bound errs on the safe side.
+    const qsizetype current = kilobytesOf(m_images);
+    if (!m_previous.images.isEmpty()
+        && current + kilobytesOf(m_previous.images) > MapTiles::kMemoryKilobytes) {
+        m_previous = {};
+        update();
+    }
+    const qsizetype held = current + kilobytesOf(m_previous.images);
+    MapTiles::sharedInstance().holdOutsideCache(held - m_held);
+    m_held = held;
 }
 
 QSGNode *MapTileLayer::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)

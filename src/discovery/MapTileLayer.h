@@ -15,7 +15,8 @@ class MapTileModel;
 // only moves the layer; a tile that failed is asked for again once it has left and come back, and
 // one that leaves before it arrives is no longer fetched. After a change of zoom the last zoom's
 // tiles stay, scaled, beneath the new ones until all of these are there. Tiles at their size are
-// drawn sharp unless `smooth` is set.
+// drawn sharp unless `smooth` is set. What the layer keeps counts against the tile cache's memory
+// budget; the earlier zoom's tiles are given up rather than go past it.
 class MapTileLayer : public QQuickItem
 {
     Q_OBJECT
@@ -36,6 +37,9 @@ public:
     // The earlier zoom's tiles still shown beneath.
     int previousZoom() const { return m_previous.zoom; }
     qsizetype previousCount() const { return m_previous.images.size(); }
+    // Kilobytes of pictures the layer keeps for drawing: counted against the tiles' memory
+    // budget, so that the tile cache holds that much less.
+    qsizetype heldKilobytes() const { return m_held; }
 
 signals:
     void modelChanged();
@@ -57,6 +61,7 @@ private:
     void changeZoom(int zoom);
     void arrived(int zoom, QPoint tile, const QImage &image);
     void countMissing();
+    void accountHeld();
 
     QPointer<MapTileModel> m_model;
     int m_zoom = -1;
@@ -65,4 +70,5 @@ private:
     QHash<QPoint, quint64> m_asked; // the loader's tickets
     QSet<QPoint> m_failed;
     int m_missing = 0;
+    qsizetype m_held = 0;
 };

@@ -1,22 +1,38 @@
 #include "PickedPicture.h"
 
+#include "storage/VELImageDecoder.h"
+
 #include <QBuffer>
-#include <QImageReader>
+#include <QFile>
+
+namespace {
+
+// What Qt decodes by default (256 MiB of pixels): any camera's picture, which is then fitted.
+constexpr VELImageDecoder::Bound kReadBound{ qint64(64) * 1024 * 1024, 1 << 16 };
+
+} // namespace
 
 PickedPicture::PickedPicture(const QImage &image) : m_image(scaledToFit(image)) { }
 
 std::optional<PickedPicture> PickedPicture::read(const QString &path, QString *error)
 {
-    QImageReader reader(path);
-    // Camera pictures are stored as the sensor saw them, with the turn to apply in EXIF.
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull()) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = reader.errorString();
+            *error = file.errorString();
         return std::nullopt;
     }
-    return PickedPicture(image);
+    // Camera pictures are stored as the sensor saw them, with the turn to apply in EXIF. Only
+    // raster pictures: an SVG could draw other files of this machine into the upload.
+    VELImageDecoder::Result result = VELImageDecoder::decode(&file, kReadBound, true);
+    if (result.outcome != VELImageDecoder::Outcome::Decoded) {
+        if (error)
+            *error = result.outcome == VELImageDecoder::Outcome::TooLarge
+                    ? QStringLiteral("the picture is too large")
+                    : QStringLiteral("not a JPEG, PNG, WebP or GIF picture");
+        return std::nullopt;
+    }
+    return PickedPicture(result.image);
 }
 
 QImage PickedPicture::scaledToFit(const QImage &image)

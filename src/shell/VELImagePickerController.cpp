@@ -3,6 +3,7 @@
 #include "CameraDevices.h"
 
 #include "platform/LocalizedStrings.h"
+#include "storage/VELImageDecoder.h"
 #include "theme/VELSkinKeys.h"
 
 #include <QDateTime>
@@ -58,8 +59,11 @@ QString VELImagePickerController::nextCameraShotPath() const
 QStringList VELImagePickerController::nameFilters()
 {
     QStringList patterns;
-    for (const QByteArray &format : QImageReader::supportedImageFormats())
-        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    // What an upload takes: raster pictures only.
+    for (const QByteArray &format : QImageReader::supportedImageFormats()) {
+        if (VELImageDecoder::rasterFormats().contains(format) || format == "jpg")
+            patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    }
     return { LocalizedStrings::text("lsPictureFiles") + QStringLiteral(" (") + patterns.join(u' ')
              + u')' };
 }

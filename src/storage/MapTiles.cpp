@@ -15,8 +15,16 @@ MapTiles &MapTiles::sharedInstance()
 }
 
 MapTiles::MapTiles()
-    : m_cache(kMemoryKilobytes, kDiskLimit, VELFileCache::mapTilesPath()), m_loader(m_cache, true)
+    : m_cache(kMemoryKilobytes, kDiskLimit, VELFileCache::mapTilesPath(),
+              VELImageDecoder::kTileBound),
+      m_loader(m_cache, true)
 { }
+
+void MapTiles::holdOutsideCache(qsizetype kilobytes)
+{
+    m_held = std::max<qsizetype>(0, m_held + kilobytes);
+    m_cache.setMemoryHeldElsewhere(m_held);
+}
 
 QString MapTiles::urlTemplate() const
 {

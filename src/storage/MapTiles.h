@@ -29,7 +29,13 @@ public:
     VELImageCache &cache() { return m_cache; }
     VELImageLoader &loader() { return m_loader; }
 
+    // Tiles that maps keep for drawing count against the tiles' memory budget: `kilobytes` more
+    // (or, negative, fewer) are held outside the cache.
+    void holdOutsideCache(qsizetype kilobytes);
+    qsizetype heldOutsideCache() const { return m_held; }
+
 private:
+    qsizetype m_held = 0;
     QString m_urlTemplate;
     QString m_attribution;
     VELImageCache m_cache;

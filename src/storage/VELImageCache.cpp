@@ -25,9 +25,10 @@ VELImageCache &VELImageCache::sharedInstance()
 VELImageCache::VELImageCache() : VELImageCache(kMemoryBudget, VELImageDiskCache::kDefaultLimit, {})
 { }
 
-VELImageCache::VELImageCache(qsizetype memoryKilobytes, qint64 diskLimit, const QString &directory)
-    : m_memory(memoryKilobytes), m_disk(diskLimit, directory),
-      m_alive(std::make_shared<VELImageCache *>(this))
+VELImageCache::VELImageCache(qsizetype memoryKilobytes, qint64 diskLimit, const QString &directory,
+                             VELImageDecoder::Bound bound)
+    : m_memoryBudget(memoryKilobytes), m_bound(bound), m_memory(memoryKilobytes),
+      m_disk(diskLimit, directory), m_alive(std::make_shared<VELImageCache *>(this))
 {
     // What an earlier run with a larger limit, or one that ended mid-write, left behind.
     m_pool.start([disk = &m_disk] { disk->trim(); });
@@ -54,11 +55,11 @@ QImage VELImageCache::image(const QString &url)
 void VELImageCache::imageFromDisk(const QString &url, Done done)
 {
     run(
-            [disk = &m_disk, url]() -> VELImageDecoder::Result {
+            [disk = &m_disk, url, bound = m_bound]() -> VELImageDecoder::Result {
                 const QByteArray bytes = disk->read(url);
                 if (bytes.isEmpty())
                     return {};
-                return VELImageDecoder::decode(bytes);
+                return VELImageDecoder::decode(bytes, bound);
             },
             url, true, std::move(done));
 }
@@ -66,8 +67,8 @@ void VELImageCache::imageFromDisk(const QString &url, Done done)
 void VELImageCache::decode(const QString &url, const QByteArray &bytes, bool keep, Done done)
 {
     run(
-            [disk = &m_disk, url, bytes, keep] {
-                VELImageDecoder::Result result = VELImageDecoder::decode(bytes);
+            [disk = &m_disk, url, bytes, keep, bound = m_bound] {
+                VELImageDecoder::Result result = VELImageDecoder::decode(bytes, bound);
                 if (keep && result.outcome == VELImageDecoder::Outcome::Decoded)
                     disk->write(url, bytes);
                 return result;
@@ -102,6 +103,11 @@ void VELImageCache::remember(const QString &url, const QImage &image)
 void VELImageCache::clearMemory()
 {
     m_memory.clear();
+}
+
+void VELImageCache::setMemoryHeldElsewhere(qsizetype kilobytes)
+{
+    m_memory.setMaxCost(std::max<qsizetype>(0, m_memoryBudget - kilobytes));
 }
 
 void VELImageCache::setDiskLimit(qint64 bytes)

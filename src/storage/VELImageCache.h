@@ -23,8 +23,10 @@ public:
 
     static VELImageCache &sharedInstance();
     VELImageCache();
-    // A cache of its own: memory budget in kilobytes, disk limit in bytes, its directory.
-    VELImageCache(qsizetype memoryKilobytes, qint64 diskLimit, const QString &directory);
+    // A cache of its own: memory budget in kilobytes, disk limit in bytes, its directory, and
+    // the bound its pictures are decoded within.
+    VELImageCache(qsizetype memoryKilobytes, qint64 diskLimit, const QString &directory,
+                  VELImageDecoder::Bound bound = VELImageDecoder::kPictureBound);
     ~VELImageCache();
 
     // The picture if memory holds it, else a null image. Never touches the disk.
@@ -38,6 +40,12 @@ public:
     void decode(const QString &url, const QByteArray &bytes, bool keep, Done done);
 
     void clearMemory();
+    // Kilobytes of pictures held in memory, and the most it holds.
+    qsizetype memoryKilobytes() const { return m_memory.totalCost(); }
+    qsizetype memoryBudget() const { return m_memory.maxCost(); }
+    // Kilobytes of pictures that views keep outside the cache to draw them: the memory budget
+    // shrinks by as much, dropping the least recently used at once.
+    void setMemoryHeldElsewhere(qsizetype kilobytes);
     qint64 diskLimit() const { return m_disk.limit(); }
     // For a small cache in tests; lowering it trims the disk at once.
     void setDiskLimit(qint64 bytes);
@@ -58,6 +66,8 @@ private:
     void run(std::function<VELImageDecoder::Result()> work, const QString &url, bool keep,
              Done done);
 
+    const qsizetype m_memoryBudget;
+    const VELImageDecoder::Bound m_bound;
     QCache<QString, Held> m_memory;
     VELImageDiskCache m_disk;
     QThreadPool m_pool;

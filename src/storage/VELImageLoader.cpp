@@ -88,6 +88,8 @@ void VELImageLoader::fetch(const QString &url)
             (*loader)->arrived(url, reply);
     });
     request->setMaximumResponseSize(kMaximumPictureBytes);
+    // However busy the interface is, a body stops at the limit as it arrives.
+    request->setReadsOffMainThread(true);
     m_downloads.insert(url, request);
     if (m_direct) {
         // Public tile servers turn away clients that do not say who they are.

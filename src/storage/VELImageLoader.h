@@ -17,8 +17,9 @@ class VELNetworkQueue;
 // the API service's queue (signed, at most four at once with every other request). A download
 // counts only when the transfer succeeded with a 2xx status and arrived whole ("Content-Length"
 // equals the bytes received); only then is it cached. Pictures past the size limits are refused
-// and not asked for again in this run. Several views asking for one URL share one lookup; a
-// lookup nobody waits for any more is given up. Main thread.
+// and not asked for again in this run; a body is read off the main thread and cut off at the
+// limit as it arrives, so the running downloads never hold more than the limit each. Several views
+// asking for one URL share one lookup; a lookup nobody waits for any more is given up. Main thread.
 class VELImageLoader
 {
 public:

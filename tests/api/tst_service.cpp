@@ -565,11 +565,16 @@ void tst_Service::bearerOnlyToTheServiceOverHttps_data()
     QTest::addColumn<bool>("query");   // an API query, else a picture
     QTest::addColumn<QString>("host"); // "" for the service's own
     QTest::addColumn<bool>("bearer");
-    QTest::newRow("API over HTTPS") << true << true << QString() << true;
-    QTest::newRow("API over HTTP") << false << true << QString() << false;
-    QTest::newRow("picture on the service over HTTPS") << true << false << QString() << false;
+    QTest::addColumn<bool>("apikey");
+    QTest::newRow("API over HTTPS") << true << true << QString() << true << false;
+    QTest::newRow("API over HTTP") << false << true << QString() << false << true;
+    QTest::newRow("picture on the service over HTTPS")
+            << true << false << QString() << false << true;
+    QTest::newRow("picture on the service over HTTP")
+            << false << false << QString() << false << true;
+    // Any host an event record names: neither the token nor the key goes there.
     QTest::newRow("picture on another host")
-            << false << false << QStringLiteral("localhost") << false;
+            << false << false << QStringLiteral("localhost") << false << false;
 }
 
 // The token is valid for days; only an encrypted query of the service's API may carry it.
@@ -579,6 +584,7 @@ void tst_Service::bearerOnlyToTheServiceOverHttps()
     QFETCH(bool, query);
     QFETCH(QString, host);
     QFETCH(bool, bearer);
+    QFETCH(bool, apikey);
     logIn(3 * 86400);
     TestServer &server = secure ? *m_secure : *m_server;
     VELService &service = VELService::sharedInstance();
@@ -597,7 +603,7 @@ void tst_Service::bearerOnlyToTheServiceOverHttps()
     QCOMPARE(server.requestCount(), 1);
     const TestRequest seen = server.requests().constFirst();
     QCOMPARE(seen.header("Authorization"), bearer ? QByteArray("Bearer tok-123") : QByteArray());
-    QCOMPARE(seen.query().contains("apikey="), !bearer);
+    QCOMPARE(seen.query().contains("apikey="), apikey);
 }
 
 // A signed request answers a redirect with a failure: Qt would take the token along.

@@ -4,6 +4,8 @@
 #include "discovery/MapTileLayer.h"
 #include "discovery/MapTileModel.h"
 #include "storage/MapTiles.h"
+#include "storage/VELImageCache.h"
+#include "storage/VELImageDecoder.h"
 #include "storage/VELImageLoader.h"
 
 #include <QImage>
@@ -25,6 +27,8 @@ private slots:
     void heldTileShowsWithoutARequest();
     void earlierZoomStandsInUntilTheNewTilesCome();
     void tilesPassedOverAreNotFetched();
+    void oversizedTilesAreRefusedBeforeDecoding();
+    void keptTilesCountAgainstTheTileBudget();
 
 private:
     int requestsFor(const QByteArray &path) const;
@@ -43,6 +47,10 @@ private:
     QByteArray m_png;
     QByteArray m_redPng;
     QByteArray m_bluePng;
+    QByteArray m_posterSizedPng; // 5999 × 4000: within a poster's bound, far past a tile's
+    QByteArray m_widePng;        // 513 × 512
+    QByteArray m_densePng;       // 512 × 512, a tile for dense screens
+    QByteArray m_liarPng;        // a few bytes whose header claims 5999 × 4000
 };
 
 void tst_MapTileLayer::initTestCase()
@@ -51,14 +59,35 @@ void tst_MapTileLayer::initTestCase()
     m_png = encodedPicture(Qt::darkGreen, tile);
     m_redPng = encodedPicture(Qt::red, tile);
     m_bluePng = encodedPicture(Qt::blue, tile);
+    {
+        QImage huge(5999, 4000, QImage::Format_Grayscale8);
+        huge.fill(0);
+        m_posterSizedPng = encodedPicture(huge);
+    }
+    m_widePng = encodedPicture(Qt::gray, QSize(513, 512));
+    m_densePng = encodedPicture(Qt::darkCyan, QSize(512, 512));
+    m_liarPng = pngAnnouncing(5999, 4000);
     // Tile 3/1/1 fails until told otherwise; every other tile is there. Zoom 7's tiles are red
     // in column 0 and blue in column 1; zoom 8's come late, zoom 5's later still.
     m_server.setHandler([this](const TestRequest &request) {
         if (request.path() == "/tiles/3/1/1.png" && m_failing)
             return TestResponse::text("broken", 500);
+        // Zoom 11: dense tiles, but for tile 11/0/0, which never comes.
+        if (request.path() == "/tiles/11/0/0.png")
+            return TestResponse::text("broken", 500);
         TestResponse reply;
         reply.headers = { { "Content-Type", "image/png" } };
         reply.body = m_png;
+        if (request.path().startsWith("/tiles/10/") || request.path().startsWith("/tiles/11/"))
+            reply.body = m_densePng;
+        else if (request.path() == "/tiles/9/0/0.png")
+            reply.body = m_posterSizedPng;
+        else if (request.path() == "/tiles/9/1/0.png")
+            reply.body = m_widePng;
+        else if (request.path() == "/tiles/9/2/0.png")
+            reply.body = m_liarPng;
+        else if (request.path() == "/tiles/9/3/0.png")
+            reply.body = m_densePng;
         if (request.path().startsWith("/tiles/7/0/"))
             reply.body = m_redPng;
         else if (request.path().startsWith("/tiles/7/1/"))
@@ -191,6 +220,68 @@ void tst_MapTileLayer::tilesPassedOverAreNotFetched()
     QTest::qWait(1600);
     QCOMPARE(asked(5), VELImageLoader::kMaximumDirectDownloads);
     QCOMPARE(loader.pendingCount(), 0);
+}
+
+// A tile is at most 512 × 512: larger ones are refused by their header, before a pixel is
+// decoded (a header that lies about a few bytes is refused, not tried), and not asked for again.
+void tst_MapTileLayer::oversizedTilesAreRefusedBeforeDecoding()
+{
+    const QPoint posterSized(0, 0), wide(1, 0), liar(2, 0), dense(3, 0);
+    const QByteArray paths[] = { "/tiles/9/0/0.png", "/tiles/9/1/0.png", "/tiles/9/2/0.png" };
+    QCOMPARE(VELImageDecoder::decode(m_liarPng, VELImageDecoder::kTileBound).outcome,
+             VELImageDecoder::Outcome::TooLarge);
+    {
+        Scene scene;
+        prepare(scene);
+        scene.model.show(9, QPoint(0, 0), { posterSized, wide, liar, dense });
+        QTRY_VERIFY(scene.layer->holds(dense));
+        QTRY_COMPARE(scene.layer->missingCount(), 3);
+        for (const QByteArray &path : paths)
+            QTRY_COMPARE(requestsFor(path), 1);
+        QVERIFY(!scene.layer->holds(posterSized));
+        QVERIFY(!scene.layer->holds(wide));
+        QVERIFY(!scene.layer->holds(liar));
+        QVERIFY(scene.layer->heldKilobytes() <= 3 * 1024);
+    }
+    MapTiles::sharedInstance().cache().waitForDisk();
+    // Gone and back, in a map of its own: none is fetched again.
+    Scene again;
+    prepare(again);
+    again.model.show(9, QPoint(0, 0), { posterSized, wide, liar, dense });
+    QTRY_VERIFY(again.layer->holds(dense));
+    QCOMPARE(again.layer->missingCount(), 3);
+    for (const QByteArray &path : paths)
+        QCOMPARE(requestsFor(path), 1);
+}
+
+// What a map keeps for drawing comes out of the tiles' memory budget: the cache holds that much
+// less, and the earlier zoom's tiles are given up rather than go past it.
+void tst_MapTileLayer::keptTilesCountAgainstTheTileBudget()
+{
+    Scene scene;
+    prepare(scene);
+    QList<QPoint> tiles;
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y)
+            tiles << QPoint(x, y);
+    // Sixteen dense tiles, a megabyte each: two zooms of them do not fit in the budget.
+    VELImageCache &cache = MapTiles::sharedInstance().cache();
+    scene.model.show(10, QPoint(0, 0), tiles);
+    scene.layer->ensurePolished();
+    QTRY_COMPARE(scene.layer->missingCount(), 0);
+    const qsizetype budget = MapTiles::kMemoryKilobytes;
+    QVERIFY(scene.layer->heldKilobytes() >= 16 * 1024);
+    QCOMPARE(cache.memoryBudget(), budget - scene.layer->heldKilobytes());
+    QVERIFY(cache.memoryKilobytes() <= cache.memoryBudget());
+
+    // Zoom 11 arrives but for one tile: zoom 10 would stand in for it for ever.
+    scene.model.show(11, QPoint(0, 0), tiles);
+    QTRY_COMPARE(scene.layer->missingCount(), 1);
+    QCOMPARE(scene.layer->previousCount(), 0);
+    QVERIFY(scene.layer->heldKilobytes() <= budget);
+    QCOMPARE(cache.memoryBudget(), std::max<qsizetype>(0, budget - scene.layer->heldKilobytes()));
+    QVERIFY(cache.memoryKilobytes() <= cache.memoryBudget());
+    QCOMPARE(MapTiles::sharedInstance().heldOutsideCache(), scene.layer->heldKilobytes());
 }
 
 QTEST_MAIN(tst_MapTileLayer)

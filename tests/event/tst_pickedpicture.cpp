@@ -1,6 +1,8 @@
 #include "event/PickedPicture.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +53,8 @@ private slots:
     void thumbnail();
     void exifOrientationIsApplied();
     void unreadableFileIsRefused();
+    void vectorPictureIsRefused_data();
+    void vectorPictureIsRefused();
     void uploadBytesAreTheFittedPicture();
 
 private:
@@ -129,6 +133,36 @@ void tst_PickedPicture::unreadableFileIsRefused()
     QVERIFY(!PickedPicture::read(path, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!PickedPicture::read(m_directory.filePath(QStringLiteral("missing.jpg"))));
+}
+
+void tst_PickedPicture::vectorPictureIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("named as SVG") << "drawing.svg";
+    QTest::newRow("named as a photo") << "photo.jpg";
+}
+
+// An SVG that draws another file of this machine into itself never becomes an upload.
+void tst_PickedPicture::vectorPictureIsRefused()
+{
+    QFETCH(QString, name);
+    const QString secret = m_directory.filePath(QStringLiteral("secret.png"));
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(secret));
+    const QString path = m_directory.filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' "
+                              "xmlns:xlink='http://www.w3.org/1999/xlink' width='40' height='30'>"
+                              "<image x='0' y='0' width='40' height='30' href='%1' "
+                              "xlink:href='%1'/></svg>")
+                       .arg(secret)
+                       .toUtf8());
+    file.close();
+    QString error;
+    QVERIFY(!PickedPicture::read(path, &error));
+    QVERIFY(!error.isEmpty());
 }
 
 void tst_PickedPicture::uploadBytesAreTheFittedPicture()

@@ -1,4 +1,5 @@
 #include "EncodedPicture.h"
+#include "ServiceAt.h"
 #include "TestHome.h"
 #include "TestServer.h"
 #include "api/VELService.h"
@@ -10,6 +11,7 @@
 #include "storage/VELImageUtils.h"
 #include "storage/VELImageView.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -17,8 +19,11 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtEndian>
 #include <QtQml/QQmlExtensionPlugin>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
 
@@ -29,29 +34,6 @@ namespace {
 QByteArray jpegOf(QColor color, QSize size = QSize(40, 30))
 {
     return encodedPicture(color, size, "JPEG");
-}
-
-quint32 crc32Of(const QByteArray &bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A valid PNG of a small picture whose header claims the given size instead: a few hundred bytes
-// that would ask a careless decoder for gigabytes.
-QByteArray pngAnnouncing(quint32 width, quint32 height)
-{
-    QByteArray png = encodedPicture(QImage(QSize(4, 4), QImage::Format_RGB32));
-    // Signature (8), IHDR length (4) and type (4), then width and height.
-    qToBigEndian(width, png.data() + 16);
-    qToBigEndian(height, png.data() + 20);
-    qToBigEndian(crc32Of(png.mid(12, 4 + 13)), png.data() + 29);
-    return png;
 }
 
 TestResponse picture(const QByteArray &bytes)
@@ -102,8 +84,11 @@ private slots:
     void diskKeyIsTheWholeUrl();
     void diskCacheDropsTheLeastRecentlyUsed();
     void diskCacheStaysBoundedAcrossRuns();
+    void onlyRasterPicturesAreDrawn_data();
+    void onlyRasterPicturesAreDrawn();
     void oversizedPictureIsRefusedOnce_data();
     void oversizedPictureIsRefusedOnce();
+    void hostilePostersStayWithinTheLimit();
     void touchesOnlyOnceLoaded();
     void touchInAWindow();
     void sizeVariants_data();
@@ -290,15 +275,21 @@ void tst_Images::oneRequestForManyViews()
     for (VELImageView &view : views)
         QTRY_VERIFY(view.isLoaded());
     QCOMPARE(m_server->requestCount(), 1);
-    // Signed like every request to the service.
+    // On the service's own host, signed like every request to the service; on any other host
+    // an event names, not.
+    pointServiceAt(m_server->url(QString()).toString());
     VELService::sharedInstance().setClientId("0123456789abcdef0123456789abcdef");
-    VELImageCache::sharedInstance().clearMemory();
-    QFile::remove(VELFileCache::imagePath(url("/icon/u1-1.jpg")));
     VELImageView signedView;
-    signedView.setImageUrl(url("/icon/u1-1.jpg"));
+    signedView.setImageUrl(url("/icon/u1-1.jpg?v=2"));
     QTRY_VERIFY(signedView.isLoaded());
     QCOMPARE(m_server->requests().last().query(),
-             QByteArray("apikey=0123456789abcdef0123456789abcdef"));
+             QByteArray("v=2&apikey=0123456789abcdef0123456789abcdef"));
+    QUrl elsewhere = m_server->url("/icon/u1-1.jpg?v=3");
+    elsewhere.setHost("localhost");
+    VELImageView foreignView;
+    foreignView.setImageUrl(elsewhere.toString());
+    QTRY_VERIFY(foreignView.isLoaded());
+    QCOMPARE(m_server->requests().last().query(), QByteArray("v=3"));
 }
 
 // Two waiting for one picture: the one that gives up hears nothing, the other gets it. A
@@ -433,6 +424,54 @@ void tst_Images::diskCacheStaysBoundedAcrossRuns()
     QVERIFY(VELFileCache::fileExist(url(paths[2])));
 }
 
+void tst_Images::onlyRasterPicturesAreDrawn_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("body"); // "%1" stands for a picture file of this machine
+    QTest::addColumn<QSize>("shown");     // invalid: the placeholder stays
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' "
+                           "xmlns:xlink='http://www.w3.org/1999/xlink' width='40' height='30'>"
+                           "<image x='0' y='0' width='40' height='30' href='%1' "
+                           "xlink:href='%1'/></svg>";
+    QTest::newRow("SVG drawing a local file") << QByteArray("image/svg+xml") << svg << QSize();
+    QTest::newRow("SVG sent as a JPEG") << QByteArray("image/jpeg") << svg << QSize();
+    QTest::newRow("SVG drawing a local file URL")
+            << QByteArray("image/svg+xml") << QByteArray(svg).replace("%1", "file://%1") << QSize();
+    // One red pixel (Qt writes no GIF).
+    const QByteArray gif("GIF89a\x01\0\x01\0\x80\0\0\xff\0\0\0\0\0,\0\0\0\0\x01\0\x01\0\0"
+                         "\x02\x02\x44\x01\0;",
+                         35);
+    QTest::newRow("GIF") << QByteArray("image/gif") << gif << QSize(1, 1);
+    QTest::newRow("PNG sent as a JPEG")
+            << QByteArray("image/jpeg") << encodedPicture(Qt::red, QSize(40, 30)) << QSize(40, 30);
+}
+
+// A vector picture can draw this machine's files into itself, and posters leave again as
+// thumbnails and uploads: only raster pictures are ever drawn.
+void tst_Images::onlyRasterPicturesAreDrawn()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, body);
+    QFETCH(QSize, shown);
+    const QString holder = makePlaceholder(m_home->path());
+    const QString secret = m_home->path() + "/secret.png";
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(secret));
+    TestResponse response = picture(QByteArray(body).replace("%1", QFile::encodeName(secret)));
+    response.headers = { { "Content-Type", type } };
+    m_server->route("GET", "/view/event_poster/median/public/2.jpg", response);
+    const QString poster = url("/view/event_poster/median/public/2.jpg");
+    VELImageView view;
+    view.setPlaceholder(QUrl::fromLocalFile(holder));
+    view.setImageUrl(poster);
+    QTRY_VERIFY(view.isFading());
+    QCOMPARE(view.isLoaded(), shown.isValid());
+    QCOMPARE(view.imageSize(), shown.isValid() ? shown : QSize(12, 16));
+    VELImageCache::sharedInstance().waitForDisk();
+    QCOMPARE(VELFileCache::fileExist(poster), shown.isValid());
+}
+
 void tst_Images::oversizedPictureIsRefusedOnce_data()
 {
     QTest::addColumn<TestResponse>("response");
@@ -480,6 +519,63 @@ void tst_Images::oversizedPictureIsRefusedOnce()
     QVERIFY(!again.isFading());
     QCOMPARE(again.imageSize(), QSize(12, 16));
     QCOMPARE(m_server->requestCount(), 1);
+}
+
+namespace {
+
+// This process's resident memory, in kilobytes.
+qint64 residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+// Ten posters of endless bodies, with and without a length, asked for at once while the
+// interface is busy: each transfer ends at the picture limit as it arrives, and what the process
+// holds meanwhile stays near what the running transfers may hold.
+void tst_Images::hostilePostersStayWithinTheLimit()
+{
+    TestResponse endless = picture(QByteArray("\xff\xd8\xff\xe0") + QByteArray(4096, 'x'));
+    endless.endlessBody = true;
+    TestResponse announced = endless;
+    announced.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("419430400")));
+    for (int i = 0; i < 10; ++i)
+        m_server->route("GET", "/hostile/" + QByteArray::number(i) + ".jpg",
+                        i % 2 ? announced : endless);
+    const qint64 before = residentKilobytes();
+    QVERIFY(before > 0);
+    std::vector<std::unique_ptr<VELImageView>> views;
+    for (int i = 0; i < 10; ++i) {
+        views.push_back(std::make_unique<VELImageView>());
+        views.back()->setImageUrl(url("/hostile/") + QString::number(i) + ".jpg");
+    }
+    VELImageLoader &loader = VELImageLoader::sharedInstance();
+    QCOMPARE(loader.pendingCount(), 10);
+    qint64 peak = before;
+    QElapsedTimer overall;
+    overall.start();
+    while (loader.pendingCount() > 0 && !overall.hasExpired(30000)) {
+        // The interface at work: long frames with no turn of the event loop between them.
+        QElapsedTimer frame;
+        frame.start();
+        while (!frame.hasExpired(500)) { }
+        QCoreApplication::processEvents();
+        peak = std::max(peak, residentKilobytes());
+    }
+    QCOMPARE(loader.pendingCount(), 0);
+    for (const auto &view : views)
+        QVERIFY(!view->isLoaded());
+    // Four downloads run at once, each cut off at 10 MB: with the buffers' growth, some 64 MB.
+    // Read on the main thread, half a second's frame let Qt pile up hundreds of megabytes.
+    QVERIFY2(peak - before < 100 * 1024, qPrintable(QString::number(peak - before)));
 }
 
 void tst_Images::touchesOnlyOnceLoaded()

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QSize>
+#include <QtEndian>
 
 // A picture's file bytes, as a server sends them: the image in the format ("PNG", "JPEG" at
 // quality 95).
@@ -23,4 +24,25 @@ inline QByteArray encodedPicture(QColor colour, QSize size, const char *format =
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     return encodedPicture(image, format);
+}
+
+// A valid PNG of a 4 × 4 picture whose header claims the given size instead: a few hundred bytes
+// that would ask a careless decoder for gigabytes.
+inline QByteArray pngAnnouncing(quint32 width, quint32 height)
+{
+    const auto crc32Of = [](const QByteArray &bytes) {
+        quint32 crc = 0xffffffffu;
+        for (const char byte : bytes) {
+            crc ^= quint8(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    QByteArray png = encodedPicture(QImage(QSize(4, 4), QImage::Format_RGB32));
+    // Signature (8), IHDR length (4) and type (4), then width and height.
+    qToBigEndian(width, png.data() + 16);
+    qToBigEndian(height, png.data() + 20);
+    qToBigEndian(crc32Of(png.mid(12, 4 + 13)), png.data() + 29);
+    return png;
 }
