@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace {
 
@@ -93,25 +94,60 @@ QStringList listValue(const QString &value)
     return items;
 }
 
-// The program an Exec line runs: its first argument, quotes and escapes undone.
-QString execProgram(const QString &exec)
+// An Exec line's arguments, quotes and escapes undone; field codes are left in.
+QStringList execArguments(const QString &exec)
 {
     const QString line = unescaped(exec).trimmed();
-    QString program;
+    QStringList arguments;
+    QString argument;
     bool quoted = false;
+    bool started = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
         if (quoted && c == QLatin1Char('\\') && i + 1 < line.size()) {
-            program.append(line.at(++i));
+            argument.append(line.at(++i));
         } else if (c == QLatin1Char('"')) {
             quoted = !quoted;
+            started = true;
         } else if (!quoted && c.isSpace()) {
-            break;
+            if (started)
+                arguments.append(argument);
+            argument.clear();
+            started = false;
         } else {
-            program.append(c);
+            argument.append(c);
+            started = true;
         }
     }
-    return program;
+    if (started)
+        arguments.append(argument);
+    return arguments;
+}
+
+// The program an Exec line runs: its first argument.
+QString execProgram(const QString &exec)
+{
+    return execArguments(exec).value(0);
+}
+
+// One argument with its field codes filled in; "%%" is a percent sign, codes that do not apply
+// to a URL are dropped.
+QString expandedArgument(const QString &argument, const QHash<QChar, QString> &values)
+{
+    QString expanded;
+    for (qsizetype i = 0; i < argument.size(); ++i) {
+        const QChar c = argument.at(i);
+        if (c != QLatin1Char('%') || i + 1 == argument.size()) {
+            expanded.append(c);
+            continue;
+        }
+        const QChar code = argument.at(++i);
+        if (code == QLatin1Char('%'))
+            expanded.append(code);
+        else
+            expanded.append(values.value(code));
+    }
+    return expanded;
 }
 
 bool isRunnable(const QString &program)
@@ -288,6 +324,45 @@ QString DesktopHandlers::defaultApplication(const QString &mimeType)
         }
     }
     return QString();
+}
+
+QStringList DesktopHandlers::commandFor(const QString &desktopFile, const QUrl &url)
+{
+    const Group entry = readKeyFile(desktopFile).value(kDesktopEntryGroup);
+    const QStringList arguments = execArguments(entry.value(QStringLiteral("Exec")));
+    const QString program = arguments.value(0);
+    if (!isRunnable(program))
+        return {};
+    const QString text = url.toString(QUrl::FullyEncoded);
+    QStringList command{ program.contains(QLatin1Char('/'))
+                                 ? program
+                                 : QStandardPaths::findExecutable(program) };
+    bool placed = false;
+    const QHash<QChar, QString> values{
+        { QLatin1Char('c'), unescaped(entry.value(QStringLiteral("Name"))) },
+        { QLatin1Char('k'), desktopFile },
+    };
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("%u") || argument == QLatin1String("%U")) {
+            // One URL, placed once.
+            if (!placed)
+                command.append(text);
+            placed = true;
+        } else if (argument == QLatin1String("%f") || argument == QLatin1String("%F")) {
+            continue; // files only; a URL is not one
+        } else if (argument == QLatin1String("%i")) {
+            const QString icon = unescaped(entry.value(QStringLiteral("Icon")));
+            if (!icon.isEmpty())
+                command << QStringLiteral("--icon") << icon;
+        } else {
+            command.append(expandedArgument(argument, values));
+        }
+    }
+    // An application that names no place for it still gets the URL it is opened with.
+    if (!placed)
+        command.append(text);
+    return command;
 }
 
 bool DesktopHandlers::hasSchemeHandler(const QString &scheme)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QUrl;
+
 // Which application the desktop opens a MIME type with, read the freedesktop.org way: the
 // mimeapps.list files of the configuration and data directories (desktop-specific ones first),
 // then the applications that name the type in their desktop files. An application counts only
@@ -16,6 +18,9 @@ public:
     static QString defaultApplication(const QString &mimeType);
     // Whether something opens URLs of the scheme ("mailto", "sms").
     static bool hasSchemeHandler(const QString &scheme);
+    // The program and arguments that open the URL with the application of the desktop file, as
+    // its Exec line says (field codes filled in); empty when it names nothing that can run.
+    static QStringList commandFor(const QString &desktopFile, const QUrl &url);
 
     // The directories searched, most important first.
     static QStringList mimeappsListFiles();

@@ -2,11 +2,8 @@
 
 #include "DesktopHandlers.h"
 
-#include <QDesktopServices>
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QProcess>
-#include <QStandardPaths>
 
 namespace {
 
@@ -14,20 +11,6 @@ Q_LOGGING_CATEGORY(lcHandoff, "velari.platform.handoff")
 
 // A URL longer than this is no message of ours, and command lines have their limits too.
 constexpr qsizetype kMaxUrlSize = 64 * 1024;
-
-bool isWebScheme(const QString &scheme)
-{
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-// Window-less platforms (offscreen, minimal) open nothing themselves; the desktop's own opener
-// does what the windowed ones would.
-bool platformOpensUrls()
-{
-    const QString platform = QGuiApplication::platformName();
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-            && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-}
 
 } // namespace
 
@@ -58,13 +41,20 @@ bool SystemHandoff::openUrl(const QUrl &url)
         qCWarning(lcHandoff) << "Refused to hand over a URL of" << encoded.size() << "characters";
         return false;
     }
-    if (!isWebScheme(scheme) && !DesktopHandlers::hasSchemeHandler(scheme)) {
+    // The application the desktop's associations name, started directly: a generic opener
+    // without a display hands URLs (message bodies and all) to whatever browser it finds.
+    const QString application
+            = DesktopHandlers::defaultApplication(QStringLiteral("x-scheme-handler/") + scheme);
+    const QStringList command
+            = application.isEmpty() ? QStringList() : DesktopHandlers::commandFor(application, url);
+    if (command.isEmpty()) {
         qCInfo(lcHandoff) << "No application takes" << scheme << "URLs";
         return false;
     }
-    if (platformOpensUrls())
-        return QDesktopServices::openUrl(url);
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     // The URL is one argument, never read by a shell.
-    return !opener.isEmpty() && QProcess::startDetached(opener, { encoded });
+    if (!QProcess::startDetached(command.first(), command.mid(1))) {
+        qCWarning(lcHandoff) << "The application for" << scheme << "URLs did not start";
+        return false;
+    }
+    return true;
 }

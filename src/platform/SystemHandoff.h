@@ -12,9 +12,9 @@ namespace SystemHandoff {
 const QStringList &knownSchemes();
 bool isKnownScheme(const QString &scheme);
 
-// Whether the URL was handed over. Refused, with nothing started: an invalid URL, a scheme that is
-// not known, and (apart from web pages, which a browser takes) a scheme the desktop has no
-// application for.
+// Whether the URL was handed over: the application the desktop associates with its scheme is
+// started with it. Refused, with nothing started: an invalid URL, a scheme that is not known, and
+// a scheme the desktop has no application for (web pages included: no browser is guessed).
 bool openUrl(const QUrl &url);
 
 } // namespace SystemHandoff

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -26,6 +27,9 @@ private slots:
     void mailtoReachesItsApplication();
     void refusedUrls_data();
     void refusedUrls();
+    void commandFromExecLine_data();
+    void commandFromExecLine();
+    void withoutDisplayTheAssociatedApplicationRunsNotABrowser();
 
 private:
     std::unique_ptr<XdgTree> m_tree;
@@ -185,6 +189,79 @@ void tst_SystemHandoff::refusedUrls()
     QTRY_COMPARE_WITH_TIMEOUT(XdgTree::recorded(output), "mailto:a@b.c", 15000);
     if (!refused.isEmpty())
         QVERIFY(!QFileInfo::exists(refused));
+}
+
+void tst_SystemHandoff::commandFromExecLine_data()
+{
+    QTest::addColumn<QString>("exec");
+    QTest::addColumn<QStringList>("expected"); // with "URL" for the URL, "FILE" for the entry
+
+    QTest::newRow("one URL") << "/bin/true %u" << QStringList{ "/bin/true", "URL" };
+    QTest::newRow("URL list, files dropped")
+            << "/bin/true --new %U %F" << QStringList{ "/bin/true", "--new", "URL" };
+    QTest::newRow("no place for it: appended") << "/bin/true" << QStringList{ "/bin/true", "URL" };
+    QTest::newRow("quoted arguments")
+            << R"(/bin/true "two words" "%u")" << QStringList{ "/bin/true", "two words", "URL" };
+    QTest::newRow("other codes") << "/bin/true --title=%c %% %k %i %u"
+                                 << QStringList{ "/bin/true", "--title=Mail", "%",  "FILE",
+                                                 "--icon",    "mail-app",     "URL" };
+    // A code inside an argument is no place for a URL: a shell never sees it.
+    QTest::newRow("code inside an argument")
+            << R"(/bin/sh -c "echo %u")" << QStringList{ "/bin/sh", "-c", "echo ", "URL" };
+    QTest::newRow("nothing to run") << "/no/such/program %u" << QStringList{};
+}
+
+void tst_SystemHandoff::commandFromExecLine()
+{
+    QFETCH(QString, exec);
+    QFETCH(QStringList, expected);
+    const QString entry = m_tree->addApplication("mail.desktop", { "x-scheme-handler/mailto" },
+                                                 exec, { "Name=Mail", "Icon=mail-app" });
+    const QUrl url = QUrl::fromEncoded("mailto:a@b.c?body=%24(id)%3B%27");
+    for (QString &part : expected) {
+        if (part == u"URL")
+            part = url.toString(QUrl::FullyEncoded);
+        else if (part == u"FILE")
+            part = entry;
+    }
+    QCOMPARE(DesktopHandlers::commandFor(entry, url), expected);
+}
+
+// With no display a generic opener gives URLs to text browsers; the application the desktop
+// associates with the scheme is started instead, with the URL as one argument as it is.
+void tst_SystemHandoff::withoutDisplayTheAssociatedApplicationRunsNotABrowser()
+{
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    const QString browsed = m_tree->dataHome() + "/browsed";
+    const QString browser = m_tree->dataHome() + "/browser.sh";
+    const QString handled = m_tree->dataHome() + "/handled";
+    const QString handler = m_tree->dataHome() + "/mail handler.sh";
+    for (const auto &[script, output] :
+         { std::pair(browser, browsed), std::pair(handler, handled) }) {
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done "
+                                  "> '%1.part' && mv '%1.part' '%1'\n")
+                           .arg(output)
+                           .toUtf8());
+        file.close();
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("BROWSER", QFile::encodeName(browser));
+    for (const char *name : { "www-browser", "x-www-browser" })
+        QVERIFY(QFile::link(browser, m_tree->dataHome() + "/" + name));
+    const QByteArray path = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
+    qputenv("PATH", QFile::encodeName(m_tree->dataHome()) + ":" + path);
+    m_tree->addApplication("mail.desktop", { "x-scheme-handler/mailto" },
+                           "\"" + handler + "\" --compose %u");
+    m_tree->setDefault("x-scheme-handler/mailto", "mail.desktop");
+
+    const QByteArray url = "mailto:li@example.com?subject=a%20b&body=%24(touch%20x)%3B%27%22";
+    QVERIFY(SystemHandoff::openUrl(QUrl::fromEncoded(url)));
+    QTRY_COMPARE_WITH_TIMEOUT(XdgTree::recorded(handled), "--compose\n" + url + "\n", 15000);
+    QVERIFY(!QFileInfo::exists(browsed));
 }
 
 QTEST_MAIN(tst_SystemHandoff)
