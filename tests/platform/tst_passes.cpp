@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +87,8 @@ private slots:
     void noTrustedCertificateRefusesEveryPass();
     void refusedPackages_data();
     void refusedPackages();
+    void unsafeEntryNamesAreRefused_data();
+    void unsafeEntryNamesAreRefused();
     void unsafeIdentifiersAreNotKept_data();
     void unsafeIdentifiersAreNotKept();
     void qrCodeIsSharpSquareAndPerMessage();
@@ -340,6 +343,38 @@ void tst_Passes::refusedPackages()
     QVERIFY(!pass);
     QVERIFY2(error.contains(expected), qPrintable(error));
     QVERIFY(filesUnder(PassLibrary::sharedInstance().directory()).isEmpty());
+}
+
+void tst_Passes::unsafeEntryNamesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("climbs out") << "../escaped-entry.png";
+    QTest::newRow("climbs out from a folder") << "en.lproj/../../escaped-entry.png";
+    QTest::newRow("absolute") << "/tmp/escaped-entry.png";
+    QTest::newRow("backslashes") << "..\\escaped-entry.png";
+    QTest::newRow("drive") << "C:escaped-entry.png";
+    QTest::newRow("folder climbing out") << "../escaped-entry/";
+}
+
+// Signed and listed in the manifest, yet named to land outside the package: refused, and the log
+// says why without repeating the sender's name.
+void tst_Passes::unsafeEntryNamesAreRefused()
+{
+    QFETCH(QString, name);
+    const QByteArray bytes = resigned([&name](Files &files) {
+        file(files, name) = "picture";
+        remove(files, "manifest.json");
+        remove(files, "signature");
+        const QByteArray manifest = PassPackageMaker::manifest(files);
+        files.append({ "manifest.json", manifest });
+    });
+    QVERIFY(unzip(bytes).size() == unzip(m_package).size() + 1);
+    QTest::failOnWarning(QRegularExpression("escaped-entry"));
+    QTest::ignoreMessage(QtWarningMsg, "Refused a pass: unsafe file name");
+    QString error;
+    QVERIFY(!PassPackage::read(bytes, &error));
+    QCOMPARE(error, "the pass names a file outside itself");
+    QVERIFY(!error.contains("escaped-entry"));
 }
 
 void tst_Passes::unsafeIdentifiersAreNotKept_data()
