@@ -461,8 +461,8 @@ void EventController::shareByMail()
     if (SystemAppLauncher::canSendMail())
         presentComposer(SystemAppLauncher::launchMailComposerWithReceiver(QString(), mailSubject(),
                                                                           mailBody(), this));
-    else
-        SystemAppLauncher::launchMailAppWithReceiver(QString(), mailSubject(), mailBody());
+    else if (!SystemAppLauncher::launchMailAppWithReceiver(QString(), mailSubject(), mailBody()))
+        showErrorWithStatus(localized("lsNoMailApplication"));
 }
 
 void EventController::shareBySMS()

@@ -140,6 +140,7 @@ private slots:
     void descriptionNavigation();
     void shareMenu_data();
     void shareMenu();
+    void mailWithoutMailApplicationSaysSo();
     void mailAndMessageTexts();
     void composerResults_data();
     void composerResults();
@@ -714,6 +715,20 @@ void tst_Event::shareMenu()
     QVERIFY(!m_tabs->modalController());
     QVERIFY(m_opened.isEmpty());
     QCOMPARE(m_tabs->viewControllers().first()->topController(), screen);
+}
+
+// Nothing on the desktop takes mail: the item stays, and pressing it says why nothing opens.
+void tst_Event::mailWithoutMailApplicationSaysSo()
+{
+    EventController *screen = open(eventWith());
+    const QStringList items = screen->shareMenuItems();
+    QVERIFY(items.contains("lsShareByMail"));
+    screen->showShareMenu();
+    m_tabs->currentAlert()->press(int(items.indexOf("lsShareByMail")));
+    QVERIFY(!m_tabs->modalController());
+    QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Error);
+    QCOMPARE(screen->overlayText(), LocalizedStrings::text("lsNoMailApplication"));
+    QVERIFY(screen->overlayText() != QLatin1String("lsNoMailApplication"));
 }
 
 void tst_Event::mailAndMessageTexts()
