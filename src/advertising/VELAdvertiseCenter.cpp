@@ -13,6 +13,7 @@
 #include "platform/Preferences.h"
 #include "platform/Reachability.h"
 #include "storage/VELFileManager.h"
+#include "storage/VELImageDecoder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -248,7 +249,8 @@ void VELAdvertiseCenter::fetchImages()
             --m_pendingImages;
             if (reply.error() || reply.responseStatusCode() != 200)
                 return;
-            QImage image = QImage::fromData(reply.responseData());
+            // Raster pictures only: a vector one could draw this machine's files into itself.
+            const QImage image = VELImageDecoder::decode(reply.responseData()).image;
             if (image.isNull())
                 return;
             QByteArray png;
@@ -298,7 +300,9 @@ void VELAdvertiseCenter::prepareImage(const VELAdvertisement &advertisement)
 
 QImage VELAdvertiseCenter::decodedImage(const VELFileManager &store, const QString &aId)
 {
-    QImage image = QImage::fromData(store.readDataAtPath(imagePath(aId)).value_or(QByteArray()));
+    QImage image
+            = VELImageDecoder::decode(store.readDataAtPath(imagePath(aId)).value_or(QByteArray()))
+                      .image;
     if (!image.isNull())
         image.setDevicePixelRatio(2);
     return image;

@@ -11,6 +11,7 @@
 #include "platform/Reachability.h"
 #include "storage/VELFileManager.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QImage>
 #include <QJsonArray>
@@ -93,6 +94,7 @@ private slots:
     void showZeroForbidsUntilOne();
     void invalidAndUnreadableLists();
     void pictureReplacedWhenItsUrlChanges();
+    void vectorPictureIsNotKept();
     void hostileIdsTouchNothing_data();
     void hostileIdsTouchNothing();
     void oldRecordsAreMigrated();
@@ -473,6 +475,29 @@ void tst_Advertising::pictureReplacedWhenItsUrlChanges()
     QVERIFY(stored.wait(5000));
     QCOMPARE(center().imageForAdvertisement(*center().advertisements().first()).pixelColor(5, 5),
              QColor(Qt::blue));
+}
+
+// A picture that is a vector drawing of this machine's files is never kept or shown.
+void tst_Advertising::vectorPictureIsNotKept()
+{
+    const QString secret = m_home->path() + "/secret.png";
+    QVERIFY(QDir().mkpath(m_home->path()));
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(secret));
+    m_server->route("GET", "/drawing.png",
+                    TestResponse{ 200, { { "Content-Type", "image/png" } }, svgDrawing(secret) });
+    serveList({ { "show", 1 },
+                { "ads",
+                  QJsonArray{ splash("v",
+                                     { { "ad_content_url",
+                                         m_server->url("/drawing.png").toString() } }) } } });
+    QSignalSpy fetched(&center(), &VELAdvertiseCenter::advertisementsFetched);
+    center().startDataSync();
+    QVERIFY(fetched.wait(5000));
+    QTRY_VERIFY(!center().isSyncing());
+    QCOMPARE(m_server->requestCount("/drawing.png"), 1);
+    QVERIFY(!store().fileExistsAtFilePath(VELAdvertiseCenter::imagePath("v")));
 }
 
 void tst_Advertising::hostileIdsTouchNothing_data()

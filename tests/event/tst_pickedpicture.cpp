@@ -1,3 +1,4 @@
+#include "EncodedPicture.h"
 #include "event/PickedPicture.h"
 
 #include <QBuffer>
@@ -153,12 +154,7 @@ void tst_PickedPicture::vectorPictureIsRefused()
     const QString path = m_directory.filePath(name);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' "
-                              "xmlns:xlink='http://www.w3.org/1999/xlink' width='40' height='30'>"
-                              "<image x='0' y='0' width='40' height='30' href='%1' "
-                              "xlink:href='%1'/></svg>")
-                       .arg(secret)
-                       .toUtf8());
+    file.write(svgDrawing(secret));
     file.close();
     QString error;
     QVERIFY(!PickedPicture::read(path, &error));

@@ -429,10 +429,7 @@ void tst_Images::onlyRasterPicturesAreDrawn_data()
     QTest::addColumn<QByteArray>("type");
     QTest::addColumn<QByteArray>("body"); // "%1" stands for a picture file of this machine
     QTest::addColumn<QSize>("shown");     // invalid: the placeholder stays
-    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' "
-                           "xmlns:xlink='http://www.w3.org/1999/xlink' width='40' height='30'>"
-                           "<image x='0' y='0' width='40' height='30' href='%1' "
-                           "xlink:href='%1'/></svg>";
+    const QByteArray svg = svgDrawing("%1");
     QTest::newRow("SVG drawing a local file") << QByteArray("image/svg+xml") << svg << QSize();
     QTest::newRow("SVG sent as a JPEG") << QByteArray("image/jpeg") << svg << QSize();
     QTest::newRow("SVG drawing a local file URL")

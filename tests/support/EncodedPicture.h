@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QSize>
+#include <QString>
 #include <QtEndian>
 
 // A picture's file bytes, as a server sends them: the image in the format ("PNG", "JPEG" at
@@ -45,4 +46,15 @@ inline QByteArray pngAnnouncing(quint32 width, quint32 height)
     qToBigEndian(height, png.data() + 20);
     qToBigEndian(crc32Of(png.mid(12, 4 + 13)), png.data() + 29);
     return png;
+}
+
+// An SVG drawing that pulls the picture at `href` (a path or URL of this machine) into itself.
+inline QByteArray svgDrawing(const QString &href)
+{
+    return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' "
+                          "xmlns:xlink='http://www.w3.org/1999/xlink' width='40' height='30'>"
+                          "<image x='0' y='0' width='40' height='30' href='%1' xlink:href='%1'/>"
+                          "</svg>")
+            .arg(href)
+            .toUtf8();
 }
