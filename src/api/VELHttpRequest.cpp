@@ -238,13 +238,14 @@ void VELHttpRequest::send(QNetworkAccessManager *manager, std::function<void()> 
     // An idle time-out: a long upload or download that keeps moving is never cut.
     timer->start(int(m_timeOutSeconds * 1000));
     QObject::connect(reply, &QNetworkReply::downloadProgress, timer, qOverload<>(&QTimer::start));
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
-                     [this, timer](qint64 sent, qint64 total) {
-                         timer->start();
-                         // Qt closes an upload with a (0, 0) report that says nothing.
-                         if (m_progress && m_state == State::Running && total > 0)
-                             m_progress(sent, total);
-                     });
+    QObject::connect(
+            reply, &QNetworkReply::uploadProgress, reply, [this, timer](qint64 sent, qint64 total) {
+                timer->start();
+                // Qt closes an upload with a (0, 0) report that says nothing. Off the main
+                // thread nothing is reported: the callback is the main thread's.
+                if (!m_offMainThread && m_progress && m_state == State::Running && total > 0)
+                    m_progress(sent, total);
+            });
     QObject::connect(reply, &QNetworkReply::finished, reply,
                      [this, reply, timedOut, whenDone = std::move(whenDone)] {
                          collect(reply, *timedOut);

@@ -94,7 +94,7 @@ public:
     // An asynchronous exchange whose body is read on the network thread rather than the main one:
     // Qt's transport runs ahead of a reader that is busy (drawing, say) without bound, so a body
     // sent faster than a busy interface reads it would pile up far past the size limit. The
-    // completion still comes on the main thread.
+    // completion still comes on the main thread; upload progress is not reported.
     bool readsOffMainThread() const { return m_offMainThread; }
     void setReadsOffMainThread(bool off) { m_offMainThread = off; }
 
