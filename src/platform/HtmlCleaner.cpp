@@ -35,6 +35,7 @@ constexpr QByteArrayView kKeptElements[] = {
     "tbody",  "tr",   "th",  "td",   "hr", "a",  "img",
 };
 constexpr QByteArrayView kVoidElements[] = { "br", "hr", "img" };
+constexpr QByteArrayView kTableParts[] = { "thead", "tbody", "tr", "th", "td" };
 
 // Elements whose content is no text for a reader: code, styles, embedded documents, the head,
 // form controls, media and drawings. Not embed, source, track or wbr: the parser does not know
@@ -163,9 +164,11 @@ public:
         {
             xmlNodePtr next;       // where to go on once this element is done
             QByteArrayView endTag; // empty when the element itself is not written
+            bool table;
         };
         std::vector<Open> open;
-        int depth = 0; // elements written and still open
+        int depth = 0;  // elements written and still open
+        int tables = 0; // tables open, written or not
         xmlNodePtr node = first;
         while (node || !open.empty()) {
             if (!node) {
@@ -177,6 +180,8 @@ public:
                     m_out += '>';
                     --depth;
                 }
+                if (done.table)
+                    --tables;
                 node = done.next;
                 continue;
             }
@@ -191,21 +196,32 @@ public:
             }
             const QByteArrayView name = nameOf(node->name);
             const Kind kind = open.size() < kMaxWalkDepth ? kindOf(name) : Kind::Dropped;
+            const bool table = name == "table";
+            const bool tooDeepATable = (table || listed(kTableParts, name))
+                    && tables + int(table) > HtmlCleaner::kMaxTableDepth;
+            // Too deep a table's rows and cells stay apart as blocks.
+            const QByteArrayView tag = !tooDeepATable    ? name
+                    : name == "thead" || name == "tbody" ? QByteArrayView()
+                                                         : QByteArrayView("div");
             // A picture from nowhere would draw as a broken one.
-            const bool written = (kind == Kind::Kept || kind == Kind::Void)
+            const bool written = (kind == Kind::Kept || kind == Kind::Void) && !tag.isEmpty()
                     && depth < HtmlCleaner::kMaxDepth && (name != "img" || hasPicture(node));
             if (written)
-                startTag(node, name);
-            else if (kind == Kind::Kept
-                     || (kind == Kind::Unwrapped && name != "html" && name != "body"))
+                startTag(node, tag);
+            if (tooDeepATable
+                || (!written
+                    && (kind == Kind::Kept
+                        || (kind == Kind::Unwrapped && name != "html" && name != "body"))))
                 m_restructured = true;
             if (kind == Kind::Void || kind == Kind::Dropped) {
                 node = node->next;
                 continue;
             }
-            open.push_back({ node->next, written ? name : QByteArrayView() });
+            open.push_back({ node->next, written ? tag : QByteArrayView(), table });
             if (written)
                 ++depth;
+            if (table)
+                ++tables;
             node = node->children;
         }
         return m_out;

@@ -16,6 +16,9 @@ public:
     static constexpr qsizetype kMaxInputBytes = 64 * 1024;
     // Elements nested deeper than this give only their text.
     static constexpr int kMaxDepth = 64;
+    // Tables inside this many others give only their cells' content, a block for each: Qt's
+    // layout of nested tables takes time that doubles with each level.
+    static constexpr int kMaxTableDepth = 4;
 
     static QString clean(const QString &html);
 

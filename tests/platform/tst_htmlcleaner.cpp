@@ -78,13 +78,14 @@ QStringList askedFor(const QString &html)
     return document.asked;
 }
 
-int deepestNesting(const QString &html)
+// How deep elements (only those named `only`, if given) nest in well-formed HTML.
+int deepestNesting(const QString &html, QStringView only = {})
 {
     static const QRegularExpression tag(QStringLiteral("<(/?)([a-z0-9]+)[^>]*>"));
     int depth = 0, deepest = 0;
     for (const auto &match : tag.globalMatch(html)) {
         const QString name = match.captured(2);
-        if (name == u"br" || name == u"hr" || name == u"img")
+        if (name == u"br" || name == u"hr" || name == u"img" || (!only.isEmpty() && name != only))
             continue;
         depth += match.captured(1).isEmpty() ? 1 : -1;
         deepest = std::max(deepest, depth);
@@ -103,6 +104,8 @@ private slots:
     void clean();
     void bounds_data();
     void bounds();
+    void nestedTablesStayCheapToLayOut_data();
+    void nestedTablesStayCheapToLayOut();
     void seedDescriptionsShowTheSame();
     void cleanedDocumentLoadsOnlyItsPictures_data();
     void cleanedDocumentLoadsOnlyItsPictures();
@@ -258,6 +261,36 @@ void tst_HtmlCleaner::bounds()
 #else
     QVERIFY2(elapsed < 100, qPrintable(QString::number(elapsed) + u" ms"_qs));
 #endif
+}
+
+void tst_HtmlCleaner::nestedTablesStayCheapToLayOut_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text");
+    const QString table = u"<table><tr><td>"_qs;
+    const QString deep = table.repeated(30) + u"x"_qs + u"</td></tr></table>"_qs.repeated(30);
+    QTest::newRow("30 deep") << deep << u"x"_qs;
+    QTest::newRow("30 deep, twice, in a list")
+            << u"<ul><li>"_qs + deep + u"<li>"_qs + deep << u"x x"_qs;
+    QTest::newRow("cells of deep tables")
+            << table.repeated(8) + u"a<td>b<tr><th>c"_qs << u"a b c"_qs;
+}
+
+// Qt's layout of nested tables takes time that doubles with each level.
+void tst_HtmlCleaner::nestedTablesStayCheapToLayOut()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    const QString cleaned = HtmlCleaner::clean(html);
+    QVERIFY(deepestNesting(cleaned, u"table") <= HtmlCleaner::kMaxTableDepth);
+    QElapsedTimer timer;
+    timer.start();
+    QTextDocument document;
+    document.setHtml(cleaned);
+    document.setTextWidth(320);
+    (void)document.size();
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed()) + u" ms"_qs));
+    QCOMPARE(document.toPlainText().simplified(), text);
 }
 
 void tst_HtmlCleaner::seedDescriptionsShowTheSame()
