@@ -32,6 +32,7 @@ dictionary_of() {
     propertylist | statfiles | atomentry) echo fuzz/dict/xml.dict ;;
     querystring) echo fuzz/dict/query.dict ;;
     multipart) echo fuzz/dict/multipart.dict ;;
+    htmlcleaner) echo fuzz/dict/html.dict ;;
   esac
 }
 
