@@ -61,8 +61,11 @@ void SinaSharePostController::post()
     if (!shown || m_posting)
         return;
     std::shared_ptr<SinaweiboCredential> credential = storedCredential();
-    if (!credential->isValid())
+    // The account went unbound (its page left, or no answer came): binding it is the way on.
+    if (!credential->isValid()) {
+        startSinaAuthorization(this);
         return;
+    }
     m_posting = true;
     setRightButtonEnabled(false);
     QString status = text();
@@ -103,16 +106,16 @@ void SinaSharePostController::sharingRequestDidFinish(SharingRequest *request)
         && (m_statusRequest->requestType() == SinaweiboSharingRequest::SendStatusWithImageUrl
             || m_statusRequest->requestType() == SinaweiboSharingRequest::SendStatus)) {
         const auto *post = dynamic_cast<const SinaweiboPost *>(m_statusRequest->responseObject());
-        // An answer that is no status: the user is told and keeps his text to try again.
-        if (!post) {
+        // An answer that is no status (a status always has its id): the user is told and keeps
+        // his text to try again.
+        if (!post || post->postid().isEmpty()) {
             allowPostingAgain();
             showErrorWithStatus(LocalizedStrings::text("lsOtherError"));
             VELEventLogger::event(kPage, QStringLiteral("SinaWeiboFail"));
             return;
         }
         announceShared();
-        // A status without an id cannot be reposted: the friends go unmentioned.
-        if (invitationFriendsView()->invitedPersons().isEmpty() || post->postid().isEmpty()) {
+        if (invitationFriendsView()->invitedPersons().isEmpty()) {
             popScreen();
         } else {
             Animator::after(kInvitationDelayMilliseconds, this,

@@ -33,7 +33,8 @@
 Q_DECLARE_METATYPE(TestResponse)
 
 // What the Sina composer does after Weibo's answer.
-enum class SinaOutcome { Closes, Retry, Reauthorises };
+// Reauthorises: the account is bound again on the page; LeftUnbound: the page goes without it.
+enum class SinaOutcome { Closes, Retry, Reauthorises, LeftUnbound };
 Q_DECLARE_METATYPE(SinaOutcome)
 
 namespace {
@@ -456,6 +457,9 @@ void tst_ShareComposers::sinaReplies_data()
                           << SinaOutcome::Closes << "SinaWeiboSuccess" << QString();
     QTest::newRow("no post") << TestResponse::text("ok") << SinaOutcome::Retry << "SinaWeiboFail"
                              << LocalizedStrings::text("lsOtherError");
+    QTest::newRow("object without an id")
+            << TestResponse::json("{}") << SinaOutcome::Retry << "SinaWeiboFail"
+            << LocalizedStrings::text("lsOtherError");
     QTest::newRow("bad request") << TestResponse::json(
             R"({"error":"invalid parameter","error_code":10008})", 400)
                                  << SinaOutcome::Retry << "SinaWeiboFail"
@@ -469,6 +473,9 @@ void tst_ShareComposers::sinaReplies_data()
                                << SinaOutcome::Reauthorises << "SinaWeiboFail" << expired;
     QTest::newRow("401 without a body") << TestResponse::text("", 401) << SinaOutcome::Reauthorises
                                         << "SinaWeiboFail" << expired;
+    QTest::newRow("page left unbound")
+            << TestResponse::json(R"({"error":"invalid_access_token","error_code":21332})", 401)
+            << SinaOutcome::LeftUnbound << "SinaWeiboFail" << expired;
 }
 
 void tst_ShareComposers::sinaReplies()
@@ -521,11 +528,23 @@ void tst_ShareComposers::sinaReplies()
     QCOMPARE(composer->overlayState(), EVBaseViewController::OverlayState::Error);
     QCOMPARE(composer->overlayText(), message);
     QCOMPARE(composer->text(), QStringLiteral("周末见"));
-    if (outcome == SinaOutcome::Reauthorises) {
+    if (outcome == SinaOutcome::Reauthorises || outcome == SinaOutcome::LeftUnbound) {
         QVERIFY(!SinaweiboAuthorization::storedCredential().isExisted());
         QVERIFY(pageMade);
         QCOMPARE(stack->depth(), 3);
         QVERIFY(stack->topController() != composer);
+    }
+    if (outcome == SinaOutcome::LeftUnbound) {
+        // Post without an account asks for it again and sends nothing.
+        stack->pop(false);
+        pageMade = false;
+        QVERIFY(composer->rightButtonEnabled());
+        composer->post();
+        QVERIFY(pageMade);
+        QCOMPARE(stack->depth(), 3);
+        QCOMPARE(weibo.requests().size(), 1);
+    }
+    if (outcome != SinaOutcome::Retry) {
         // The account is bound again and the page goes, as Weibo's page does.
         bind();
         stack->pop(false);
