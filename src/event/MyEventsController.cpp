@@ -61,7 +61,9 @@ MyEventsController::MyEventsController(QObject *parent)
         m_lists[segment].setDataSource(source);
         m_lists[segment].setTableDelegate(source, source);
         const auto query = [this, segment](std::optional<qint64> start) {
-            m_marksAsked[segment] = m_marks[segment];
+            // Only a first page replaces the list and so settles the marks made before it.
+            if (!start)
+                m_marksAsked[segment] = m_marks[segment];
             switch (segment) {
             case Participated:
                 return VelariQueryEvent::queryForParticipatedEventsByPeopleUid(
@@ -73,15 +75,17 @@ MyEventsController::MyEventsController(QObject *parent)
         m_loaders[segment] = std::make_unique<PagedListLoader>(
                 this, source, query,
                 [segment](const QString &text) { return readPage(segment, text); });
-        m_loaders[segment]->setPageHandler(
-                [this, segment](const QString &text, const DataSource::PagedRecord &, bool) {
-                    if (segment == Wished)
-                        m_wishingDataSource.setDataArray(
-                                VELDateUtils::sortedEvents(m_wishingDataSource.dataArray()));
-                    kSnapshots[segment].save(text);
-                    m_needRefresh[segment] = m_marks[segment] != m_marksAsked[segment];
-                    m_listsUserId = AppContext::sharedInstance().userId();
-                });
+        m_loaders[segment]->setPageHandler([this, segment](const QString &text,
+                                                           const DataSource::PagedRecord &,
+                                                           bool appended) {
+            if (segment == Wished)
+                m_wishingDataSource.setDataArray(
+                        VELDateUtils::sortedEvents(m_wishingDataSource.dataArray()));
+            kSnapshots[segment].save(text);
+            if (!appended)
+                m_needRefresh[segment] = m_marks[segment] != m_marksAsked[segment];
+            m_listsUserId = AppContext::sharedInstance().userId();
+        });
         m_loaders[segment]->setErrorHandler([this, segment] { restoreSnapshot(segment); });
     }
     m_loaders[Participated]->setFinishedHandler([this] {

@@ -110,6 +110,7 @@ private slots:
     void anotherUserStartsEmpty();
     void changeDuringALoadMarksTheListAgain();
     void wishedListOrder();
+    void nextPageKeepsTheMark();
     void statistics_data();
     void statistics();
 
@@ -561,6 +562,43 @@ void tst_MyEvents::wishedListOrder()
     for (int row = 0; row < screen->wishingDataSource()->rowCount(); ++row)
         order << screen->wishingDataSource()->eventAt(row)->identifier();
     QCOMPARE(order, QStringList({ "703", "702", "701", "704", "700" }));
+    m_service.configureClient();
+}
+
+// A mark made after the first page is owed to a reload of the list: the next page appended
+// meanwhile does not clear it.
+void tst_MyEvents::nextPageKeepsTheMark()
+{
+    TestServer server;
+    QVERIFY(server.listen());
+    server.setHandler([](const TestRequest &request) {
+        const bool next = request.query().contains("start=1");
+        const QJsonObject event{ { "id", next ? "802" : "801" }, { "status", "wish" } };
+        return TestResponse::json(QJsonDocument(QJsonObject{ { "start", next ? 1 : 0 },
+                                                             { "count", 1 },
+                                                             { "total", 2 },
+                                                             { "events", QJsonArray{ event } } })
+                                          .toJson(QJsonDocument::Compact));
+    });
+    pointServiceAt(server.url(QString()).toString());
+    VELOAuthStore::sharedInstance().clear();
+    MyEventsController *screen = show();
+    screen->touchDownAtSegmentIndex(screen->segmentedControl(), MyEventsController::Wished);
+    screen->loadData();
+    QTRY_VERIFY(!screen->currentRequest());
+    QVERIFY(!screen->isNeedRefresh(MyEventsController::Wished));
+    NotificationCenter::defaultCenter().postNotification(
+            kNotificationChangeEventStatusKey,
+            { { kOldEventStatusKey, QString() }, { kNewEventStatusKey, VELEvent::kWishedStatus } });
+    QVERIFY(screen->isNeedRefresh(MyEventsController::Wished));
+    screen->loadMorePage();
+    QTRY_VERIFY(!screen->currentRequest());
+    QCOMPARE(screen->wishingDataSource()->rowCount(), 2);
+    QVERIFY(screen->isNeedRefresh(MyEventsController::Wished));
+    // The reload takes the mark.
+    screen->loadData();
+    QTRY_VERIFY(!screen->currentRequest());
+    QVERIFY(!screen->isNeedRefresh(MyEventsController::Wished));
     m_service.configureClient();
 }
 
