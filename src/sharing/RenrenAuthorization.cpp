@@ -4,20 +4,24 @@
 
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcRenrenAuthorization, "velari.sharing.renren")
 
-// What went wrong, told without the request: its URL carries the code and the secret.
+// What went wrong, told by domain and code only: the request's URL carries the code and the
+// secret, and a server's own texts may echo them. The error's name is kept when it is a plain word.
 QString described(const std::optional<VELError> &error)
 {
     if (!error)
         return QStringLiteral("no token in the answer");
-    const QString description
-            = error->details.value(QStringLiteral("RenrenSharingRequestErrorDescriptionKey"))
-                      .toString();
-    return QStringLiteral("%1 %2 %3").arg(error->domain).arg(error->code).arg(description);
+    QString text = QStringLiteral("%1 %2").arg(error->domain).arg(error->code);
+    static const QRegularExpression word(QStringLiteral("^[a-z_]{1,64}$"));
+    const QVariant name = error->details.value(QStringLiteral("RenrenSharingRequestErrorCodeKey"));
+    if (name.typeId() == QMetaType::QString && word.match(name.toString()).hasMatch())
+        text += u' ' + name.toString();
+    return text;
 }
 
 } // namespace

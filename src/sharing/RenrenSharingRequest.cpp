@@ -143,8 +143,8 @@ std::optional<VELError> RenrenSharingRequest::renrenError(const QJsonValue &body
         return std::nullopt;
     const QJsonValue error = reply.value(u"error");
     const int value = error.toVariant().toInt();
-    // The body says what went wrong; it carries no token.
-    qCDebug(lcRenren) << "error:" << reply;
+    // Only the number: the body's texts may echo what the request carried.
+    qCDebug(lcRenren) << "error:" << value;
     return VELError{ kErrorDomain,
                      value == 2001           ? 2
                              : value == 2002 ? 3

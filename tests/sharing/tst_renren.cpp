@@ -203,20 +203,33 @@ void tst_Renren::codeExchange()
 void tst_Renren::failedExchangeIsLogged_data()
 {
     QTest::addColumn<TestResponse>("reply");
+    // The error's name, when it is one word, tells what went wrong.
+    QTest::addColumn<QString>("name");
     QTest::newRow("Renren's error") << TestResponse::json(
-            R"({"error": "invalid_grant", "error_description": "code used"})", 400);
-    QTest::newRow("server error page") << TestResponse::text("<html>oops</html>", 502);
-    QTest::newRow("answer without a token") << TestResponse::json(R"({"scope": "x"})");
+            R"({"error": "invalid_grant", "error_description": "code used"})", 400)
+                                    << "invalid_grant";
+    QTest::newRow("description echoing the code") << TestResponse::json(
+            R"({"error": "invalid_grant", "error_description": "code c0de7 used"})", 400)
+                                                  << "invalid_grant";
+    QTest::newRow("name echoing the code")
+            << TestResponse::json(R"({"error": "bad c0de7", "error_description": "x"})", 400)
+            << QString();
+    QTest::newRow("server error page") << TestResponse::text("<html>oops</html>", 502) << QString();
+    QTest::newRow("answer without a token") << TestResponse::json(R"({"scope": "x"})") << QString();
 }
 
 void tst_Renren::failedExchangeIsLogged()
 {
     QFETCH(TestResponse, reply);
+    QFETCH(QString, name);
     m_renren->route("POST", "/oauth/token", reply);
     static QStringList logged;
+    static QStringList everything;
     logged.clear();
+    everything.clear();
     const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType type, const QMessageLogContext &, const QString &message) {
+                everything << message;
                 if (type >= QtWarningMsg)
                     logged << message;
             });
@@ -232,8 +245,13 @@ void tst_Renren::failedExchangeIsLogged()
     const QStringList exchange = logged.filter("error:");
     QCOMPARE(exchange.size(), 1);
     QVERIFY2(exchange.first().contains("RenrenAuthorization"), qPrintable(exchange.first()));
-    QVERIFY(!exchange.first().contains("c0de7"));
-    QVERIFY(!exchange.first().contains(kSecret));
+    // Nothing logged at any level carries the code or the secret.
+    for (const QString &line : std::as_const(everything)) {
+        QVERIFY2(!line.contains("c0de7"), qPrintable(line));
+        QVERIFY2(!line.contains(kSecret), qPrintable(line));
+    }
+    if (!name.isEmpty())
+        QVERIFY2(exchange.first().contains(name), qPrintable(exchange.first()));
 }
 
 void tst_Renren::redirectIsRecognisedByItsBeginning_data()
