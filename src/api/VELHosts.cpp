@@ -172,8 +172,9 @@ namespace {
 
 bool sameOrigin(const QUrl &url, const QUrl &origin)
 {
-    return url.scheme() == origin.scheme() && url.host() == origin.host()
-            && url.port(443) == origin.port(443);
+    const int defaultPort = url.scheme() == u"http" ? 80 : 443;
+    return url.isValid() && url.scheme() == origin.scheme() && url.host() == origin.host()
+            && url.port(defaultPort) == origin.port(defaultPort);
 }
 
 } // namespace
@@ -205,6 +206,12 @@ bool VELHosts::isSecureServiceURL(const QUrl &url)
         return false;
     return sameOrigin(url, QUrl(apiBaseUrlString(true)))
             || sameOrigin(url, QUrl(accountBaseUrlString()));
+}
+
+bool VELHosts::isServicePictureURL(const QUrl &url)
+{
+    return sameOrigin(url, QUrl(apiBaseUrlString(false)))
+            || sameOrigin(url, QUrl(apiBaseUrlString(true)));
 }
 
 void VELHosts::setOverride(const QString &httpBaseUrl, const QString &httpsBaseUrl,

@@ -43,6 +43,9 @@ public:
     static bool isTrustedServiceChain(const QUrl &url, const QList<QSslCertificate> &chain);
     // An HTTPS URL on one of the service's own hosts: the only place a bearer token may go.
     static bool isSecureServiceURL(const QUrl &url);
+    // A URL on one of the service's own API hosts, over HTTP or HTTPS: where its pictures are, and
+    // the only place the API key may go outside a query.
+    static bool isServicePictureURL(const QUrl &url);
 
     static void setOverride(const QString &httpBaseUrl, const QString &httpsBaseUrl,
                             const QString &caCertificatePath = QString());

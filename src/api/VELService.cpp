@@ -16,18 +16,6 @@ QByteArray decimal(qsizetype value)
     return QByteArray::number(qint64(value));
 }
 
-// The service's API host, over HTTP or HTTPS, where its pictures are served.
-bool isServicePictureURL(const QUrl &url)
-{
-    const auto onBase = [&url](bool https) {
-        const QUrl base(VELHosts::apiBaseUrlString(https));
-        const int port = https ? 443 : 80;
-        return url.scheme() == base.scheme() && url.host() == base.host()
-                && url.port(port) == base.port(port);
-    };
-    return url.isValid() && (onBase(false) || onBase(true));
-}
-
 } // namespace
 
 VELService &VELService::sharedInstance()
@@ -58,7 +46,7 @@ void VELService::sign(VELHttpRequest &request) const
     if (token.isEmpty() || store.hasExpired() || !request.isServiceQuery()
         || !VELHosts::isSecureServiceURL(request.url())) {
         if (m_clientId.isEmpty()
-            || (!request.isServiceQuery() && !isServicePictureURL(request.url())))
+            || (!request.isServiceQuery() && !VELHosts::isServicePictureURL(request.url())))
             return;
         QByteArray url = request.url().toEncoded();
         url += request.url().hasQuery() ? '&' : '?';
