@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <libxml/HTMLparser.h>
+#include <libxml/SAX2.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
@@ -269,6 +270,20 @@ private:
     bool m_restructured = false;
 };
 
+// The tree keeps only the local part of a prefixed name ("o:p" as "p"), and so would show an
+// element that the parser did not treat as one (a <p> that closed nothing): such a name stays
+// whole, as an unknown one.
+void startElement(void *context, const xmlChar *name, const xmlChar **attributes)
+{
+    if (!xmlStrchr(name, ':')) {
+        xmlSAX2StartElement(context, name, attributes);
+        return;
+    }
+    const QByteArray unknown = QByteArray(reinterpret_cast<const char *>(name)).replace(':', '-');
+    xmlSAX2StartElement(context, reinterpret_cast<const xmlChar *>(unknown.constData()),
+                        attributes);
+}
+
 QByteArray cleanOnce(const QByteArray &utf8, bool *restructured)
 {
     *restructured = false;
@@ -279,6 +294,7 @@ QByteArray cleanOnce(const QByteArray &utf8, bool *restructured)
                                                                                htmlFreeParserCtxt);
     if (!context)
         return {};
+    context->sax->startElement = startElement;
     const std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> document(
             htmlCtxtReadMemory(context.get(), source.constData(), int(source.size()), nullptr,
                                "UTF-8", kParseOptions),

@@ -191,6 +191,8 @@ void tst_HtmlCleaner::clean_data()
         "<p>red on, xy</p>more");
     row("unknown element between elements that close each other",
         "<p><b>x<font><p>y</p></font></b></p>", "<p><b>x</b></p><p>y</p>");
+    row("prefixed names", "<p><b>x<o:p>y</o:p></b><a xlink:href=\"javascript:x\">z</a></p>",
+        "<p><b>xy</b><a>z</a></p>");
     row("table",
         "<table width=\"100%\" border=\"1\"><tr><th align=\"LEFT\">h</th>"
         "<td colspan=\"2\" bgcolor=\"red\" background=\"http://evil.example/b.png\">a</td>"
