@@ -10,8 +10,8 @@
 #include "platform/Reachability.h"
 #include "shell/Animator.h"
 #include "shell/EVControllerFactory.h"
-#include "shell/LoginGate.h"
 #include "shell/NavigationController.h"
+#include "shell/NotificationNames.h"
 #include "shell/TabBarController.h"
 #include "stat/VELEventLogger.h"
 #include "storage/AppContext.h"
@@ -21,6 +21,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QUrl>
+
+#include <utility>
 
 namespace {
 
@@ -105,6 +107,8 @@ LoginController::~LoginController()
     VELOAuthService &oauth = VELOAuthService::sharedInstance();
     if (oauth.delegate() == this)
         oauth.setDelegate(nullptr);
+    // Dismissed by another screen, or gone with the window.
+    endWithoutLogin();
 }
 
 void LoginController::setAccount(const QString &account)
@@ -294,7 +298,12 @@ void LoginController::dismissLoginController()
     if (m_backToHot && m_parent)
         m_parent->setSelectedIndex(0);
     dismiss(false);
-    // Whoever waited for this login stops waiting.
+}
+
+void LoginController::endWithoutLogin()
+{
+    if (std::exchange(m_ended, true))
+        return;
     NotificationCenter::defaultCenter().postNotification(kNotificationLoginCancelledKey);
 }
 
@@ -311,7 +320,9 @@ void LoginController::dismiss(bool loggedIn)
     TabBarController *parent = m_parent;
     if (parent && parent->modalController() && parent->modalController()->rootController() == this)
         parent->dismissModal(); // this screen goes with its stack
-    if (loggedIn) {
+    if (!loggedIn) {
+        endWithoutLogin();
+    } else if (!std::exchange(m_ended, true)) {
         // Whoever waited hears of it once the screen is gone.
         Animator::after(kDismissMilliseconds, parent ? static_cast<QObject *>(parent) : qApp, [] {
             NotificationCenter::defaultCenter().postNotification(kNotificationLoginFinishedKey);

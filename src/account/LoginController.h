@@ -95,8 +95,12 @@ private:
     void setFocusedField(Field field);
     void setRequest(VELHttpRequest::Ptr request);
     void dismiss(bool loggedIn);
+    // Whoever waited for this login stops waiting; told once, however the screen ends.
+    void endWithoutLogin();
 
     QPointer<TabBarController> m_parent;
+    // Logged in, or its waiters told that it will not be.
+    bool m_ended = false;
     VELHttpRequest::Ptr m_request; // the password grant in flight
     bool m_backToHot = false;
     QString m_account;

@@ -5,10 +5,6 @@
 
 #include <functional>
 
-// The user closed the login screen without logging in.
-inline const QString kNotificationLoginCancelledKey
-        = QStringLiteral("NotificationLoginCancelledKey");
-
 // One wait for a login: asks for the login screen and runs its action once, after that login
 // succeeded. A login the user cancelled is forgotten, so a later login does not run it; every
 // gate waits on its own, so two gates of one screen never drop each other.

@@ -4,6 +4,9 @@
 
 // The names the screens tell each other things by; the screens never include each other.
 inline const QString kNotificationLoginFinishedKey = QStringLiteral("NotificationLoginFinishedKey");
+// The login screen went without a login, whichever way it went.
+inline const QString kNotificationLoginCancelledKey
+        = QStringLiteral("NotificationLoginCancelledKey");
 inline const QString kNotificationLogoutFinishedKey
         = QStringLiteral("NotificationLogoutFinishedKey");
 inline const QString kNotificationAuthenSuccessKey

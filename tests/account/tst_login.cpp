@@ -13,8 +13,8 @@
 #include "platform/Reachability.h"
 #include "shell/Animator.h"
 #include "shell/EVControllerFactory.h"
-#include "shell/LoginGate.h"
 #include "shell/NavigationController.h"
+#include "shell/NotificationNames.h"
 #include "shell/TabBarController.h"
 #include "stat/VELMobileStatImp.h"
 #include "storage/AppContext.h"
@@ -53,6 +53,8 @@ private slots:
     void domainCompletion();
     void choosingASuggestion();
     void cancelWithBackToHot();
+    void everyEndWithoutALoginCancels_data();
+    void everyEndWithoutALoginCancels();
     void loginNameFillsTheAccount();
     void registrationPage();
     void logoOpensAbout();
@@ -290,6 +292,49 @@ void tst_Login::cancelWithBackToHot()
     m_tabs->setSelectedIndex(1);
     show(false)->dismissLoginController();
     QCOMPARE(m_tabs->selectedIndex(), 1);
+}
+
+enum class LoginEnd { CancelButton, DismissedByAnother, Destroyed, LoggedIn };
+Q_DECLARE_METATYPE(LoginEnd)
+
+void tst_Login::everyEndWithoutALoginCancels_data()
+{
+    QTest::addColumn<LoginEnd>("end");
+    QTest::addColumn<int>("cancellations");
+    QTest::newRow("cancel button") << LoginEnd::CancelButton << 1;
+    QTest::newRow("dismissed by another screen") << LoginEnd::DismissedByAnother << 1;
+    QTest::newRow("gone with its window") << LoginEnd::Destroyed << 1;
+    QTest::newRow("logged in") << LoginEnd::LoggedIn << 0;
+}
+
+// However the login screen goes without a login, whoever waited hears it once, and only then.
+void tst_Login::everyEndWithoutALoginCancels()
+{
+    QFETCH(LoginEnd, end);
+    QFETCH(int, cancellations);
+    QObject observer;
+    int cancelled = 0;
+    NotificationCenter::defaultCenter().addObserver(&observer, kNotificationLoginCancelledKey,
+                                                    [&cancelled](const auto &) { ++cancelled; });
+    QPointer<LoginController> login = show();
+    switch (end) {
+    case LoginEnd::CancelButton: login->triggerLeftButton(); break;
+    case LoginEnd::DismissedByAnother: m_tabs->dismissModal(); break;
+    case LoginEnd::Destroyed:
+        EVControllerFactory::sharedInstance().setTabBarController(nullptr);
+        m_tabs.reset();
+        break;
+    case LoginEnd::LoggedIn:
+        login->setAccount("xiaoming@velari.com");
+        login->setPassword("velari2026");
+        login->login();
+        QTRY_VERIFY(!m_tabs->modalController());
+        break;
+    }
+    QVERIFY(!m_tabs || !m_tabs->modalController());
+    QTRY_VERIFY(login.isNull());
+    Animator::runAll();
+    QCOMPARE(cancelled, cancellations);
 }
 
 void tst_Login::loginNameFillsTheAccount()
