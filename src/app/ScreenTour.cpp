@@ -198,14 +198,16 @@ void ScreenTour::takeScreenshots(QQuickWindow *window, AppDelegate *delegate,
                           = EVControllerFactory::sharedInstance().mapControllerWithEvent(shown);
                   screen->setHidesBottomBarWhenPushed(true);
                   // Once shown, a user a few streets away (the machine's own position
-                  // held), so that the picture shows the user's dot.
+                  // held, and not followed), so that the picture shows the user's dot.
                   auto *map = qobject_cast<MapController *>(screen);
                   QObject::connect(
                           map, &EVBaseViewController::viewVisibleChanged, map, [map, shown] {
                               QTimer::singleShot(0, map, [map, shown] {
                                   if (!map->isViewVisible() || !map->mapView())
                                       return;
-                                  VELLocationUtil::sharedInstance().stopUpdatingLocation();
+                                  VELLocationUtil &location = VELLocationUtil::sharedInstance();
+                                  location.stopUpdatingLocation();
+                                  location.stopFollowing();
                                   map->mapView()->updateUserLocation(
                                           { shown->lat() - 0.003, shown->lng() + 0.004 }, 120);
                               });
