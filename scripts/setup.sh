@@ -10,7 +10,7 @@ packages=(
   qt6-positioning-dev libqt6positioning6-plugins qml6-module-qtpositioning
   qt6-webengine-dev qml6-module-qtwebengine
   qt6-httpserver-dev qt6-websockets-dev
-  qt6-svg-dev qt6-l10n-tools qt6-tools-dev-tools
+  qt6-svg-dev qt6-image-formats-plugins qt6-l10n-tools qt6-tools-dev-tools
   qt6-qpa-plugins libqt6sql6-sqlite
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates

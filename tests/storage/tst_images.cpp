@@ -441,6 +441,11 @@ void tst_Images::onlyRasterPicturesAreDrawn_data()
     QTest::newRow("GIF") << QByteArray("image/gif") << gif << QSize(1, 1);
     QTest::newRow("PNG sent as a JPEG")
             << QByteArray("image/jpeg") << encodedPicture(Qt::red, QSize(40, 30)) << QSize(40, 30);
+    QTest::newRow("WebP") << QByteArray("image/webp")
+                          << encodedPicture(Qt::red, QSize(40, 30), "WEBP") << QSize(40, 30);
+    // Qt reads TIFF too once its image plugins are there: a reader we do not hand pictures to.
+    QTest::newRow("TIFF") << QByteArray("image/jpeg")
+                          << encodedPicture(Qt::red, QSize(40, 30), "TIFF") << QSize();
 }
 
 // A vector picture can draw this machine's files into itself, and posters leave again as
@@ -450,6 +455,7 @@ void tst_Images::onlyRasterPicturesAreDrawn()
     QFETCH(QByteArray, type);
     QFETCH(QByteArray, body);
     QFETCH(QSize, shown);
+    QVERIFY2(!body.isEmpty(), "this machine's Qt cannot write the format");
     const QString holder = makePlaceholder(m_home->path());
     const QString secret = m_home->path() + "/secret.png";
     QImage red(40, 30, QImage::Format_RGB32);
