@@ -466,15 +466,19 @@ void tst_EventBrowse::cityChangeDropsTheOldCitysLoad()
                                                                 { "total", 1 },
                                                                 { "events", QJsonArray{ event } } })
                                              .toJson());
-        response.delayMs = loc == kBeijing ? 300 : 0;
+        response.held = loc == kBeijing;
         return response;
     });
     pointServiceAt(server.url(QString()).toString());
     EventBrowseController *screen = show();
     QTRY_VERIFY(screen->currentRequest());
+    QTRY_COMPARE(server.heldCount(), 1);
+    const VELHttpRequest::Ptr old = screen->currentRequest();
     screen->setViewVisible(false);
     AppContext::sharedInstance().setChoosedCity(city(kShanghai));
-    QTest::qWait(500);
+    // The old city's request is given up, so its answer has nobody to go to.
+    QVERIFY(old->isCancelled());
+    server.release();
     QVERIFY(screen->isNeedReload());
     QVERIFY(!screen->currentRequest());
     QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Hidden);

@@ -445,13 +445,15 @@ void tst_Event::reloadAfterAnUploadOutlivesLoadMore()
         const bool next = QUrlQuery(QString::fromLatin1(request.query())).hasQueryItem("start");
         TestResponse response
                 = TestResponse::json(next ? photoPage(5, 5, 12) : photoPage(0, 5, 13));
-        response.delayMs = next ? 0 : 300;
+        response.held = !next;
         return response;
     });
     NotificationCenter::defaultCenter().postNotification(kNotificationPostPhotoKey);
     QVERIFY(screen->photoRequest());
+    QTRY_COMPARE(m_server->heldCount(), 1);
     screen->dataSource()->startLoadMoreLoading();
     QVERIFY(screen->dataSource()->isLoadMoreLoading());
+    QCOMPARE(m_server->release(), 1);
     QTRY_COMPARE(screen->photoCountText(), QStringLiteral("(13)"));
     Animator::runAll();
     QVERIFY(!screen->dataSource()->isLoadMoreLoading());

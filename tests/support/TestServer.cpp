@@ -4,6 +4,7 @@
 
 #include "platform/Gzip.h"
 
+#include <QAbstractSocket>
 #include <QFile>
 #include <QHash>
 #include <QPointer>
@@ -14,6 +15,8 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 QByteArray TestRequest::path() const
 {
@@ -142,6 +145,8 @@ public:
     Handler handler;
     int inFlight = 0;
     int maxInFlight = 0;
+    // Answers waiting for release(), each with its connection.
+    QList<QPair<QPointer<QTcpSocket>, std::function<void()>>> held;
     qint64 readBytesPerTick = 0; // 0: read whatever arrives
     int readTickMs = 0;
 
@@ -198,7 +203,10 @@ public:
                 if (auto next = weakPump.lock())
                     (*next)();
             };
-            if (response.delayMs > 0)
+            if (response.held) {
+                QMutexLocker locker(&mutex);
+                held.append({ QPointer(socket), finish });
+            } else if (response.delayMs > 0)
                 QTimer::singleShot(response.delayMs, socket, finish);
             else
                 finish();
@@ -418,6 +426,45 @@ int TestServer::maxConcurrent() const
 {
     QMutexLocker locker(&m_worker->mutex);
     return m_worker->maxInFlight;
+}
+
+int TestServer::heldCount() const
+{
+    // The connections live on the server's thread: their state is read there.
+    int count = 0;
+    QMetaObject::invokeMethod(
+            m_worker,
+            [this, &count] {
+                QMutexLocker locker(&m_worker->mutex);
+                count = int(std::count_if(
+                        m_worker->held.cbegin(), m_worker->held.cend(), [](const auto &answer) {
+                            return answer.first
+                                    && answer.first->state() == QAbstractSocket::ConnectedState;
+                        }));
+            },
+            Qt::BlockingQueuedConnection);
+    return count;
+}
+
+int TestServer::release()
+{
+    int sent = 0;
+    QMetaObject::invokeMethod(
+            m_worker,
+            [this, &sent] {
+                QList<QPair<QPointer<QTcpSocket>, std::function<void()>>> ready;
+                {
+                    QMutexLocker locker(&m_worker->mutex);
+                    ready.swap(m_worker->held);
+                }
+                for (const auto &[socket, finish] : ready) {
+                    if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                        ++sent;
+                    finish();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+    return sent;
 }
 
 void TestServer::clear()

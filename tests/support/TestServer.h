@@ -35,8 +35,11 @@ struct TestResponse
     int status = 200;
     HeaderList headers;
     QByteArray body;
-    int delayMs = 0;   // answer after this long; other connections are served meanwhile
-    bool gzip = false; // send the body gzip-compressed with "Content-Encoding: gzip"
+    int delayMs = 0; // answer after this long; other connections are served meanwhile
+    // Answer only when the test calls TestServer::release(); other connections are served
+    // meanwhile.
+    bool held = false;
+    bool gzip = false;              // send the body gzip-compressed with "Content-Encoding: gzip"
     bool closeWithoutReply = false; // read the request, then drop the connection
     bool truncateBody = false;      // announce the whole body, send half of it, then close
     // Send the body (or filler when empty) over and over in chunks of about 64 KiB, never
@@ -88,6 +91,10 @@ public:
     int requestCount(const QByteArray &path) const;
     // The most requests that were waiting for their answer at one time.
     int maxConcurrent() const;
+    // Held answers whose client still waits for them (a client that hung up drops its own).
+    int heldCount() const;
+    // Sends every held answer to the clients still waiting; how many were sent.
+    int release();
     void clear();
 
     class Worker;

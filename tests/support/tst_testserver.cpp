@@ -19,6 +19,7 @@ private slots:
     void recordsWhatTheClientSent();
     void gzipBodiesAreDecodedByTheClient();
     void delayedAnswersDoNotBlockOthers();
+    void heldAnswersWaitForTheirRelease();
     void brokenAnswers_data();
     void brokenAnswers();
     void endlessBodyStreamsUntilTheClientHangsUp();
@@ -117,6 +118,31 @@ void tst_TestServer::delayedAnswersDoNotBlockOthers()
     QTRY_VERIFY_WITH_TIMEOUT(first->isFinished(), 5000);
     QCOMPARE(first->readAll(), QByteArray("slow"));
     QCOMPARE(m_server->maxConcurrent(), 2);
+}
+
+// A held answer goes only when released, other answers meanwhile; one whose client hung up is
+// neither counted nor sent.
+void tst_TestServer::heldAnswersWaitForTheirRelease()
+{
+    TestResponse held = TestResponse::text("held");
+    held.held = true;
+    m_server->route("GET", "/held", held);
+    m_server->route("GET", "/fast", TestResponse::text("fast"));
+
+    std::unique_ptr<QNetworkReply> first(get(QStringLiteral("/held")));
+    std::unique_ptr<QNetworkReply> gone(get(QStringLiteral("/held")));
+    QTRY_COMPARE(m_server->heldCount(), 2);
+    std::unique_ptr<QNetworkReply> second(get(QStringLiteral("/fast")));
+    QTRY_VERIFY_WITH_TIMEOUT(second->isFinished(), 5000);
+    QVERIFY(!first->isFinished());
+    gone->abort();
+    QTRY_COMPARE(m_server->heldCount(), 1);
+    QVERIFY(!first->isFinished());
+    QCOMPARE(m_server->release(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(first->isFinished(), 5000);
+    QCOMPARE(first->readAll(), QByteArray("held"));
+    QCOMPARE(m_server->heldCount(), 0);
+    QCOMPARE(m_server->release(), 0);
 }
 
 void tst_TestServer::brokenAnswers_data()
