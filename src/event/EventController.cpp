@@ -23,6 +23,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString kDetailPage = QStringLiteral("EventDetailPage");
@@ -52,6 +54,13 @@ EventController::EventController(QObject *parent)
             });
     m_photoLoader->setPageHandler([this](const QString &, const DataSource::PagedRecord &page,
                                          bool) { photosTaken(page); });
+    // A participation keeps its indicator: the strip's error waits until it is over.
+    m_photoLoader->setErrorHandler([this] {
+        if (!m_dataSource.participateRequest() || overlayState() != OverlayState::Error)
+            return;
+        m_heldPhotoError = overlayText();
+        EVBaseViewController::startLoading();
+    });
 }
 
 EventController::~EventController()
@@ -246,8 +255,11 @@ void EventController::updateUI()
 
 void EventController::stopLoading()
 {
-    if (!m_dataSource.participateRequest())
-        EVBaseViewController::stopLoading();
+    if (m_dataSource.participateRequest())
+        return;
+    EVBaseViewController::stopLoading();
+    if (!m_heldPhotoError.isEmpty())
+        showErrorWithStatus(std::exchange(m_heldPhotoError, QString()));
 }
 
 // Touches

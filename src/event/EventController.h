@@ -107,7 +107,7 @@ public:
     VELScrollView *listView() override { return &m_photoGallery; }
     void updateUI() override;
     // The indicator stays on while a participation before an upload runs, whatever the photos
-    // do meanwhile.
+    // do meanwhile; a photo error from that time shows after it.
     void stopLoading() override;
 
     void viewDidTouch(VELView *view) override;
@@ -157,6 +157,8 @@ private:
     VELScrollView m_scrollView;
     VELTableView m_photoGallery;
     EventPhotosDataSource m_dataSource{ this };
+    // The strip's error that came while a participation ran, shown once it is over.
+    QString m_heldPhotoError;
     QString m_photoCountText;
     bool m_noPhotoTipHidden = true;
     std::unique_ptr<PagedListLoader> m_photoLoader;

@@ -73,6 +73,7 @@ private slots:
     void failedParticipationOpensNoPicker();
     void participationOutlivesTheScreen();
     void indicatorFollowsTheParticipation();
+    void photoErrorWaitsForTheParticipation();
     void loginComesFirst();
     void pickedPictureShowsTheKeptScreen();
     void unreadablePictureKeepsThePicker();
@@ -87,8 +88,11 @@ private:
     }
     // Logs in on the stand-in, then serves the API from `server` over TLS: photo pages at once,
     // participations after `participateDelayMs`.
-    bool serveSlowParticipations(TestServer &server, const QTemporaryDir &keys,
-                                 int participateDelayMs);
+    // Participations are held until the server releases them; photo pages get `photos`.
+    bool
+    serveHeldParticipations(TestServer &server, const QTemporaryDir &keys,
+                            const TestResponse &photos
+                            = TestResponse::json(R"({"start":0,"count":0,"total":0,"photos":[]})"));
     // A picture of that size in the test's pictures folder.
     QString pictureFile(const QString &name, QSize size) const;
 
@@ -518,8 +522,8 @@ void tst_PhotoPost::failedParticipationOpensNoPicker()
     QVERIFY(!shownPicker());
 }
 
-bool tst_PhotoPost::serveSlowParticipations(TestServer &server, const QTemporaryDir &keys,
-                                            int participateDelayMs)
+bool tst_PhotoPost::serveHeldParticipations(TestServer &server, const QTemporaryDir &keys,
+                                            const TestResponse &photos)
 {
     const QString certificate = keys.filePath(QStringLiteral("cert.pem"));
     const QString key = keys.filePath(QStringLiteral("key.pem"));
@@ -527,13 +531,13 @@ bool tst_PhotoPost::serveSlowParticipations(TestServer &server, const QTemporary
         || !TestServer::makeSelfSignedCertificate(certificate, key)
         || !server.listenTls(certificate, key))
         return false;
-    server.setHandler([participateDelayMs](const TestRequest &request) {
+    server.setHandler([photos](const TestRequest &request) {
         if (request.path().endsWith("/participants")) {
             TestResponse response = TestResponse::json("{}", 201);
-            response.delayMs = participateDelayMs;
+            response.held = true;
             return response;
         }
-        return TestResponse::json(R"({"start":0,"count":0,"total":0,"photos":[]})");
+        return photos;
     });
     VELHosts::setOverride(m_service.httpUrl(), server.url(QString()).toString(), certificate);
     VELService::sharedInstance().setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
@@ -546,7 +550,7 @@ void tst_PhotoPost::participationOutlivesTheScreen()
 {
     TestServer server;
     QTemporaryDir keys;
-    QVERIFY(serveSlowParticipations(server, keys, 300));
+    QVERIFY(serveHeldParticipations(server, keys));
     const VELEventPtr event = VELEvent::objectWithString(
             QStringLiteral(R"({"id":"e5","title":"演出","album":"a5"})"));
     QObject listener;
@@ -562,10 +566,12 @@ void tst_PhotoPost::participationOutlivesTheScreen()
     navigation->pop(false);
     navigation->releaseScreen(screen);
     QTRY_VERIFY(!screen);
+    QTRY_COMPARE(server.heldCount(), 1);
+    QCOMPARE(server.release(), 1);
     QTRY_COMPARE(event->status(), VELEvent::kParticipatedStatus);
     QCOMPARE(changes, QStringList{ VELEvent::kParticipatedStatus });
     QCOMPARE(server.requestCount("/v2/event/e5/participants"), 1);
-    QTest::qWait(50);
+    // The picker would have opened with the answer that made the status.
     QVERIFY(!shownPicker());
     m_service.configureClient();
 }
@@ -576,21 +582,48 @@ void tst_PhotoPost::indicatorFollowsTheParticipation()
 {
     TestServer server;
     QTemporaryDir keys;
-    QVERIFY(serveSlowParticipations(server, keys, 400));
+    QVERIFY(serveHeldParticipations(server, keys));
     EventController *screen = open(VELEvent::objectWithString(
             QStringLiteral(R"({"id":"e6","title":"演出","album":"a6"})")));
     QTRY_VERIFY(!screen->photoRequest());
     screen->dataSource()->didSelectRow(nullptr, 0);
     QVERIFY(screen->dataSource()->participateRequest());
     QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Loading);
+    QTRY_COMPARE(server.heldCount(), 1);
     screen->loadData();
     QTRY_VERIFY(!screen->photoRequest());
     QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Loading);
     screen->dataSource()->startLoadMoreLoading();
     QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Loading);
     QVERIFY(screen->dataSource()->participateRequest());
+    QCOMPARE(server.release(), 1);
     QTRY_VERIFY(shownPicker());
     QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Hidden);
+    m_service.configureClient();
+}
+
+// A photo page that fails while the participation runs leaves the indicator on; its error shows
+// once the participation is over.
+void tst_PhotoPost::photoErrorWaitsForTheParticipation()
+{
+    TestServer server;
+    QTemporaryDir keys;
+    QVERIFY(serveHeldParticipations(server, keys, TestResponse::text("oops")));
+    EventController *screen = open(VELEvent::objectWithString(
+            QStringLiteral(R"({"id":"e8","title":"演出","album":"a8"})")));
+    QTRY_VERIFY(!screen->photoRequest());
+    // An unreadable page is an error, as on every list.
+    QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Error);
+    screen->dataSource()->didSelectRow(nullptr, 0);
+    QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Loading);
+    QTRY_COMPARE(server.heldCount(), 1);
+    screen->loadData();
+    QTRY_VERIFY(!screen->photoRequest());
+    QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Loading);
+    QCOMPARE(server.release(), 1);
+    QTRY_VERIFY(!screen->dataSource()->participateRequest());
+    QCOMPARE(screen->overlayState(), EVBaseViewController::OverlayState::Error);
+    QCOMPARE(screen->overlayText(), LocalizedStrings::text("lsOtherError"));
     m_service.configureClient();
 }
 
