@@ -34,13 +34,13 @@ Rectangle {
         }
 
         onNavigationRequested: (request) => {
-            if (!view.controller.shouldStartLoadWithRequest(request.url, request.isMainFrame,
-                    request.navigationType === WebEngineNavigationRequest.FormSubmittedNavigation))
+            if (!view.controller.webViewNavigationRequested(request.url, request.isMainFrame,
+                                                            request.navigationType))
                 request.reject()
         }
-        // A link meant for another window opens here, asked about like any other.
+        // A link or form meant for another window opens here, once the screen allows it.
         onNewWindowRequested: (request) => {
-            if (view.controller.shouldStartLoadWithRequest(request.requestedUrl, true))
+            if (view.controller.webViewNewWindowRequested(request.requestedUrl))
                 web.url = request.requestedUrl
         }
         onLoadingChanged: (info) => {

@@ -127,6 +127,25 @@ bool WebViewController::shouldStartLoadWithRequest(const QUrl &url, bool isMainF
     return false;
 }
 
+bool WebViewController::webViewNavigationRequested(const QUrl &url, bool isMainFrame,
+                                                   int navigationType)
+{
+    const auto type = NavigationType(navigationType);
+    bool isForm = type == NavigationType::FormSubmitted;
+    if (isMainFrame) {
+        if (type == NavigationType::Redirect)
+            isForm = m_formInFlight;
+        else
+            m_formInFlight = isForm;
+    }
+    return shouldStartLoadWithRequest(url, isMainFrame, isForm);
+}
+
+bool WebViewController::webViewNewWindowRequested(const QUrl &url)
+{
+    return shouldStartLoadWithRequest(url, true, true);
+}
+
 void WebViewController::webViewDidStartLoad()
 {
     // Each page is measured afresh at its own size.
@@ -138,11 +157,13 @@ void WebViewController::webViewDidStartLoad()
 
 void WebViewController::webViewDidFinishLoad()
 {
+    m_formInFlight = false;
     stopLoading();
 }
 
 void WebViewController::webViewDidFailLoad()
 {
+    m_formInFlight = false;
     stopLoading();
 }
 

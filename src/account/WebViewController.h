@@ -30,6 +30,18 @@ public:
 
     static constexpr qreal kMinimumZoomFactor = 0.25;
 
+    // The kinds of navigation the web engine reports, by the engine's own numbers.
+    enum class NavigationType {
+        LinkClicked,
+        Typed,
+        FormSubmitted,
+        BackForward,
+        Reload,
+        Other,
+        Redirect,
+    };
+    Q_ENUM(NavigationType)
+
     WebViewController(const QUrl &requestURL, bool isPopMoveDownType, QObject *parent = nullptr);
 
     static bool isWebURL(const QUrl &url);
@@ -56,6 +68,13 @@ public:
     // the frames inside a page.
     Q_INVOKABLE virtual bool shouldStartLoadWithRequest(const QUrl &url, bool isMainFrame,
                                                         bool isFormSubmission = false);
+    // The view's navigation hook: a redirect of a form's navigation carries the form on (a 307
+    // or 308 sends its fields again), so it is asked about as the form itself.
+    Q_INVOKABLE bool webViewNavigationRequested(const QUrl &url, bool isMainFrame,
+                                                int navigationType);
+    // A link or form meant for another window: the engine does not say which, and a form's
+    // fields may be in the URL, so it is asked about as a form.
+    Q_INVOKABLE bool webViewNewWindowRequested(const QUrl &url);
     Q_INVOKABLE void webViewDidStartLoad();
     Q_INVOKABLE virtual void webViewDidFinishLoad();
     Q_INVOKABLE virtual void webViewDidFailLoad();
@@ -89,6 +108,8 @@ private:
     QUrl m_requestURL;
     bool m_popMoveDown = false;
     bool m_takesCredentials = false;
+    // The main frame's navigation in flight began as a form.
+    bool m_formInFlight = false;
     QUrl m_pageURL;
     QString m_pageTitle;
     qreal m_zoomFactor = 1;

@@ -83,7 +83,10 @@ private slots:
     void onlyTheServicesOwnCertificate();
     void formsAreNeverSentOverPlainHttp_data();
     void formsAreNeverSentOverPlainHttp();
+    void formsNeverLeaveHttps_data();
+    void formsNeverLeaveHttps();
     void credentialPagesOnlyOverHttps();
+    void credentialPagesAreNotRedirectedToHttp();
     void refusedSchemes_data();
     void refusedSchemes();
     void linksToOtherSchemesAreRefused_data();
@@ -383,9 +386,60 @@ void tst_WebView::formsAreNeverSentOverPlainHttp()
     }
     QTRY_COMPARE(screen->overlayState(), Overlay::Error);
     QCOMPARE(screen->overlayText(), ls("lsInsecurePageError"));
-    QTest::qWait(500);
-    QCOMPARE(server->requestCount("/sent"), 0);
     QCOMPARE(screen->pageTitle(), QStringLiteral("Form"));
+    // The engine has moved past the refused form once a later page it may load is in.
+    runInThePage(QStringLiteral("location.href = '/other'"));
+    QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Other page"));
+    QCOMPARE(server->requestCount("/sent"), 0);
+}
+
+void tst_WebView::formsNeverLeaveHttps_data()
+{
+    QTest::addColumn<QByteArray>("form"); // the form's attributes; %1 is the plain server's /sent
+    // What the secure side answers to the form's post: a redirect to %1, or 0 when the form
+    // goes there itself
+    QTest::addColumn<int>("redirect");
+    QTest::newRow("posted, answered 307 to http")
+            << QByteArray("method=\"post\" action=\"/post\"") << 307;
+    QTest::newRow("posted, answered 308 to http")
+            << QByteArray("method=\"post\" action=\"/post\"") << 308;
+    QTest::newRow("to http in a new window")
+            << QByteArray("method=\"get\" target=\"_blank\" action=\"%1\"") << 0;
+}
+
+// A form on an https page whose fields would reach plain http some other way (a redirect that
+// sends them again, a new window) is refused as a form to http is.
+void tst_WebView::formsNeverLeaveHttps()
+{
+    QFETCH(QByteArray, form);
+    QFETCH(int, redirect);
+    std::unique_ptr<TestServer> tls = secureServer();
+    QVERIFY(tls);
+    const QByteArray plain = m_server->url("/sent").toEncoded();
+    m_server->route("GET", "/sent", html("Sent"));
+    m_server->route("POST", "/sent", html("Sent"));
+    // The whole page is the submit button, so that a tap sends the form as a user would.
+    tls->route("GET", "/form",
+               html("Form",
+                    "<form " + form.replace("%1", plain)
+                            + "><input type=\"hidden\" name=\"password\" value=\"secret\">"
+                              "<input type=\"submit\" value=\"send\""
+                              " onmousedown=\"document.title = 'Pressed'\""
+                              " style=\"display:block;width:100vw;height:100vh\"></form>"));
+    TestResponse moved;
+    moved.status = redirect;
+    moved.headers = { { "Location", plain } };
+    tls->route("POST", "/post", moved);
+    WebViewController *screen = open(tls->url("/form").toString());
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Form"));
+    QTRY_COMPARE(screen->overlayState(), Overlay::Hidden);
+
+    QVERIFY(followTheLink(screen));
+    QTRY_COMPARE(screen->overlayState(), Overlay::Error);
+    QCOMPARE(screen->overlayText(), ls("lsInsecurePageError"));
+    QCOMPARE(tls->requestCount("/post"), redirect ? 1 : 0);
+    QCOMPARE(m_server->requestCount("/sent"), 0);
 }
 
 // A page that takes a credential (registration, a network's authorize page) loads only over
@@ -397,7 +451,6 @@ void tst_WebView::credentialPagesOnlyOverHttps()
     QCOMPARE(plain->overlayState(), Overlay::Error);
     QCOMPARE(plain->overlayText(), ls("lsInsecurePageError"));
     QVERIFY(plain->pageURL().isEmpty());
-    QTest::qWait(300);
     QCOMPARE(m_server->requestCount(), 0);
     navigation()->pop(false);
 
@@ -414,9 +467,28 @@ void tst_WebView::credentialPagesOnlyOverHttps()
     runInThePage("location.href = '" + m_server->url("/other").toString() + "'");
     QTRY_COMPARE(screen->overlayState(), Overlay::Error);
     QCOMPARE(screen->overlayText(), ls("lsInsecurePageError"));
-    QTest::qWait(300);
     QCOMPARE(m_server->requestCount("/other"), 0);
     QCOMPARE(screen->pageTitle(), QStringLiteral("Secure page"));
+}
+
+// A credential page whose link the server answers with a redirect to plain http stays on https.
+void tst_WebView::credentialPagesAreNotRedirectedToHttp()
+{
+    std::unique_ptr<TestServer> tls = secureServer();
+    QVERIFY(tls);
+    tls->route("GET", "/page", html("Secure page"));
+    TestResponse moved;
+    moved.status = 302;
+    moved.headers = { { "Location", m_server->url("/other").toEncoded() } };
+    tls->route("GET", "/away", moved);
+    WebViewController *screen = open(tls->url("/page").toString(), false, true);
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->pageTitle(), QStringLiteral("Secure page"));
+    runInThePage(QStringLiteral("location.href = '/away'"));
+    QTRY_COMPARE(screen->overlayState(), Overlay::Error);
+    QCOMPARE(screen->overlayText(), ls("lsInsecurePageError"));
+    QCOMPARE(tls->requestCount("/away"), 1);
+    QCOMPARE(m_server->requestCount("/other"), 0);
 }
 
 void tst_WebView::refusedSchemes_data()
