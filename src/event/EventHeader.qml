@@ -12,6 +12,7 @@ Item {
 
     component DetailText: Text {
         textFormat: Text.PlainText
+        maximumLineCount: 1
         elide: Text.ElideRight
         color: Theme.color("ColorGrey_111_key")
         font: Theme.font("FontSmallKey")

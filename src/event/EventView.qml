@@ -30,8 +30,6 @@ Rectangle {
         anchors.fill: parent
         contentWidth: width
         contentHeight: view.controller.pageHeight
-        // Scrolled up, the page goes under the navigation bar, not over it.
-        clip: true
         boundsBehavior: Flickable.DragAndOvershootBounds
         onContentYChanged: view.scroll.scrolled(contentX, contentY)
         onContentHeightChanged: view.scroll.contentResized(width, contentHeight)

@@ -37,7 +37,10 @@ Rectangle {
                 border { left: 3; right: 3; top: 3; bottom: 3 }
                 Text {
                     anchors.centerIn: parent
+                    width: Math.min(implicitWidth, parent.width - 6)
                     textFormat: Text.PlainText
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
                     text: parent.modelData.title
                     color: parent.modelData.selected ? "white" : Theme.color("ColorGray_51_Key")
                     font.pixelSize: 15

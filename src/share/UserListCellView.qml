@@ -37,6 +37,7 @@ Item {
             id: nameText
             objectName: "screenName"
             textFormat: Text.PlainText
+            maximumLineCount: 1
             elide: Text.ElideRight
             width: Math.min(implicitWidth, parent.width - uidText.implicitWidth - 3)
             text: cell.screenName
@@ -53,9 +54,11 @@ Item {
         }
     }
     Text {
+        objectName: "userDescription"
         visible: cell.desc !== ""
         x: 58; y: 30; width: parent.width - 120
         textFormat: Text.PlainText
+        maximumLineCount: 1
         elide: Text.ElideRight
         text: cell.desc
         color: Theme.color("ColorGrey_111_key")

@@ -69,6 +69,8 @@ Item {
         anchors.top: bar.bottom
         anchors.bottom: parent.bottom
         width: parent.width
+        // What a view draws past its top would cover the navigation bar.
+        clip: true
         // The view gets its controller before its bindings run.
         Component.onCompleted: setSource(frame.controller.viewSource, { controller: frame.controller })
     }

@@ -2,6 +2,7 @@
 #include "StandIn.h"
 #include "TestHome.h"
 #include "WebEngineTest.h"
+#include "api/BrioUser.h"
 #include "api/UserProtocol.h"
 #include "api/VelariQueryRecommendation.h"
 #include "event/EventController.h"
@@ -9,6 +10,7 @@
 #include "platform/Reachability.h"
 #include "share/AddUsersController.h"
 #include "share/SharePostController.h"
+#include "share/VELUsersListController.h"
 #include "shell/EVControllerFactory.h"
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
@@ -35,6 +37,7 @@ private slots:
     void cleanup();
 
     void typedLineBreakIsNotShown();
+    void friendRowKeepsItsTextsInside();
     void shareWithAFriendFromTheDetailScreen();
 
 private:
@@ -111,6 +114,43 @@ void tst_ShareView::typedLineBreakIsNotShown()
     const QString typed = before.left(2) + u'x' + before.mid(2);
     QCOMPARE(composer->text(), typed);
     QCOMPARE(field->property("text").toString(), typed);
+    stack->pop(false);
+    QVERIFY(m_window.waitForTheStacks());
+}
+
+// A friend's name and description carrying many line feeds each keep to one line inside the row.
+void tst_ShareView::friendRowKeepsItsTextsInside()
+{
+    NavigationController *stack = m_window.tabs()->viewControllers().first();
+    auto *list = new VELUsersListController;
+    stack->push(list, false);
+    QVERIFY(m_window.waitForTheStacks());
+    QTRY_VERIFY_WITH_TIMEOUT(list->overlayState() != EVBaseViewController::OverlayState::Loading,
+                             10000);
+    QString lines;
+    for (int i = 0; i < 40; ++i)
+        lines += QStringLiteral("第%1行 很长的介绍\n").arg(i);
+    list->dataSource()->setDataArray({ BrioUser::objectWithDictionary(
+            QJsonObject{ { "id", "42" }, { "screen_name", lines }, { "description", lines } }) });
+    QQuickItem *frame = screenFrame(m_window.window()->contentItem(), list);
+    QTRY_VERIFY(findItemNamed(frame, QStringLiteral("userDescription")));
+    for (const char *name : { "screenName", "userDescription" }) {
+        QQuickItem *text = findItemNamed(frame, QString::fromLatin1(name));
+        QVERIFY(text);
+        QVERIFY(text->isVisible());
+        QQuickItem *row = text->parentItem();
+        while (row && !row->property("index").isValid())
+            row = row->parentItem();
+        QVERIFY(row);
+        const QRectF cell = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        const QRectF painted
+                = text->mapRectToScene(QRectF(0, 0, text->property("paintedWidth").toReal(),
+                                              text->property("paintedHeight").toReal()));
+        QCOMPARE(text->property("lineCount").toInt(), 1);
+        QVERIFY2(cell.contains(painted),
+                 qPrintable(QString::fromLatin1(name) + QDebug::toString(painted)
+                            + QDebug::toString(cell)));
+    }
     stack->pop(false);
     QVERIFY(m_window.waitForTheStacks());
 }
