@@ -387,9 +387,8 @@ bool AppDelegate::openURL(const QUrl &url, const QString &sourceApplication)
     // Sign-on call-backs and activation links carry codes in their queries: those stay out.
     trace(Q_FUNC_INFO, __LINE__,
           QStringLiteral(":%1, url recieved: %2").arg(sourceApplication, VELRedaction::url(url)));
-    if (sourceApplication == QLatin1String("com.tencent.xin"))
-        return WeixinApi::sharedInstance().handleOpenURL(url, this);
-    // Whoever hands a URL over may name any source: only the sign-on's own call-back is Weibo's.
+    // Whoever hands a URL over may name any source: only the sign-on's own call-back is Weibo's,
+    // and only WeChat's scheme is WeChat's.
     if (isSinaweiboCallback(url))
         return m_authorization->handleOpenURL(url);
     if (!kHandledSchemes.contains(url.scheme(), Qt::CaseInsensitive))
@@ -413,17 +412,20 @@ bool AppDelegate::isSinaweiboCallback(const QUrl &url) const
     return m_authorization && m_authorization->isSsoCallback(url);
 }
 
-void AppDelegate::onReq(const WeixinRequest &)
+void AppDelegate::onReq(const WeixinRequest &request)
 {
     // The event screen offers to send its event back to WeChat while this holds, as long as
     // WeChat waits for the answer.
     AppContext::sharedInstance().setIsWeixinReqLaunch(true);
-    Animator::after(WeixinApi::kRequestLifetimeSeconds * 1000, this, [] {
-        WeixinApi &api = WeixinApi::sharedInstance();
-        api.forgetExpiredRequest();
-        if (!api.hasPendingRequest())
-            AppContext::sharedInstance().setIsWeixinReqLaunch(false);
-    });
+    // The timer itself ends the request: it may fire a little early, and the wall clock may be
+    // set back meanwhile, so the clock is not asked again.
+    Animator::after(WeixinApi::kRequestLifetimeSeconds * 1000, this,
+                    [transaction = request.transaction] {
+                        WeixinApi &api = WeixinApi::sharedInstance();
+                        api.forgetRequest(transaction);
+                        if (!api.hasPendingRequest())
+                            AppContext::sharedInstance().setIsWeixinReqLaunch(false);
+                    });
 }
 
 void AppDelegate::onResp(const WeixinResponse &)

@@ -173,6 +173,12 @@ void WeixinApi::forgetExpiredRequest()
         m_pendingTransaction.clear();
 }
 
+void WeixinApi::forgetRequest(const QString &transaction)
+{
+    if (transaction == m_pendingTransaction)
+        m_pendingTransaction.clear();
+}
+
 bool WeixinApi::sendResp(const WeixinMediaMessage &message)
 {
     forgetExpiredRequest();

@@ -87,6 +87,8 @@ public:
     bool hasPendingRequest() const;
     // Drops a request that waited longer.
     void forgetExpiredRequest();
+    // Drops the request of that transaction if it is still the pending one (its time is up).
+    void forgetRequest(const QString &transaction);
 
     // Whether the URL is one of WeChat's to this application (and was told to the delegate).
     bool handleOpenURL(const QUrl &url, WeixinApiDelegate *delegate);

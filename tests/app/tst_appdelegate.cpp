@@ -86,6 +86,7 @@ private slots:
     void screenshotsOfEveryTab();
     void screenshotsOnTheStandIn();
     void weixinRequestIsAnswered();
+    void weixinRequestModeEndsInTime_data();
     void weixinRequestModeEndsInTime();
     void reviewInvitationGoesThroughTheAboutScreen();
     void weixinUrlsThatAreNotWeChats_data();
@@ -278,8 +279,9 @@ void tst_AppDelegate::handedInUrls_data()
                                            << "" << false << QString() << false;
     QTest::newRow("scheme that starts like ours") << "velarix://activated?alias=x"
                                                   << "" << false << QString() << false;
-    QTest::newRow("from WeChat") << "velari://activated?alias=x"
-                                 << "com.tencent.xin" << false << QString() << false;
+    // The sender a hand-off names is not believed: the link is taken for what it is.
+    QTest::newRow("said to come from WeChat") << "velari://activated?alias=x"
+                                              << "com.tencent.xin" << true << "x" << false;
 }
 
 void tst_AppDelegate::handedInUrls()
@@ -329,8 +331,8 @@ void tst_AppDelegate::registrationPageHandsTheAccountToTheLogin()
 }
 
 // While a sign-on waits for the Weibo application, its answer comes in through the URL channel
-// (on the WeChat scheme, with no source named) and binds the account. The same URL followed by a
-// web page binds nothing; nor do forged answers from any other process on the channel: without
+// (on the WeChat scheme, whatever source it names) and binds the account. The same URL followed by
+// a web page binds nothing; nor do forged answers from any other process on the channel: without
 // the sign-on's one-time value, whatever source they name, or the real one once more.
 void tst_AppDelegate::weiboAnswersComeOnlyThroughTheChannel()
 {
@@ -376,7 +378,9 @@ void tst_AppDelegate::weiboAnswersComeOnlyThroughTheChannel()
     QVERIFY(!SinaweiboAuthorization::storedCredential().isExisted());
     QVERIFY(authorization->isSsoLoggingIn());
 
-    QVERIFY(forward(answer));
+    // A sender the hand-off names is not believed either way: WeChat's name does not take the
+    // answer from Weibo.
+    QVERIFY(forward(answer, "com.tencent.xin"));
     SinaweiboCredential bound = SinaweiboAuthorization::storedCredential();
     QVERIFY(bound.isValid());
     QCOMPARE(bound.userid(), "77");
@@ -862,18 +866,39 @@ void tst_AppDelegate::weixinRequestIsAnswered()
     QCOMPARE(changes.size(), 2);
 }
 
-// A request WeChat never follows up does not leave the event screens offering to answer it.
+void tst_AppDelegate::weixinRequestModeEndsInTime_data()
+{
+    // Where the clock stands when the request's timer runs: its timer may fire a little early,
+    // or the wall clock may have been set back meanwhile.
+    QTest::addColumn<int>("clockSeconds");
+    QTest::newRow("on time") << WeixinApi::kRequestLifetimeSeconds + 1;
+    QTest::newRow("timer early") << WeixinApi::kRequestLifetimeSeconds - 2;
+    QTest::newRow("clock set back") << -3600;
+}
+
+// A request WeChat never follows up does not leave the event screens offering to answer it,
+// however the clock stands when its time is up; a later request keeps the offer for its own time.
 void tst_AppDelegate::weixinRequestModeEndsInTime()
 {
+    QFETCH(int, clockSeconds);
     Animator::setManual(true);
     const auto delegate = launch();
     const QDateTime start = QDateTime::currentDateTimeUtc();
     Clock::setNow(start);
-    QVERIFY(delegate->openURL(QUrl(ApplicationInfo::weixinAppId() + "://weixin/request?tx=wx-9"),
-                              QString()));
+    const QString request = ApplicationInfo::weixinAppId() + "://weixin/request?tx=";
+    QVERIFY(delegate->openURL(QUrl(request + "wx-9"), QString()));
     AppContext &context = AppContext::sharedInstance();
     QVERIFY(context.isWeixinReqLaunch());
-    Clock::setNow(start.addSecs(WeixinApi::kRequestLifetimeSeconds + 1));
+    Clock::setNow(start.addSecs(clockSeconds));
+    Animator::runAll();
+    QVERIFY(!context.isWeixinReqLaunch());
+    QVERIFY(!WeixinApi::sharedInstance().hasPendingRequest());
+
+    QVERIFY(delegate->openURL(QUrl(request + "wx-10"), QString()));
+    QVERIFY(delegate->openURL(QUrl(request + "wx-11"), QString()));
+    Animator::runNext(); // wx-10's time is up; wx-11 was asked for later
+    QVERIFY(context.isWeixinReqLaunch());
+    QVERIFY(WeixinApi::sharedInstance().hasPendingRequest());
     Animator::runAll();
     Clock::reset();
     Animator::setManual(false);
@@ -914,27 +939,30 @@ void tst_AppDelegate::weixinUrlsThatAreNotWeChats_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("ours"); // a URL of our own scheme, taken and changing nothing
     const QString scheme = ApplicationInfo::weixinAppId();
     QTest::newRow("no transaction") << scheme + "://weixin/request"
-                                    << "";
+                                    << "" << false;
     QTest::newRow("unknown action") << scheme + "://weixin/pay?tx=1"
-                                    << "";
+                                    << "" << false;
     QTest::newRow("activation on the WeChat scheme") << scheme + "://activated?alias=x"
-                                                     << "";
+                                                     << "" << false;
     QTest::newRow("another application's id") << "wx00000000000000ff://weixin/request?tx=1"
-                                              << "";
+                                              << "" << false;
     QTest::newRow("ours, said to come from WeChat") << "velari://weixin/request?tx=1"
-                                                    << "com.tencent.xin";
-    QTest::newRow("oversized") << scheme + "://weixin/request?tx=1&x=" + QString(5000, 'a') << "";
+                                                    << "com.tencent.xin" << true;
+    QTest::newRow("oversized") << scheme + "://weixin/request?tx=1&x=" + QString(5000, 'a') << ""
+                               << false;
 }
 
 void tst_AppDelegate::weixinUrlsThatAreNotWeChats()
 {
     QFETCH(QString, url);
     QFETCH(QString, source);
+    QFETCH(bool, ours);
     const auto delegate = launch();
     const int logins = EVControllerFactory::sharedInstance().lastLoginRequest().count;
-    QVERIFY(!delegate->openURL(QUrl(url), source));
+    QCOMPARE(delegate->openURL(QUrl(url), source), ours);
     QVERIFY(!AppContext::sharedInstance().isWeixinReqLaunch());
     QVERIFY(!WeixinApi::sharedInstance().hasPendingRequest());
     QCOMPARE(EVControllerFactory::sharedInstance().lastLoginRequest().count, logins);
