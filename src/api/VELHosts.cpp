@@ -197,7 +197,8 @@ bool VELHosts::isTrustedServiceChain(const QUrl &url, const QList<QSslCertificat
     QMutexLocker locker(&state.mutex);
     // A copy of the authority at the end of a chain proves nothing: the signatures must hold.
     return sameOrigin(url, QUrl(state.https))
-            && CertificateChain::verify(chain, authoritiesOf(state), url.host(), Clock::now());
+            && CertificateChain::verify(chain, authoritiesOf(state), url.host(QUrl::EncodeUnicode),
+                                        Clock::now());
 }
 
 bool VELHosts::isSecureServiceURL(const QUrl &url)

@@ -1,22 +1,16 @@
 #include "CertificateChain.h"
 
+#include "OpenSslHandles.h"
+
 #include <QHostAddress>
 
-#include <openssl/x509.h>
-#include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
-
-#include <memory>
 
 namespace {
 
-template<typename T, void (*Free)(T *)>
-struct Deleter
-{
-    void operator()(T *p) const { Free(p); }
-};
-using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using StorePtr = std::unique_ptr<X509_STORE, Deleter<X509_STORE, X509_STORE_free>>;
+using OpenSsl::Deleter;
+using OpenSsl::StorePtr;
+using OpenSsl::X509Ptr;
 using ContextPtr = std::unique_ptr<X509_STORE_CTX, Deleter<X509_STORE_CTX, X509_STORE_CTX_free>>;
 
 void freeStack(STACK_OF(X509) * stack)
@@ -63,7 +57,13 @@ bool CertificateChain::verify(const QList<QSslCertificate> &chain,
     X509_VERIFY_PARAM *parameters = X509_STORE_CTX_get0_param(context.get());
     // A configured authority is trusted as it is, also when it is not a self-signed root.
     X509_VERIFY_PARAM_set_flags(parameters, X509_V_FLAG_PARTIAL_CHAIN);
+    // Every certificate on the way must be fit to vouch for a server (a client's is not).
+    if (X509_VERIFY_PARAM_set_purpose(parameters, X509_PURPOSE_SSL_SERVER) != 1)
+        return false;
     X509_VERIFY_PARAM_set_time(parameters, time_t(at.toSecsSinceEpoch()));
+    // Only the subject's alternative names count, and a wildcard only as a whole label.
+    X509_VERIFY_PARAM_set_hostflags(
+            parameters, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
     const QByteArray name = host.toUtf8();
     const int named = QHostAddress(host).isNull()
             ? X509_VERIFY_PARAM_set1_host(parameters, name.constData(), size_t(name.size()))

@@ -1,5 +1,7 @@
 #include "PassPackage.h"
 
+#include "OpenSslHandles.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
@@ -42,14 +44,10 @@ QString &trustedPath()
     return path;
 }
 
-template<typename T, void (*Free)(T *)>
-struct Deleter
-{
-    void operator()(T *p) const { Free(p); }
-};
+using OpenSsl::Deleter;
+using OpenSsl::StorePtr;
+using OpenSsl::X509Ptr;
 using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using StorePtr = std::unique_ptr<X509_STORE, Deleter<X509_STORE, X509_STORE_free>>;
 using Pkcs7Ptr = std::unique_ptr<PKCS7, Deleter<PKCS7, PKCS7_free>>;
 
 // Only the kind of refusal is logged: names and values come from the sender.

@@ -6,7 +6,10 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 
+#include <QFile>
 #include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -26,6 +29,64 @@ public:
     QList<QJsonObject> successes;
     QList<VELError> failures;
 };
+
+namespace {
+
+// A certificate for 127.0.0.1 with a key of its own, issued under the issuer's name and signed
+// with the issuer's key, carrying exactly the extensions given (openssl's configuration lines),
+// made with the openssl command.
+bool makeCertificate(const QString &certificatePath, const QString &keyPath,
+                     const QString &issuerPath, const QString &issuerKeyPath,
+                     const QStringList &extensions, int days = 2)
+{
+    QFile configuration(certificatePath + ".cnf");
+    if (!configuration.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    configuration.write("[req]\ndistinguished_name = dn\n[dn]\n[made]\n"
+                        + extensions.join(u'\n').toUtf8() + '\n');
+    configuration.close();
+    QProcess openssl;
+    openssl.start("openssl",
+                  { "req",
+                    "-x509",
+                    "-newkey",
+                    "rsa:2048",
+                    "-nodes",
+                    "-days",
+                    QString::number(days),
+                    "-subj",
+                    "/CN=127.0.0.1",
+                    "-config",
+                    configuration.fileName(),
+                    "-extensions",
+                    "made",
+                    "-CA",
+                    issuerPath,
+                    "-CAkey",
+                    issuerKeyPath,
+                    "-keyout",
+                    keyPath,
+                    "-out",
+                    certificatePath });
+    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit
+            && openssl.exitCode() == 0;
+}
+
+// The certificate's subject key identifier as openssl writes it ("7A:8E:…").
+QString subjectKeyIdentifier(const QString &certificatePath)
+{
+    QProcess openssl;
+    openssl.start("openssl",
+                  { "x509", "-in", certificatePath, "-noout", "-ext", "subjectKeyIdentifier" });
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        return QString();
+    return QString::fromLatin1(openssl.readAllStandardOutput()).section(u'\n', 1, 1).trimmed();
+}
+
+const QStringList kServerLeaf{ "basicConstraints = CA:FALSE", "subjectAltName = IP:127.0.0.1",
+                               "extendedKeyUsage = serverAuth", "authorityKeyIdentifier = keyid" };
+
+} // namespace
 
 class tst_OAuth : public QObject
 {
@@ -368,6 +429,20 @@ void tst_OAuth::webPagesTrustOnlyTheConfiguredChain_data()
                                                               << "elsewhere" << true << false;
     QTest::newRow("no authority configured") << ""
                                              << "service" << false << false;
+    // Made here with the extensions they need: a server's leaf the authority signed, that leaf
+    // once it has expired, one signed by an intermediate that is no authority, one for a client
+    // only, and a forged one naming the authority's key so that only its signature gives it away.
+    QTest::newRow("a leaf the authority signed") << ""
+                                                 << "leaf" << true << true;
+    QTest::newRow("that leaf expired") << ""
+                                       << "expired leaf" << true << false;
+    QTest::newRow("below an intermediate that is no authority")
+            << ""
+            << "not an authority" << true << false;
+    QTest::newRow("a leaf for clients only") << ""
+                                             << "client leaf" << true << false;
+    QTest::newRow("forged, naming the authority's key") << ""
+                                                        << "forged key id" << true << false;
 }
 
 // A web page meets the self-signed stand-in: its chain is taken only when it is the configured
@@ -412,6 +487,42 @@ void tst_OAuth::webPagesTrustOnlyTheConfiguredChain()
         certificates = QSslCertificate::fromPath(made.filePath("leaf.pem"))
                 + QSslCertificate::fromPath(service);
     }
+    QTemporaryDir made;
+    const QString serviceKey = m_certificates.filePath("service.key");
+    const QString leaf = made.filePath("leaf.pem");
+    const QString leafKey = made.filePath("leaf.key");
+    if (chain == "leaf" || chain == "expired leaf") {
+        QVERIFY(makeCertificate(leaf, leafKey, service, serviceKey, kServerLeaf, 1));
+        certificates = QSslCertificate::fromPath(leaf);
+    } else if (chain == "not an authority") {
+        const QString middle = made.filePath("middle.pem");
+        const QString middleKey = made.filePath("middle.key");
+        QVERIFY(makeCertificate(middle, middleKey, service, serviceKey,
+                                { "basicConstraints = CA:FALSE", "subjectKeyIdentifier = hash",
+                                  "authorityKeyIdentifier = keyid" }));
+        QVERIFY(makeCertificate(leaf, leafKey, middle, middleKey, kServerLeaf));
+        certificates = QSslCertificate::fromPath(leaf) + QSslCertificate::fromPath(middle);
+    } else if (chain == "client leaf") {
+        QStringList client = kServerLeaf;
+        client.replace(2, "extendedKeyUsage = clientAuth");
+        QVERIFY(makeCertificate(leaf, leafKey, service, serviceKey, client));
+        certificates = QSslCertificate::fromPath(leaf);
+    } else if (chain == "forged key id") {
+        // The authority's name and key identifier, the forger's key.
+        const QString impostor = made.filePath("impostor.pem");
+        const QString impostorKey = made.filePath("impostor.key");
+        QVERIFY(TestServer::makeSelfSignedCertificate(impostor, impostorKey));
+        const QString keyId = subjectKeyIdentifier(service);
+        QCOMPARE(keyId.size(), 59); // 20 bytes
+        QVERIFY(makeCertificate(
+                leaf, leafKey, impostor, impostorKey,
+                { "subjectAltName = IP:127.0.0.1", "2.5.29.35 = DER:30:16:80:14:" + keyId }));
+        certificates = QSslCertificate::fromPath(leaf) + QSslCertificate::fromPath(service);
+    }
+    // A day and a half on, the leaf made for a day has expired and the authority has not.
+    if (chain == "expired leaf")
+        Clock::setNow(QDateTime::currentDateTimeUtc().addSecs(36 * 3600));
+    const auto resetClock = qScopeGuard([] { Clock::reset(); });
     QCOMPARE(certificates.isEmpty(), chain == "none");
     QCOMPARE(VELHosts::isTrustedServiceChain(url, certificates), trusted);
 }
