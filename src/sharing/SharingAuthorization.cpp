@@ -15,15 +15,15 @@ QString withoutQuery(const QString &url)
     return url.left(end);
 }
 
-QString freshState()
+} // namespace
+
+QString SharingAuthorization::freshState()
 {
     quint32 words[4];
     QRandomGenerator::system()->fillRange(words);
     return QString::fromLatin1(
             QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
 }
-
-} // namespace
 
 std::optional<QUrl> SharingAuthorization::requestWithRedirectUri(const QString &redirectUri,
                                                                  const QString &, int responseType,

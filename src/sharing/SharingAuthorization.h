@@ -74,6 +74,9 @@ public:
     void webViewDidFailLoad();
 
 protected:
+    // A new one-time value (128 random bits in hexadecimal) that only this run knows.
+    static QString freshState();
+
     virtual QString authorizePageURL() const = 0;
     virtual QString clientid() const = 0;
     // Response type 1: the token parameters of the fragment, to keep in the credential; false

@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QUrl>
-#include <QUuid>
+#include <QUrlQuery>
 
 namespace {
 
@@ -80,14 +80,16 @@ bool SinaweiboAuthorization::authorizationWithRediectUri(const QString &redirect
 {
     m_ssoLoggingIn = false;
     m_ssoCallbackURL.clear();
+    m_ssoNonce.clear();
     m_redirectUri = redirectUri;
     m_ssoCallbackSchema = ssoCallbackSchema;
     if (!isMultitaskingSupported())
         return false;
     // Only the Weibo application is told where this sign-on is answered: anyone else who can
-    // hand us a URL does not know it.
-    const QString callback = ssoCallbackSchema + QStringLiteral("sso/")
-            + QUuid::createUuid().toString(QUuid::Id128);
+    // hand us a URL does not know it. The value rides in the query, which no log keeps.
+    const QString nonce = freshState();
+    const QString callback
+            = ssoCallbackSchema + QStringLiteral("sso?") + kSsoNonceKey + u'=' + nonce;
     const QList<QPair<QString, QVariant>> params{
         { QStringLiteral("client_id"), m_credential->clientid() },
         { QStringLiteral("redirect_uri"), redirectUri },
@@ -101,6 +103,7 @@ bool SinaweiboAuthorization::authorizationWithRediectUri(const QString &redirect
                 QUrl(serializeURL(QStringLiteral("sinaweibosso://login"), params, "GET")));
     if (m_ssoLoggingIn) {
         m_ssoCallbackURL = callback;
+        m_ssoNonce = nonce;
         m_ssoStarted = Clock::now();
     }
     return m_ssoLoggingIn;
@@ -113,11 +116,15 @@ bool SinaweiboAuthorization::isSsoLoggingIn() const
 
 bool SinaweiboAuthorization::isSsoCallback(const QUrl &url) const
 {
-    if (!m_ssoLoggingIn || m_ssoCallbackURL.isEmpty())
+    if (!m_ssoLoggingIn || m_ssoNonce.isEmpty())
         return false;
-    const QString text = url.toString(QUrl::FullyEncoded);
-    return text == m_ssoCallbackURL || text.startsWith(m_ssoCallbackURL + u'?')
-            || text.startsWith(m_ssoCallbackURL + u'#');
+    const QUrl expected(m_ssoCallbackURL);
+    if (url.scheme() != expected.scheme() || url.host() != expected.host() || !url.path().isEmpty()
+        || !url.userInfo().isEmpty() || url.port() != -1)
+        return false;
+    // Exactly once: a second value could be read in place of the first by someone else.
+    return QUrlQuery(url).allQueryItemValues(kSsoNonceKey, QUrl::FullyEncoded)
+            == QStringList{ m_ssoNonce };
 }
 
 bool SinaweiboAuthorization::handleOpenURL(const QUrl &url)
@@ -129,6 +136,7 @@ bool SinaweiboAuthorization::handleOpenURL(const QUrl &url)
     // Answered once: the same answer again is someone replaying it.
     m_ssoLoggingIn = false;
     m_ssoCallbackURL.clear();
+    m_ssoNonce.clear();
     if (!inTime) {
         qCWarning(lcSinaAuthorization) << "A sign-on answer that came too late was refused";
         return true;

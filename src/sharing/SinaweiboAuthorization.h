@@ -16,6 +16,7 @@ public:
     static inline const QString kSSOErrorDomain = QStringLiteral("SinaWeiboSDKErrorDomain");
     // How long a sign-on waits for the Weibo application's answer.
     static constexpr int kSsoPendingSeconds = 5 * 60;
+    static inline const QString kSsoNonceKey = QStringLiteral("nonce");
 
     // The application's registration with Sina Weibo.
     static QString appKey();
@@ -36,8 +37,9 @@ public:
     // kSsoPendingSeconds.
     bool isSsoLoggingIn() const;
     QString ssoCallbackSchema() const { return m_ssoCallbackSchema; }
-    // Where the Weibo application answers the pending sign-on: the call-back scheme, "sso/" and
-    // the sign-on's one-time value; empty when none is pending.
+    // Where the Weibo application answers the pending sign-on, adding its answer to the query:
+    // the call-back scheme, "sso?nonce=" and the sign-on's one-time value; empty when none is
+    // pending.
     QString ssoCallbackURL() const { return m_ssoCallbackURL; }
     // Whether the URL is the Weibo application's answer to the pending sign-on.
     bool isSsoCallback(const QUrl &url) const;
@@ -76,5 +78,6 @@ private:
     bool m_ssoLoggingIn = false;
     QString m_ssoCallbackSchema;
     QString m_ssoCallbackURL;
+    QString m_ssoNonce;
     QDateTime m_ssoStarted;
 };

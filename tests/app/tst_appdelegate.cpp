@@ -358,7 +358,7 @@ void tst_AppDelegate::weiboAnswersComeOnlyThroughTheChannel()
     QVERIFY(authorization->authorizationWithRediectUri(VELHosts::sinaRedirectUrl(),
                                                        ApplicationInfo::weixinAppId() + "://"));
     const QString callback = authorization->ssoCallbackURL();
-    const QString answer = callback + "?access_token=real&expires_in=86400&uid=77";
+    const QString answer = callback + "&access_token=real&expires_in=86400&uid=77";
 
     LoginController *login = LoginController::showModal(delegate->tabBarController(), false);
     login->userRegister();
@@ -374,7 +374,7 @@ void tst_AppDelegate::weiboAnswersComeOnlyThroughTheChannel()
     QVERIFY(forward(forged));
     QVERIFY(forward(forged, "com.sina.weibo"));
     QVERIFY(forward(ApplicationInfo::weixinAppId()
-                    + "://sso/0123456789abcdef0123456789abcdef?access_token=forged&uid=66"));
+                    + "://sso?nonce=0123456789abcdef0123456789abcdef&access_token=forged&uid=66"));
     QVERIFY(!SinaweiboAuthorization::storedCredential().isExisted());
     QVERIFY(authorization->isSsoLoggingIn());
 

@@ -3,6 +3,7 @@
 #include "TestServer.h"
 #include "XdgTree.h"
 #include "api/VELHosts.h"
+#include "foundation/VELRedaction.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "sharing/SinaweiboApiRequest.h"
@@ -195,11 +196,12 @@ void tst_SinaWeibo::singleSignOnOpensTheWeiboApplication()
     QCOMPARE(opened.scheme(), "sinaweibosso");
     const QUrlQuery query(opened);
     QCOMPARE(query.queryItemValue("client_id"), kClientId);
-    // The call-back carries the sign-on's own one-time value.
+    // The call-back carries the sign-on's own one-time value, in its query, which no log keeps.
     const QString callback = query.queryItemValue("callback_uri", QUrl::FullyDecoded);
     QCOMPARE(callback, authorization.ssoCallbackURL());
-    QVERIFY(callback.startsWith(kCallback + "sso/"));
-    QVERIFY(callback.size() >= kCallback.size() + 4 + 32);
+    QVERIFY(callback.startsWith(kCallback + "sso?nonce="));
+    QCOMPARE(QUrlQuery(QUrl(callback)).queryItemValue("nonce").size(), 32);
+    QCOMPARE(VELRedaction::url(QUrl(callback)), kCallback + "sso");
     QCOMPARE(query.queryItemValue("redirect_uri", QUrl::FullyDecoded), VELHosts::sinaRedirectUrl());
 }
 
@@ -209,26 +211,31 @@ void tst_SinaWeibo::singleSignOnCallbacks_data()
     QTest::addColumn<QString>("callback");
     QTest::addColumn<bool>("pending");
     QTest::addColumn<QString>("outcome"); // finished, cancelled, failed <code>, nothing
-    QTest::newRow("token") << "{callback}?access_token=t1&expires_in=3600&uid=88" << true
+    QTest::newRow("token") << "{callback}&access_token=t1&expires_in=3600&uid=88" << true
                            << "finished";
     QTest::newRow("cancelled wins over a token")
-            << "{callback}?sso_error_user_cancelled=1&access_token=t1" << true << "cancelled";
+            << "{callback}&sso_error_user_cancelled=1&access_token=t1" << true << "cancelled";
     QTest::newRow("invalid params")
-            << "{callback}?sso_error_invalid_params=1" << true << "failed 202";
-    QTest::newRow("OAuth error") << "{callback}?error_code=21330&error=access_denied" << true
+            << "{callback}&sso_error_invalid_params=1" << true << "failed 202";
+    QTest::newRow("OAuth error") << "{callback}&error_code=21330&error=access_denied" << true
                                  << "failed 4";
-    QTest::newRow("error code alone") << "{callback}?error_code=21330" << true << "failed";
-    QTest::newRow("empty token") << "{callback}?access_token=&expires_in=3600&uid=88" << true
+    QTest::newRow("error code alone") << "{callback}&error_code=21330" << true << "failed";
+    QTest::newRow("empty token") << "{callback}&access_token=&expires_in=3600&uid=88" << true
                                  << "failed 202";
-    QTest::newRow("no token") << "{callback}?expires_in=3600&uid=88" << true << "failed 202";
+    QTest::newRow("no token") << "{callback}&expires_in=3600&uid=88" << true << "failed 202";
     QTest::newRow("another scheme") << "otherapp://sso?access_token=t1" << true << "nothing";
     QTest::newRow("without the sign-on's nonce")
             << kCallback + "sso?access_token=t1&expires_in=3600&uid=88" << true << "nothing";
     QTest::newRow("another nonce")
-            << kCallback + "sso/0123456789abcdef0123456789abcdef?access_token=t1&uid=88" << true
-            << "nothing";
+            << kCallback + "sso?nonce=0123456789abcdef0123456789abcdef&access_token=t1&uid=88"
+            << true << "nothing";
     QTest::newRow("the nonce with more after it")
-            << "{callback}0?access_token=t1&expires_in=3600&uid=88" << true << "nothing";
+            << "{callback}0&access_token=t1&expires_in=3600&uid=88" << true << "nothing";
+    QTest::newRow("a second nonce")
+            << "{callback}&nonce=0123456789abcdef0123456789abcdef&access_token=t1" << true
+            << "nothing";
+    QTest::newRow("a path after the host")
+            << kCallback + "sso/x?" + "{nonce}&access_token=t1" << true << "nothing";
     QTest::newRow("no sign-on pending") << kCallback + "sso?access_token=t1" << false << "nothing";
 }
 
@@ -247,6 +254,7 @@ void tst_SinaWeibo::singleSignOnCallbacks()
         QVERIFY(authorization.ssoCallbackURL().startsWith(kCallback));
     }
     callback.replace("{callback}", authorization.ssoCallbackURL());
+    callback.replace("{nonce}", QUrl(authorization.ssoCallbackURL()).query());
     QVERIFY(authorization.handleOpenURL(QUrl(callback)));
     QCOMPARE(listener.finished, outcome == u"finished" ? 1 : 0);
     QCOMPARE(listener.cancelled, outcome == u"cancelled" ? 1 : 0);
@@ -295,12 +303,12 @@ void tst_SinaWeibo::singleSignOnAnswersOnceAndInTime()
     QVERIFY(authorization.authorizationWithRediectUri(VELHosts::sinaRedirectUrl(), kCallback));
     const QString callback = authorization.ssoCallbackURL();
     if (answeredBefore) {
-        QVERIFY(authorization.handleOpenURL(QUrl(callback + "?sso_error_user_cancelled=1")));
+        QVERIFY(authorization.handleOpenURL(QUrl(callback + "&sso_error_user_cancelled=1")));
         QCOMPARE(listener.cancelled, 1);
     }
     Clock::setNow(start.addSecs(secondsLater));
     QVERIFY(authorization.handleOpenURL(
-            QUrl(callback + "?access_token=t2&expires_in=3600&uid=99")));
+            QUrl(callback + "&access_token=t2&expires_in=3600&uid=99")));
     Clock::reset();
     QCOMPARE(listener.finished, bound ? 1 : 0);
     QCOMPARE(listener.failures.size(), 0);
