@@ -53,6 +53,7 @@ private slots:
     void refusingLeavesQuietly();
     void forgedAnswerIsRefused();
     void noNetworkShowsTheFailure();
+    void authorizePageOnlyOverHttps();
 
 private:
     AuthenController *open();
@@ -249,6 +250,21 @@ void tst_AuthenView::noNetworkShowsTheFailure()
     Reachability::sharedInstance().setOverride(Reachability::Status::ViaWWAN);
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(m_view->width() - 24, 22));
     QTRY_COMPARE_WITH_TIMEOUT(screen->pageTitle(), QStringLiteral("微博登录授权"), 15000);
+}
+
+// Weibo's page asks for the Weibo password: where it would come over plain http it is never
+// asked for, and the screen says why.
+void tst_AuthenView::authorizePageOnlyOverHttps()
+{
+    VELHosts::setOverride(m_service.httpUrl(), m_service.httpUrl(), m_service.certificatePath());
+    QVERIFY(VELHosts::sinaApiBaseUrlString().startsWith("http://"));
+    const int pages = requestsTo("GET", "/oauth2/authorize");
+    AuthenController *screen = open();
+    QVERIFY(screen);
+    QCOMPARE(screen->overlayState(), Overlay::Error);
+    QCOMPARE(screen->overlayText(), ls("lsInsecurePageError"));
+    QVERIFY(screen->pageURL().isEmpty());
+    QCOMPARE(requestsTo("GET", "/oauth2/authorize"), pages);
 }
 
 VELARI_WEBENGINE_TEST_MAIN(tst_AuthenView)

@@ -250,6 +250,9 @@ void tst_Settings::statistics()
 {
     QFETCH(QString, action);
     QFETCH(QString, label);
+    // The review and Sina rows hand URLs to the desktop: this one has no application to start.
+    XdgTree desktop;
+    QVERIFY(desktop.isValid());
     logInWithReminders();
     QVERIFY(VELFileCache::saveMyProfileFileStr(R"({"id": "1001", "name": "小明"})"));
     SettingsController *screen = showSettings();

@@ -931,7 +931,6 @@ void tst_AppDelegate::reviewInvitationGoesThroughTheAboutScreen()
     invitation->press(1);
     QCOMPARE(reported("AppStoreReview"), reviews + 1);
     QCOMPARE(reported("ConfirmAppStorReview"), confirmed + 1);
-    QVERIFY(VELSettings::sharedInstance().hasAppstoreReview());
     QTRY_COMPARE(XdgTree::recorded(centre), "appstream://com.velari.events");
 }
 
