@@ -1,5 +1,6 @@
 #include "EventController.h"
 
+#include "EventDescription.h"
 #include "PhotoPostController.h"
 
 #include "api/VELPhotoArray.h"
@@ -21,11 +22,15 @@
 #include "storage/AppContext.h"
 #include "theme/VELSkinKeys.h"
 
+#include <QLoggingCategory>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <utility>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcEvent, "velari.event")
 
 const QString kDetailPage = QStringLiteral("EventDetailPage");
 const QString kSharePage = QStringLiteral("EventSharePage");
@@ -110,34 +115,10 @@ QStringList EventController::texts()
              localized("lsShareToWeixin") };
 }
 
-QString EventController::htmlOfContent(const QString &content)
-{
-    QString body = content;
-    body.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
-    return QStringLiteral(
-                   "<html> \n<head> \n<style type=\"text/css\"> \nbody {font-family: \"%1\"; "
-                   "font-size: %2; line-height: 180%;}\n</style> \n</head> \n<body>%3</body> "
-                   "\n</html>")
-            .arg(QStringLiteral("helvetica"), QStringLiteral("38"), body);
-}
-
-QString EventController::contentHtml() const
+QString EventController::contentText() const
 {
     const VELEventPtr shown = event();
-    return htmlOfContent(shown ? shown->content() : QString());
-}
-
-QString EventController::contentHtmlFittedTo(qreal width) const
-{
-    QString html = contentHtml();
-    if (width <= 0)
-        return html;
-    // The template's own style sheet comes before the content, which may hold one too.
-    const qsizetype styleEnd = html.indexOf(QLatin1String("</style>"));
-    Q_ASSERT(styleEnd > 0);
-    html.insert(styleEnd,
-                QStringLiteral("html {zoom: %1;}\n").arg(width / kPageLayoutWidth, 0, 'g', 6));
-    return html;
+    return EventDescription::html(shown ? shown->content() : QString());
 }
 
 void EventController::setContentHeight(qreal height)
@@ -149,27 +130,39 @@ void EventController::setContentHeight(qreal height)
     emit contentHeightChanged();
 }
 
-bool EventController::shouldStartLoad(const QUrl &url, bool linkClicked, bool mainFrame)
+void EventController::setContentSize(qreal width, qreal height)
 {
-    if (url == QUrl(QStringLiteral("about:blank")))
-        return true;
-    // The page itself (loaded from a string, once) is the only thing that loads without a click.
-    if (!linkClicked) {
-        const bool page
-                = mainFrame && !m_descriptionStarted && url.scheme() == QLatin1String("data");
-        m_descriptionStarted = m_descriptionStarted || page;
-        return page;
+    const qreal scale
+            = width > EventDescription::kColumnWidth ? EventDescription::kColumnWidth / width : 1;
+    if (!qFuzzyCompare(scale, m_contentScale)) {
+        m_contentScale = scale;
+        emit contentHeightChanged();
     }
-    // Only what the web screen can show leaves the page.
-    if (mainFrame
-        && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))) {
+    setContentHeight(height * scale);
+}
+
+void EventController::openLink(const QString &link)
+{
+    const QUrl url(link, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty()) {
         if (EVBaseViewController *web
             = EVControllerFactory::sharedInstance().webViewControllerWithURL(url, false)) {
             pushWithoutTabBar(web);
             VELEventLogger::event(kDetailPage, QStringLiteral("OpenWebLink"));
         }
+        return;
     }
-    return false;
+    if (scheme == QLatin1String("mailto") && !url.path().isEmpty()) {
+        const QUrlQuery fields(url);
+        composeMail(url.path(QUrl::FullyDecoded),
+                    fields.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+                    fields.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded));
+        return;
+    }
+    qCInfo(lcEvent) << "A description link that is no web page or mail address is not followed:"
+                    << (scheme.isEmpty() ? QStringLiteral("(no scheme)") : scheme);
 }
 
 // Bottom bar
@@ -470,10 +463,16 @@ void EventController::presentComposer(EVBaseViewController *composer)
 
 void EventController::shareByMail()
 {
+    composeMail(QString(), mailSubject(), mailBody());
+}
+
+void EventController::composeMail(const QString &receiver, const QString &subject,
+                                  const QString &body)
+{
     if (SystemAppLauncher::canSendMail())
-        presentComposer(SystemAppLauncher::launchMailComposerWithReceiver(QString(), mailSubject(),
-                                                                          mailBody(), this));
-    else if (!SystemAppLauncher::launchMailAppWithReceiver(QString(), mailSubject(), mailBody()))
+        presentComposer(
+                SystemAppLauncher::launchMailComposerWithReceiver(receiver, subject, body, this));
+    else if (!SystemAppLauncher::launchMailAppWithReceiver(receiver, subject, body))
         showErrorWithStatus(localized("lsNoMailApplication"));
 }
 

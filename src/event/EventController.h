@@ -20,7 +20,7 @@
 
 #include <optional>
 
-// One event: the header, the strip of its photos, its description as HTML and the bar at the
+// One event: the header, the strip of its photos, its description as rich text and the bar at the
 // bottom; from here the map, the description's links, the photos and sharing. The event is the
 // record the list already had: the screen fetches only the photos.
 class EventController : public EVBaseViewController,
@@ -41,6 +41,8 @@ class EventController : public EVBaseViewController,
     Q_PROPERTY(bool photoCountHidden READ isPhotoCountHidden NOTIFY photosChanged)
     Q_PROPERTY(bool noPhotoTipHidden READ isNoPhotoTipHidden NOTIFY photosChanged)
     Q_PROPERTY(QStringList texts READ texts CONSTANT)
+    Q_PROPERTY(QString contentText READ contentText CONSTANT)
+    Q_PROPERTY(qreal contentScale READ contentScale NOTIFY contentHeightChanged)
     Q_PROPERTY(qreal contentHeight READ contentHeight NOTIFY contentHeightChanged)
     Q_PROPERTY(qreal pageHeight READ pageHeight NOTIFY contentHeightChanged)
     Q_PROPERTY(qreal buttonBarY READ buttonBarY NOTIFY buttonBarChanged)
@@ -73,22 +75,19 @@ public:
     // The screen's fixed texts: photo title, no-photo tip, description title, WeChat button.
     static QStringList texts();
 
-    // The description as a page.
-    QString contentHtml() const;
-    static QString htmlOfContent(const QString &content);
-    // Pages are laid out this wide and scaled to fit their view, as for a page with no viewport of
-    // its own on a phone.
-    static constexpr qreal kPageLayoutWidth = 980;
-    // The page as the web view shows it `width` wide (unscaled for no width). The scale is the
-    // page's own zoom, so that its first layout is the one shown and it is drawn at the size shown.
-    Q_INVOKABLE QString contentHtmlFittedTo(qreal width) const;
+    // The description as rich text, drawn in its column.
+    QString contentText() const;
+    // Shown this much smaller than laid out: content wider than the column is scaled to fit.
+    qreal contentScale() const { return m_contentScale; }
     qreal contentHeight() const { return m_contentHeight; }
     qreal pageHeight() const { return kContentTop + m_contentHeight + 20; }
-    // The web view's content has this height now.
-    Q_INVOKABLE void setContentHeight(qreal height);
-    // Asked before the description's web view follows a request: only its own page loads; a link
-    // the user followed opens in the in-app web screen.
-    Q_INVOKABLE bool shouldStartLoad(const QUrl &url, bool linkClicked, bool mainFrame);
+    // The description's drawn height is this now.
+    void setContentHeight(qreal height);
+    // The description's text is laid out this large now.
+    Q_INVOKABLE void setContentSize(qreal width, qreal height);
+    // A link of the description was tapped: a web page opens in the in-app web screen, a mail
+    // address in the mail composer; anything else is not followed.
+    Q_INVOKABLE void openLink(const QString &link);
 
     // The bottom bar: the wish and participate bar, or the WeChat bar while WeChat waits for an
     // answer; it slides away while the page scrolls down and back when it scrolls up.
@@ -151,6 +150,7 @@ private:
     void openSinaComposer();
     void presentComposer(EVBaseViewController *composer);
     void pushWithoutTabBar(EVBaseViewController *screen);
+    void composeMail(const QString &receiver, const QString &subject, const QString &body);
 
     EventHeaderView m_eventHeaderView;
     EventButtonBarView m_buttonBarView;
@@ -164,7 +164,7 @@ private:
     std::unique_ptr<PagedListLoader> m_photoLoader;
     LoginGate m_shareLoginGate;
     qreal m_contentHeight = 0;
-    bool m_descriptionStarted = false;
+    qreal m_contentScale = 1;
     qreal m_viewHeight = 0;
     qreal m_lastPosition = 0;
     bool m_barHidden = false;

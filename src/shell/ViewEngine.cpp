@@ -4,6 +4,8 @@
 #include "QrCodeImageProvider.h"
 #include "SkinImageProvider.h"
 
+#include "storage/CachedPictureProvider.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QQmlApplicationEngine>
@@ -32,6 +34,7 @@ void ViewEngine::prepare(QQmlEngine &engine)
                          + QStringLiteral("/" VELARI_QML_FROM_BINARIES));
     engine.addImageProvider(QStringLiteral("skin"), new SkinImageProvider);
     engine.addImageProvider(QStringLiteral("qrcode"), new QrCodeImageProvider);
+    engine.addImageProvider(CachedPictureProvider::kName, new CachedPictureProvider);
 }
 
 namespace {

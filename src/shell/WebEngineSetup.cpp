@@ -15,7 +15,7 @@ void WebEngineSetup::initialize()
     // Chromium's sandbox will not start for root (containers, CI); everyone else keeps it.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", QByteArrayLiteral("1"));
-    // Our pages are small and all our own (descriptions, the service's pages): one renderer
+    // Our pages are small and mostly our own (the service's pages): one renderer
     // process holds them all, where one each cost some 10 MB a page. A limit already given wins.
     // The zygotes stay, sandbox or not: without them an event screen opened after the last one
     // closed waits some 35 ms more for its renderer, for some 20 MB less.

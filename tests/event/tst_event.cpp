@@ -34,6 +34,9 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextImageFormat>
 #include <QUrlQuery>
 
 namespace {
@@ -133,11 +136,10 @@ private slots:
     void endedStamp();
     void barHidesWhileScrolling_data();
     void barHidesWhileScrolling();
-    void descriptionPage();
-    void descriptionFittedToItsWidth_data();
-    void descriptionFittedToItsWidth();
-    void descriptionNavigation_data();
-    void descriptionNavigation();
+    void descriptionText_data();
+    void descriptionText();
+    void descriptionLinks_data();
+    void descriptionLinks();
     void shareMenu_data();
     void shareMenu();
     void mailWithoutMailApplicationSaysSo();
@@ -571,92 +573,138 @@ void tst_Event::barHidesWhileScrolling()
     QCOMPARE(screen->buttonBarY(), screen->isBarHidden() ? 400 : 400 - 46);
 }
 
-void tst_Event::descriptionFittedToItsWidth_data()
+void tst_Event::descriptionText_data()
 {
+    // "%1" is the service's address. What rich text shows: its text, and the pictures it asks
+    // for with the size each is laid out at (none when it waits for the picture).
     QTest::addColumn<QString>("content");
-    QTest::addColumn<qreal>("width");
-    QTest::addColumn<QString>("zoom"); // empty: none
-    QTest::newRow("the column") << "a" << qreal(280) << "0.285714";
-    QTest::newRow("a wide screen") << "a" << qreal(980) << "1";
-    QTest::newRow("content with a style sheet of its own")
-            << "<style>b {color: red;}</style><b>a</b>" << qreal(280) << "0.285714";
-    QTest::newRow("no width yet") << "a" << qreal(0) << "";
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("pictures");
+    QTest::newRow("line feeds are line breaks") << "a\nb<b>c</b>\n"
+                                                << QStringLiteral("a\nbc\n") << QStringList();
+    QTest::newRow("a service picture fits the column")
+            << "<img src=\"%1/p/1.jpg?a=1&amp;b=2\" alt=\"poster\">" << QString()
+            << QStringList{ "280/%1/p/1.jpg?a=1&b=2 " };
+    QTest::newRow("a smaller one keeps its size")
+            << "<img src=\"%1/p/1.jpg\" width=\"100\" height=\"50\">" << QString()
+            << QStringList{ "100/%1/p/1.jpg 100x50" };
+    QTest::newRow("a wide one is scaled down with its height")
+            << "<img src=\"%1/p/1.jpg\" width=\"560\" height=\"300\">" << QString()
+            << QStringList{ "280/%1/p/1.jpg 280x150" };
+    QTest::newRow("a share of the column") << "<img src=\"%1/p/1.jpg\" width=\"50%\">" << QString()
+                                           << QStringList{ "140/%1/p/1.jpg " };
+    QTest::newRow("a picture from elsewhere shows its alt text")
+            << "a<img src=\"http://elsewhere.example/p.jpg\" alt=\"x &lt;y&gt;\">b"
+            << QStringLiteral("ax <y>b") << QStringList();
+    QTest::newRow("an https picture from elsewhere too")
+            << "<img src=\"https://elsewhere.example/p.jpg\">" << QString() << QStringList();
+    QTest::newRow("a local file is no picture")
+            << "<img src=\"file:///etc/hosts\" alt=\"f\">" << QString() << QStringList();
+    QTest::newRow("styles and scripts go")
+            << "<style>b {color: red}</style><script>x()</script><b style=\"color:red\">b</b>"
+            << QStringLiteral("b") << QStringList();
 }
 
-// The page shown is the description's page with one rule more, in its own style sheet: the zoom
-// that draws a page laid out 980 wide at the view's width.
-void tst_Event::descriptionFittedToItsWidth()
+// The description as rich text: the cleaned content in its style, pictures only from the
+// service's hosts, named through the picture cache at the width shown.
+void tst_Event::descriptionText()
 {
     QFETCH(QString, content);
-    QFETCH(qreal, width);
-    QFETCH(QString, zoom);
-    EventController *screen = open(eventWith({ { "content", content } }));
-    const QString fitted = screen->contentHtmlFittedTo(width);
-    const QString rule = "html {zoom: " + zoom + ";}\n";
-    QCOMPARE(fitted.count(rule), zoom.isEmpty() ? 0 : 1);
-    if (!zoom.isEmpty())
-        QVERIFY(fitted.indexOf(rule) < fitted.indexOf("</head>"));
-    QCOMPARE(QString(fitted).remove(rule), screen->contentHtml());
+    QFETCH(QString, text);
+    QFETCH(QStringList, pictures);
+    QString service = m_server->url(QString()).toString();
+    if (service.endsWith('/'))
+        service.chop(1);
+    EventController *screen
+            = open(eventWith({ { "content", QString(content).replace("%1", service) } }));
+    const QString html = screen->contentText();
+    QVERIFY(html.contains(QStringLiteral("font-family: \"helvetica\"; font-size: 11px; "
+                                         "line-height: 19.8px; -qt-line-height-type: minimum;")));
+    QTextDocument document;
+    document.setHtml(html);
+    QCOMPARE(document.toPlainText().remove(QChar::ObjectReplacementCharacter), text);
+    QStringList asked;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QTextImageFormat image = format.toImageFormat();
+            const QUrl name(image.name());
+            QCOMPARE(name.scheme(), QStringLiteral("image"));
+            QCOMPARE(name.host(), QStringLiteral("picture"));
+            const QStringList parts = name.path(QUrl::FullyEncoded).split('/');
+            QCOMPARE(parts.size(), 3);
+            const QString size = image.hasProperty(QTextFormat::ImageWidth)
+                    ? QStringLiteral("%1x%2").arg(image.width()).arg(image.height())
+                    : QString();
+            asked << parts.at(1) + '/' + QUrl::fromPercentEncoding(parts.at(2).toLatin1()) + ' '
+                            + size;
+        }
+    }
+    for (QString &picture : pictures)
+        picture.replace("%1", service);
+    QCOMPARE(asked, pictures);
 }
 
-void tst_Event::descriptionPage()
+void tst_Event::descriptionLinks_data()
 {
-    EventController *screen = open(eventWith({ { "content", "a\n<b>b</b>\n" } }));
-    QCOMPARE(screen->contentHtml(),
-             QStringLiteral("<html> \n<head> \n<style type=\"text/css\"> \nbody {font-family: "
-                            "\"helvetica\"; font-size: 38; line-height: 180%;}\n</style> \n"
-                            "</head> \n<body>a<br/><b>b</b><br/></body> \n</html>"));
-    // The page loads once; a later page of its own (a refresh, a form) does not replace it.
-    const QUrl page(QStringLiteral("data:text/html;charset=UTF-8,%3Chtml%3E"));
-    QVERIFY(screen->shouldStartLoad(page, false, true));
-    QVERIFY(!screen->shouldStartLoad(page, false, true));
-    QVERIFY(m_webUrls.isEmpty());
-
-    // The page grows with the description.
-    screen->setContentHeight(300);
-    QCOMPARE(screen->pageHeight(), EventController::kContentTop + 300 + 20);
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("opens"); // "web", "mail" or nothing
+    QTest::newRow("a link") << "https://example.com/a?b=1"
+                            << "web";
+    QTest::newRow("a plain http link") << "http://example.com/"
+                                       << "web";
+    QTest::newRow("a mail address") << "mailto:li@velari.com?subject=Hi%20there&body=a%0Ab"
+                                    << "mail";
+    QTest::newRow("a script link") << "javascript:alert(1)"
+                                   << "";
+    QTest::newRow("a local file") << "file:///etc/passwd"
+                                  << "";
+    QTest::newRow("a data link") << "data:text/html,x"
+                                 << "";
+    QTest::newRow("a telephone number") << "tel:+8610123"
+                                        << "";
+    QTest::newRow("no host") << "https:///a"
+                             << "";
+    QTest::newRow("no address") << "mailto:"
+                                << "";
+    QTest::newRow("nothing") << ""
+                             << "";
 }
 
-void tst_Event::descriptionNavigation_data()
+// A tapped link: a web page opens in the in-app web screen, a mail address in the mail
+// composer with its fields; nothing else is followed.
+void tst_Event::descriptionLinks()
 {
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<bool>("linkClicked");
-    QTest::addColumn<bool>("mainFrame");
-    QTest::addColumn<bool>("allowed");
-    QTest::addColumn<bool>("webScreen");
-    QTest::newRow("blank page") << "about:blank" << false << true << true << false;
-    QTest::newRow("the description itself")
-            << "data:text/html;charset=UTF-8,%3Chtml%3E" << false << true << true << false;
-    QTest::newRow("a link") << "https://example.com/a?b=1" << true << true << false << true;
-    QTest::newRow("a plain http link") << "http://example.com/" << true << true << false << true;
-    QTest::newRow("a refresh the page asks for")
-            << "https://example.com/" << false << true << false << false;
-    QTest::newRow("a frame") << "https://example.com/" << false << false << false << false;
-    QTest::newRow("a script link") << "javascript:alert(1)" << true << true << false << false;
-    QTest::newRow("a local file") << "file:///etc/passwd" << true << true << false << false;
-    QTest::newRow("a data link") << "data:text/html,x" << true << true << false << false;
-}
-
-void tst_Event::descriptionNavigation()
-{
-    QFETCH(QString, url);
-    QFETCH(bool, linkClicked);
-    QFETCH(bool, mainFrame);
-    QFETCH(bool, webScreen);
+    QFETCH(QString, link);
+    QFETCH(QString, opens);
+    m_desktop->addRecordingHandler(QStringLiteral("mailto"));
     EventController *screen = open(eventWith());
     const int logged = int(VELAnalyticsSDK::sharedInstance().calls().size());
-    QTEST(screen->shouldStartLoad(QUrl(url), linkClicked, mainFrame), "allowed");
+    screen->openLink(link);
     NavigationController *navigation = m_tabs->viewControllers().first();
-    if (webScreen) {
-        QCOMPARE(m_webUrls, QList<QUrl>{ QUrl(url) });
+    if (opens == QLatin1String("web")) {
+        QCOMPARE(m_webUrls, QList<QUrl>{ QUrl(link) });
         QVERIFY(navigation->topController() != screen);
         QVERIFY(navigation->topController()->hidesBottomBarWhenPushed());
         QCOMPARE(lastLabel("EventDetailPage"), QStringLiteral("OpenWebLink"));
-    } else {
-        QVERIFY(m_webUrls.isEmpty());
-        QCOMPARE(navigation->topController(), screen);
-        QCOMPARE(VELAnalyticsSDK::sharedInstance().calls().size(), logged);
+        return;
     }
+    QVERIFY(m_webUrls.isEmpty());
+    QCOMPARE(navigation->topController(), screen);
+    QCOMPARE(VELAnalyticsSDK::sharedInstance().calls().size(), logged);
+    if (opens.isEmpty()) {
+        QVERIFY(!m_tabs->modalController());
+        return;
+    }
+    QVERIFY(m_tabs->modalController());
+    auto *composer
+            = qobject_cast<MailComposerController *>(m_tabs->modalController()->rootController());
+    QVERIFY(composer);
+    QCOMPARE(composer->recipient(), QStringLiteral("li@velari.com"));
+    QCOMPARE(composer->subject(), QStringLiteral("Hi there"));
+    QCOMPARE(composer->body(), QStringLiteral("a\nb"));
 }
 
 void tst_Event::shareMenu_data()

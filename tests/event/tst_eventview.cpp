@@ -1,13 +1,16 @@
 #include "../discovery/ViewTestSupport.h"
+#include "ProcessTree.h"
 #include "QuickItems.h"
 #include "StandIn.h"
 #include "TestHome.h"
+#include "TestServer.h"
 #include "WebEngineTest.h"
 #include "account/WebViewController.h"
 #include "api/VELEvent.h"
 #include "api/VELOAuthService.h"
 #include "discovery/HotEventsController.h"
 #include "event/EventController.h"
+#include "event/EventDescription.h"
 #include "event/EventHeaderView.h"
 #include "platform/Reachability.h"
 #include "shell/EVControllerFactory.h"
@@ -42,6 +45,9 @@ bool anyPageLoading(const QQuickItem *item)
                        [](const QQuickItem *child) { return anyPageLoading(child); });
 }
 
+// The stand-in's posters are 320 high; the texts around them take less than this.
+constexpr qreal kPictureDrawn = 200;
+
 VELEventPtr eventWithContent(const QString &content)
 {
     return VELEvent::objectWithDictionary(QJsonObject{ { "id", "8001" },
@@ -64,13 +70,17 @@ private slots:
     void init();
     void cleanup();
 
+    // First: no web page has opened yet in this process.
+    void eventsLeaveTheWebEngineUnloaded();
     void tappedCardOpensTheEvent();
     void descriptionIsAsTallAsItsText_data();
     void descriptionIsAsTallAsItsText();
+    void descriptionDrawsPicturesAndLinks();
+    void descriptionFetchesNothingElse_data();
+    void descriptionFetchesNothingElse();
+    void wideContentIsScaledToTheColumn();
     void tappedLinkOpensTheWebScreen();
-    void descriptionsShareOneRenderer();
-    void poppedBeforeItsPageLoaded_data();
-    void poppedBeforeItsPageLoaded();
+    void poppedBeforeItsPictureArrived();
     void participateThroughTheCalendar();
     void longTextsStayInTheirFrames();
 
@@ -88,8 +98,13 @@ private:
     {
         return findItemNamed(m_view->contentItem(), QStringLiteral("description"));
     }
-    // Until the description's page has loaded and been measured.
+    // Until the description has been laid out and measured.
     bool waitForTheDescription(const EventController *screen) const;
+    // A picture of the stand-in's, as the service lists it.
+    QString standInPicture() const;
+    // The event's description shown, and a picture of the stand-in's after it drawn: whatever
+    // the description would fetch on its own has been asked for by then.
+    bool showUntilThePictureIsDrawn(const QString &content);
     // The stack takes no input while it moves.
     bool waitForTheStack() const
     {
@@ -175,38 +190,33 @@ QQuickItem *tst_EventView::frameOf(const EVBaseViewController *screen) const
 bool tst_EventView::waitForTheDescription(const EventController *screen) const
 {
     return QTest::qWaitFor([this, screen] {
-        const QQuickItem *page = description();
-        return page && !page->property("loading").toBool()
-                && page->property("loadProgress").toInt() == 100
-                && page->property("url").toUrl().scheme() == u"data" && screen->contentHeight() > 0
-                && qFuzzyCompare(page->mapRectToScene(page->boundingRect()).height(),
+        const QQuickItem *text = description();
+        return text && screen->contentHeight() > 0
+                && qFuzzyCompare(text->mapRectToScene(text->boundingRect()).height(),
                                  screen->contentHeight());
     });
 }
 
-// Two event screens on top of each other: both descriptions in one profile and one renderer
-// process, where each had its own.
-void tst_EventView::descriptionsShareOneRenderer()
+QString tst_EventView::standInPicture() const
 {
-    QList<QQuickItem *> pages;
-    for (const QString &content : { QStringLiteral("first"), QStringLiteral("second") }) {
-        EventController *screen = open(eventWithContent(content));
-        QVERIFY(screen);
-        QVERIFY(waitForTheStack());
-        QQuickItem *page = nullptr;
-        QVERIFY(QTest::qWaitFor([&] {
-            page = findItemNamed(frameOf(screen), QStringLiteral("description"));
-            return page && !page->property("loading").toBool()
-                    && page->property("url").toUrl().scheme() == u"data"
-                    && page->property("renderProcessPid").toLongLong() > 0;
-        }));
-        pages << page;
-    }
-    QVERIFY(pages.at(0) != pages.at(1));
-    QCOMPARE(pages.at(1)->property("profile").value<QObject *>(),
-             pages.at(0)->property("profile").value<QObject *>());
-    QCOMPARE(pages.at(1)->property("renderProcessPid").toLongLong(),
-             pages.at(0)->property("renderProcessPid").toLongLong());
+    const VELEventPtr event
+            = m_service.findEvent(QStringLiteral("108288"), [](const VELEvent &candidate) {
+                  return !candidate.image().isEmpty();
+              });
+    return event ? event->image() : QString();
+}
+
+bool tst_EventView::showUntilThePictureIsDrawn(const QString &content)
+{
+    const QString picture = standInPicture();
+    if (picture.isEmpty())
+        return false;
+    QPointer<EventController> screen = open(eventWithContent(
+            content + QStringLiteral("<p>end</p><img src=\"%1\" alt=\"poster\">").arg(picture)));
+    if (!screen || !waitForTheDescription(screen))
+        return false;
+    // Until it arrives the picture is a placeholder one line high; then it is as tall as it is.
+    return QTest::qWaitFor([&] { return screen && screen->contentHeight() > kPictureDrawn; });
 }
 
 // A tap on the first hot card brings its event up: the header shows its title; the back arrow
@@ -252,6 +262,28 @@ void tst_EventView::tappedCardOpensTheEvent()
     QCOMPARE(hotFrame->x(), 0.0);
 }
 
+// Ten event screens opened and closed bring no part of the web engine into the process: it is
+// large, and comes with the first web page only.
+void tst_EventView::eventsLeaveTheWebEngineUnloaded()
+{
+    const auto mapped = [] {
+        return ProcessTree::mappings(QCoreApplication::applicationPid())
+                .contains("libQt6WebEngineCore");
+    };
+    QVERIFY(!mapped());
+    for (int i = 0; i < 10; ++i) {
+        QPointer<EventController> screen = open(eventWithContent(
+                QStringLiteral("<a href=\"https://example.com/%1\">link</a>\n%1").arg(i)));
+        QVERIFY(screen);
+        QVERIFY(waitForTheDescription(screen));
+        QVERIFY(waitForTheStack());
+        navigation()->popToRoot(i % 2);
+        QVERIFY(waitForTheStack());
+        QTRY_VERIFY(!screen);
+    }
+    QVERIFY(!mapped());
+}
+
 void tst_EventView::descriptionIsAsTallAsItsText_data()
 {
     QTest::addColumn<QString>("content");
@@ -262,8 +294,7 @@ void tst_EventView::descriptionIsAsTallAsItsText_data()
 }
 
 // The description's line feeds are line breaks, and the column is as tall as its lines: each is
-// 180% of the 38-pixel font of a page laid out 980 wide, drawn 280 wide, with the page's margins
-// of 8 above and below. The height holds once the page has loaded.
+// 180% of its font's size, as a browser draws them.
 void tst_EventView::descriptionIsAsTallAsItsText()
 {
     QFETCH(QString, content);
@@ -271,12 +302,116 @@ void tst_EventView::descriptionIsAsTallAsItsText()
     QPointer<EventController> screen = open(eventWithContent(content));
     QVERIFY(screen);
     QVERIFY(waitForTheDescription(screen));
-    const qreal expected = (16 + lines * 38 * 1.8) * 280 / 980;
-    QVERIFY2(qAbs(screen->contentHeight() - expected) < 2,
+    const qreal expected = lines * EventDescription::kFontPixelSize * 1.8;
+    QVERIFY2(qAbs(screen->contentHeight() - expected) < 1,
              qPrintable(QStringLiteral("%1, not %2").arg(screen->contentHeight()).arg(expected)));
-    QSignalSpy changes(screen.data(), &EventController::contentHeightChanged);
-    QVERIFY2(!changes.wait(500), qPrintable(QString::number(screen->contentHeight())));
     QCOMPARE(screen->pageHeight(), EventController::kContentTop + screen->contentHeight() + 20);
+}
+
+// A link, a mail address and a picture of the stand-in's: the links are where their text is, and
+// the picture arrives through the picture cache, fitted to the column, and the description grows
+// by its height.
+void tst_EventView::descriptionDrawsPicturesAndLinks()
+{
+    const QString picture = standInPicture();
+    QVERIFY(!picture.isEmpty());
+    QPointer<EventController> screen
+            = open(eventWithContent(QStringLiteral("<a href=\"https://example.com/a\">web</a>\n"
+                                                   "<a href=\"mailto:li@velari.com\">mail</a>\n"
+                                                   "<img src=\"%1\" alt=\"poster\">")
+                                            .arg(picture)));
+    QVERIFY(screen);
+    QVERIFY(waitForTheDescription(screen));
+    QVERIFY(waitForTheStack());
+    QQuickItem *text = description();
+    const qreal line = EventDescription::kLineHeight;
+    const auto linkAt = [text](qreal y) {
+        QString link;
+        QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, 5),
+                                  Q_ARG(qreal, y));
+        return link;
+    };
+    QCOMPARE(linkAt(line / 2), QStringLiteral("https://example.com/a"));
+    QCOMPARE(linkAt(line * 1.5), QStringLiteral("mailto:li@velari.com"));
+
+    QTRY_VERIFY(screen->contentHeight() > kPictureDrawn);
+    const qreal pictureHeight = screen->contentHeight() - 2 * line;
+    // Drawn: the rows the picture takes are not all the background's colour.
+    QVERIFY(waitForTheStack());
+    const QPointF top = text->mapToScene(QPointF(0, 2 * line + 4));
+    const auto drawn = [&] {
+        const QImage shown = m_view->grabWindow().copy(QRect(top.toPoint(), QSize(280, 30)));
+        const QRgb background = shown.pixel(shown.width() - 1, shown.height() - 1);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < 60; ++x)
+                if (shown.pixel(x, y) != background)
+                    return true;
+        return false;
+    };
+    QVERIFY2(QTest::qWaitFor(drawn), qPrintable(QString::number(pictureHeight)));
+    QVERIFY(screen->contentScale() == 1.0);
+    QVERIFY(text->property("contentWidth").toReal() <= 280.5);
+}
+
+void tst_EventView::descriptionFetchesNothingElse_data()
+{
+    // "%1" is a server's address that takes anything.
+    QTest::addColumn<QString>("content");
+    QTest::newRow("a picture") << "<img src=\"%1/img.png\" alt=\"other\">";
+    QTest::newRow("a source set") << "<img srcset=\"%1/1x.png 1x, %1/2x.png 2x\" alt=\"a\">";
+    QTest::newRow("a picture element")
+            << "<picture><source srcset=\"%1/p.webp\"><img src=\"%1/p.png\"></picture>";
+    QTest::newRow("a style sheet") << "<link rel=\"stylesheet\" href=\"%1/s.css\">text";
+    QTest::newRow("an import") << "<style>@import url(\"%1/i.css\");</style>text";
+    QTest::newRow("a url in a style") << "<p style=\"background: url(%1/bg.png)\">text</p>";
+    QTest::newRow("a font face")
+            << "<style>@font-face {font-family: f; src: url(%1/f.woff);} p {font-family: f}"
+               "</style><p>text</p>";
+    QTest::newRow("video and audio")
+            << "<video src=\"%1/v.mp4\" poster=\"%1/v.png\"></video><audio src=\"%1/a.mp3\">"
+               "</audio><video><source src=\"%1/s.mp4\"></video>";
+    QTest::newRow("a frame's own document")
+            << "<iframe srcdoc=\"&lt;img src=&quot;%1/f.png&quot;&gt;\"></iframe>";
+    QTest::newRow("a background attribute") << "<table background=\"%1/t.png\"><tr><td>x</td>"
+                                               "</tr></table><body background=\"%1/b.png\">";
+    QTest::newRow("an object") << "<object data=\"%1/o.swf\"></object><embed src=\"%1/e.swf\">";
+}
+
+// Whatever the description names outside the service's picture hosts is never fetched: a
+// server on loopback that answers everything gets no request, while a picture of the service
+// after it arrives.
+void tst_EventView::descriptionFetchesNothingElse()
+{
+    QFETCH(QString, content);
+    TestServer elsewhere;
+    QVERIFY(elsewhere.listen());
+    elsewhere.setHandler([](const TestRequest &) { return TestResponse::json("{}"); });
+    QString address = elsewhere.url(QString()).toString();
+    if (address.endsWith('/'))
+        address.chop(1);
+    QVERIFY(showUntilThePictureIsDrawn(content.replace(QStringLiteral("%1"), address)));
+    QCOMPARE(elsewhere.requestCount(), 0);
+}
+
+// A table wider than the column is drawn smaller to fit it: nothing reaches past the column,
+// and the description is as tall as it is drawn.
+void tst_EventView::wideContentIsScaledToTheColumn()
+{
+    QString row;
+    for (int i = 0; i < 60; ++i)
+        row += QStringLiteral("<td>column%1</td>").arg(i);
+    QPointer<EventController> screen
+            = open(eventWithContent(QStringLiteral("<table width=\"2000\"><tr>%1</tr></table>"
+                                                   "text")
+                                            .arg(row)));
+    QVERIFY(screen);
+    QVERIFY(waitForTheDescription(screen));
+    QQuickItem *text = description();
+    QTRY_VERIFY(screen->contentScale() < 1);
+    const QRectF drawn = text->mapRectToScene(QRectF(0, 0, text->property("contentWidth").toReal(),
+                                                     text->property("contentHeight").toReal()));
+    QVERIFY2(drawn.width() <= 280.5, qPrintable(QDebug::toString(drawn)));
+    QVERIFY(qAbs(drawn.height() - screen->contentHeight()) < 1);
 }
 
 // A tap on a link of the description opens the link in the in-app web screen; the description
@@ -284,25 +419,17 @@ void tst_EventView::descriptionIsAsTallAsItsText()
 void tst_EventView::tappedLinkOpensTheWebScreen()
 {
     const QUrl link(m_service.httpUrl() + QStringLiteral("/event-link"));
-    // One link as big as the column is wide and taller than the part of it on screen.
     QPointer<EventController> screen = open(eventWithContent(
-            QStringLiteral("<a href=\"%1\" style=\"display:block;height:2000px\">link</a>")
+            QStringLiteral("<a href=\"%1\">a link at the start of the description</a>")
                     .arg(link.toString())));
     QVERIFY(screen);
     QVERIFY(waitForTheDescription(screen));
     QVERIFY(waitForTheStack());
-    QQuickItem *page = description();
-    const QUrl shown = page->property("url").toUrl();
-    const QPoint onLink = page->mapToScene(QPointF(page->width() / 2, 40)).toPoint();
+    QQuickItem *text = description();
+    const QPoint onLink = text->mapToScene(QPointF(20, screen->contentHeight() / 2)).toPoint();
     QVERIFY2(onLink.y() > 44 + EventController::kContentTop && onLink.y() < 720 - 46,
              qPrintable(QDebug::toString(onLink)));
-
-    // A page that has just loaded may not take input yet.
-    for (int attempt = 0; attempt < 10 && navigation()->depth() == 2; ++attempt) {
-        tap(onLink);
-        if (QTest::qWaitFor([this] { return navigation()->depth() > 2; }, 1000))
-            break;
-    }
+    tap(onLink);
     QCOMPARE(navigation()->depth(), 3);
     auto *web = qobject_cast<WebViewController *>(navigation()->topController());
     QVERIFY(web);
@@ -311,50 +438,30 @@ void tst_EventView::tappedLinkOpensTheWebScreen()
     QCOMPARE(navigation()->screens().at(1), screen.data());
     QTRY_VERIFY(findItemNamed(frameOf(web), QStringLiteral("webView")));
     QVERIFY(waitForTheStack());
-    // The refused navigation shows as a load that starts and stops at once; the page stays.
-    QTRY_VERIFY(!page->property("loading").toBool());
-    QCOMPARE(page->property("url").toUrl(), shown);
 
     // Back from the web screen, the description is as it was.
     tap(QPoint(20, 22));
     QCOMPARE(navigation()->topController(), screen.data());
-    QTRY_VERIFY(page->isVisible());
-    QCOMPARE(page->property("url").toUrl(), shown);
+    QTRY_VERIFY(text->isVisible());
+    QCOMPARE(description(), text);
 }
 
-// A screen taken away before its description has loaded goes quietly, whether its page has not
-// started or is on its way.
-void tst_EventView::poppedBeforeItsPageLoaded_data()
+// A screen taken away while its picture is on its way goes quietly, and the next one still
+// draws its own.
+void tst_EventView::poppedBeforeItsPictureArrived()
 {
-    QTest::addColumn<bool>("pushAnimated");
-    QTest::addColumn<bool>("whileLoading");
-    QTest::newRow("at once") << true << false;
-    QTest::newRow("at once, pushed without a move") << false << false;
-    QTest::newRow("while its page loads") << true << true;
-}
-
-void tst_EventView::poppedBeforeItsPageLoaded()
-{
-    QFETCH(bool, pushAnimated);
-    QFETCH(bool, whileLoading);
     auto *made = qobject_cast<EventController *>(
             EVControllerFactory::sharedInstance().eventControllerWithEvent(
-                    eventWithContent(QStringLiteral("a\nb"))));
+                    eventWithContent(QStringLiteral("<img src=\"%1\">").arg(standInPicture()))));
     QVERIFY(made);
     QPointer<EventController> screen = made;
-    navigation()->push(made, pushAnimated);
-    if (whileLoading)
-        QTRY_VERIFY(description() && description()->property("loading").toBool());
+    navigation()->push(made, true);
+    QTRY_VERIFY(description());
     navigation()->popToRoot(false);
     QTRY_VERIFY(!screen);
     QTRY_VERIFY(!description());
-    for (int turn = 0; turn < 5; ++turn)
-        QTest::qWait(100);
 
-    // The next one still loads.
-    screen = open(eventWithContent(QStringLiteral("c")));
-    QVERIFY(screen);
-    QVERIFY(waitForTheDescription(screen));
+    QVERIFY(showUntilThePictureIsDrawn(QStringLiteral("c")));
 }
 
 // Logged in, on an event over several days: participate, a marked day, confirm. The service gets
