@@ -41,7 +41,7 @@ void SettingsController::viewDidLoad()
 {
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.addObserver(this, kNotificationLoginFinishedKey,
-                       [this](const auto &) { m_needReload = true; });
+                       [this](const auto &) { loginFinished(); });
     center.addObserver(this, kNotificationAuthenSuccessKey, [this](const auto &) { updateUI(); });
     center.addObserver(this, FeedbackController::kNotificationPostFeedbackKey,
                        [this](const auto &) {
@@ -51,13 +51,9 @@ void SettingsController::viewDidLoad()
     m_shownNotificationType = VELSettings::sharedInstance().notificationType();
     const QString snapshot = VELFileCache::myProfileFileStr();
     const VELUserPtr user = snapshot.isEmpty() ? nullptr : VELUser::objectWithString(snapshot);
-    const bool ownSnapshot = user
-            && user->identifier() == QString::number(VELOAuthStore::sharedInstance().userId());
-    if (user && !ownSnapshot) {
-        // Left by an account logged in before: its reminder is not this one's either, until the
-        // reminder screen reads the service's.
-        VELSettings::sharedInstance().setNotificationType(-1);
-    }
+    const bool ownSnapshot = user && isLoggedInUser(user);
+    if (user && !ownSnapshot)
+        forgetAnotherAccountsReminder();
     if (ownSnapshot) {
         QVariantMap context = this->context();
         context.insert(kContextProfileKey, record(user));
@@ -66,6 +62,34 @@ void SettingsController::viewDidLoad()
     } else {
         loadProfile();
     }
+}
+
+bool SettingsController::isLoggedInUser(const VELUserPtr &user)
+{
+    return user->identifier() == QString::number(VELOAuthStore::sharedInstance().userId());
+}
+
+void SettingsController::forgetAnotherAccountsReminder()
+{
+    // Its reminder is not this account's either, until the reminder screen reads the service's.
+    VELSettings::sharedInstance().setNotificationType(-1);
+}
+
+void SettingsController::loginFinished()
+{
+    m_needReload = true;
+    const VELUserPtr shown = profile();
+    if (!shown || isLoggedInUser(shown))
+        return;
+    // Another account logged in: nothing of the one before stays on screen while (or if) the
+    // new one's profile cannot be read.
+    QVariantMap context = this->context();
+    context.remove(kContextProfileKey);
+    setContext(context);
+    forgetAnotherAccountsReminder();
+    updateUI();
+    if (isViewLoaded())
+        loadProfile();
 }
 
 void SettingsController::viewDidAppear()

@@ -63,6 +63,9 @@ private:
     void authorizationDidFailWithError(SharingAuthorization *authorization,
                                        const std::optional<VELError> &error) override;
     void loadProfile();
+    void loginFinished();
+    static bool isLoggedInUser(const VELUserPtr &user);
+    static void forgetAnotherAccountsReminder();
     void profileLoaded(VELHttpRequest &reply);
     void push(EVBaseViewController *screen, const char *statisticsLabel);
 

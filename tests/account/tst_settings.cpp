@@ -61,6 +61,7 @@ private slots:
     void profileFromTheSnapshotWithoutARequest();
     void profileLoadedWhenTheSnapshotIsMissing();
     void anotherAccountsSnapshotIsNotShown();
+    void loginAsAnotherAccountClearsTheOpenScreen();
     void statistics_data();
     void statistics();
     void reminderRow_data();
@@ -221,7 +222,34 @@ void tst_Settings::anotherAccountsSnapshotIsNotShown()
     QVERIFY(!rowValue(screen, SettingsDataSource::UserSection).isEmpty());
     QCOMPARE(rowValue(screen, SettingsDataSource::UserSection), screen->profile()->name());
     QCOMPARE(VELUser::objectWithString(VELFileCache::myProfileFileStr())->identifier(), "1001");
-    QVERIFY(rowValue(screen, SettingsDataSource::NotificationSection) != ls("lsNotifyToday"));
+    // The other account's reminder is forgotten: the row shows the value of a reminder never set.
+    QCOMPARE(rowValue(screen, SettingsDataSource::NotificationSection), ls("lsNotifyOneDayBefore"));
+}
+
+// Another account logs in while the settings screen is open: the profile and reminder of the one
+// before leave the screen at once, and the new account's profile is read.
+void tst_Settings::loginAsAnotherAccountClearsTheOpenScreen()
+{
+    logInWithReminders();
+    VELSettings::sharedInstance().setNotificationType(VELSettings::kNotificationToday);
+    QVERIFY(VELFileCache::saveMyProfileFileStr(R"({"id": "1001", "name": "快照里的小明"})"));
+    SettingsController *screen = showSettings();
+    QVERIFY(!screen->currentRequest());
+    QCOMPARE(rowValue(screen, SettingsDataSource::UserSection), "快照里的小明");
+    QCOMPARE(rowValue(screen, SettingsDataSource::NotificationSection), ls("lsNotifyToday"));
+
+    VELOAuthStore &store = VELOAuthStore::sharedInstance();
+    store.updateWithUserDefaults();
+    store.setUserId(2002);
+    store.save();
+    AppContext::sharedInstance().updateContext();
+    NotificationCenter::defaultCenter().postNotification(kNotificationLoginFinishedKey);
+    QVERIFY(!screen->profile());
+    QVERIFY(rowValue(screen, SettingsDataSource::UserSection) != u"快照里的小明");
+    QCOMPARE(rowValue(screen, SettingsDataSource::NotificationSection), ls("lsNotifyOneDayBefore"));
+    QVERIFY(screen->currentRequest());
+    QTRY_VERIFY(!screen->currentRequest());
+    QVERIFY(screen->profile());
 }
 
 void tst_Settings::statistics_data()
