@@ -1,8 +1,8 @@
-// A tapped hot card on a warm start (the stand-in running, the hot events loaded, the poster in
-// the cache, the web engine up): the time from the tap to the first frame that shows the event
-// screen's header with its title and poster, beside the time from pushing an empty screen to its
-// first frame, on the same window and stack. Prints the medians and their ratio; the goal is 2 or
-// less. The description's web view must not hold the header back.
+// A tapped hot card (the stand-in running, the hot events loaded): the time from the tap to the
+// first frame that shows the event screen's header and its description drawn, for the first event
+// opened in this process and for later ones, beside the time from pushing an empty screen to its
+// first frame, on the same window and stack. Prints the medians and their ratios; the goal is 2
+// or less for both.
 #include "BenchSupport.h"
 #include "QuickItems.h"
 #include "StandIn.h"
@@ -14,7 +14,6 @@
 #include "shell/NavigationController.h"
 #include "shell/TabBarController.h"
 #include "shell/WebEngineSetup.h"
-#include "storage/VELImageView.h"
 #include "theme/VELSkinKeys.h"
 
 #include <QElapsedTimer>
@@ -75,7 +74,8 @@ class EventViewBench
 {
 public:
     bool launch();
-    // Tap on the first card: to the first frame with the event screen's header drawn.
+    // Tap on the first card: to the first frame with the event screen's header and description
+    // drawn.
     double openEvent();
     // An empty screen pushed: to its first frame.
     double pushEmpty();
@@ -108,19 +108,16 @@ bool EventViewBench::launch()
     if (!QTest::qWaitFor([hot] { return !hot->dataSource()->dataArray().isEmpty(); }))
         return false;
 
-    // Warm: the first opening starts the web engine's renderer and caches the poster.
-    for (int i = 0; i < 2; ++i)
-        openEvent();
     return true;
 }
 
 double EventViewBench::openEvent()
 {
     QQuickItem *title = nullptr;
-    VELImageView *poster = nullptr;
+    QQuickItem *description = nullptr;
     const double took = timeToFrame(
             *m_view,
-            [this, &title, &poster] {
+            [this, &title, &description] {
                 // The middle of the first card, under the navigation bar.
                 QTest::mouseClick(m_view, Qt::LeftButton, {}, QPoint(160, 250));
                 m_event = qobject_cast<EventController *>(navigation()->topController());
@@ -132,13 +129,13 @@ double EventViewBench::openEvent()
                     return item->inherits("QQuickText")
                             && item->property("text").toString() == text;
                 });
-                QQuickItem *box = findItemNamed(frame, QStringLiteral("poster"));
-                poster = box ? box->findChild<VELImageView *>() : nullptr;
-                if (!title || !poster)
-                    qFatal("the event screen has no title or poster");
+                description = findItemNamed(frame, QStringLiteral("description"));
+                if (!title || !description)
+                    qFatal("the event screen has no title or description");
             },
-            [&title, &poster] {
-                return title && poster && title->isVisible() && poster->isLoaded();
+            [this, &title, &description] {
+                return title && description && title->isVisible() && description->isVisible()
+                        && m_event && m_event->contentHeight() > 0;
             });
     back();
     return took;
@@ -164,12 +161,6 @@ double EventViewBench::pushEmpty()
 
 void EventViewBench::back()
 {
-    // Popping a page that is still loading would cost the next round its start.
-    if (m_event && navigation()->topController() == m_event && !QTest::qWaitFor([this] {
-            QQuickItem *page = findItemNamed(m_view->contentItem(), QStringLiteral("description"));
-            return page && !page->property("loading").toBool() && m_event->contentHeight() > 0;
-        }))
-        qFatal("the description did not load");
     const QPointer<EVBaseViewController> top = navigation()->topController();
     navigation()->pop(false);
     if (!QTest::qWaitFor([&top] { return !top; }))
@@ -191,21 +182,27 @@ int main(int argc, char **argv)
     if (!bench.launch())
         return 1;
 
+    const double first = bench.openEvent();
     QList<double> ours;
     QList<double> reference;
     for (int round = 0; round < kRounds; ++round) {
         ours << bench.openEvent();
         reference << bench.pushEmpty();
     }
-    const double ratio = Bench::median(ours) / Bench::median(reference);
-    QTextStream(stdout) << "tap on a hot card to the first frame with the event's header: "
-                        << QString::number(Bench::median(ours), 'f', 1) << " ms (median of "
-                        << kRounds << ")\n"
-                        << "empty screen pushed to its first frame: "
-                        << QString::number(Bench::median(reference), 'f', 1) << " ms\n"
-                        << "ours / reference / ratio: "
-                        << QString::number(Bench::median(ours), 'f', 1) << " / "
-                        << QString::number(Bench::median(reference), 'f', 1) << " / "
-                        << QString::number(ratio, 'f', 2) << " (goal <= 2)\n";
-    return ratio <= 2 ? 0 : 1;
+    const double pushed = Bench::median(reference);
+    const double later = Bench::median(ours);
+    QTextStream out(stdout);
+    const auto line = [&out, pushed](const char *name, double took) {
+        const double ratio = took / pushed;
+        out << name << ": ours / reference / ratio: " << QString::number(took, 'f', 1) << " / "
+            << QString::number(pushed, 'f', 1) << " / " << QString::number(ratio, 'f', 2)
+            << " (goal <= 2)\n";
+        return ratio <= 2;
+    };
+    out << "tap on a hot card to the first frame with the event's description, in ms; an empty "
+           "screen pushed (median of "
+        << kRounds << ") is the reference\n";
+    const bool firstMet = line("first open", first);
+    const bool laterMet = line("later open (median)", later);
+    return firstMet && laterMet ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // Resident memory of the application and its web engine processes (proportional set sizes, so
 // that shared pages count once): after the launch, after visiting the three tabs, with ten event
-// screens open on top of each other (each with its description in the web engine) and after
-// closing them again. The goal: the ten screens add under 60 MB, and closing them gives most of
+// screens open on top of each other (each with its description in rich text) and after
+// closing them again. The goal: the ten screens add under 30 MB, and closing them gives most of
 // it back, with no screen, web view or picture view left behind. Beside them, what the web
 // engine's start alone costs: a bare web view with a line of HTML, in a process of its own.
 #include "BenchSupport.h"
@@ -41,7 +41,7 @@ Q_IMPORT_QML_PLUGIN(Velari_StoragePlugin)
 namespace {
 
 constexpr int kScreens = 10;
-constexpr double kAddedGoalMb = 60;
+constexpr double kAddedGoalMb = 30;
 
 // Megabytes of a /proc/PID/smaps_rollup field ("Pss:" or "Rss:"); 0 for a process gone.
 double rollupMb(qint64 pid, const QByteArray &field)
@@ -248,8 +248,7 @@ int main(int argc, char **argv)
                 [&view, screen] {
                     QQuickItem *frame = screenFrame(view.contentItem(), screen);
                     QQuickItem *page = findItemNamed(frame, QStringLiteral("description"));
-                    return page && !page->property("loading").toBool()
-                            && qobject_cast<EventController *>(screen)->contentHeight() > 0;
+                    return page && qobject_cast<EventController *>(screen)->contentHeight() > 0;
                 },
                 "an event's description");
         if (i == 0)
@@ -278,8 +277,8 @@ int main(int argc, char **argv)
                         << "closed again (" << webViewsLeft
                         << " web views left): " << describe(closed) << "\n"
                         << "the first screen added "
-                        << QString::number(first.total - visited.total, 'f', 1)
-                        << " MB (with the web engine's start), the " << kScreens - 1 << " after it "
+                        << QString::number(first.total - visited.total, 'f', 1) << " MB, the "
+                        << kScreens - 1 << " after it "
                         << QString::number(opened.total - first.total, 'f', 1) << " MB\n"
                         << "the web engine's start alone, a bare web view with a line of HTML in a "
                            "process of its own: "
