@@ -1,4 +1,5 @@
 #include "LoginController.h"
+#include "UserFiles.h"
 #include "WebViewController.h"
 
 #include "api/VELHosts.h"
@@ -277,6 +278,9 @@ void LoginController::OAuthClientDidAcquireSuccessDictionary(VELOAuthService *, 
     VELService &service = VELService::sharedInstance();
     service.setApiBaseUrlString(VELHosts::apiBaseUrlString(true));
     VELSettings::sharedInstance().setUsername(m_account);
+    // Nothing kept of an account logged in here before is shown to another one.
+    if (AppContext::sharedInstance().userId() != VELOAuthStore::sharedInstance().userId())
+        UserFiles::forget();
     // Every list of the user's asks by this id, whether or not its screen has heard of logins yet.
     AppContext::sharedInstance().updateContext();
     if (service.isValid()) {

@@ -1,6 +1,7 @@
 #include "SettingsController.h"
 
 #include "FeedbackController.h"
+#include "UserFiles.h"
 
 #include "api/VELHosts.h"
 #include "api/VELOAuthService.h"
@@ -53,7 +54,7 @@ void SettingsController::viewDidLoad()
     const VELUserPtr user = snapshot.isEmpty() ? nullptr : VELUser::objectWithString(snapshot);
     const bool ownSnapshot = user && isLoggedInUser(user);
     if (user && !ownSnapshot)
-        forgetAnotherAccountsReminder();
+        UserFiles::forget(); // left by an account logged in before
     if (ownSnapshot) {
         QVariantMap context = this->context();
         context.insert(kContextProfileKey, record(user));
@@ -69,12 +70,6 @@ bool SettingsController::isLoggedInUser(const VELUserPtr &user)
     return user->identifier() == QString::number(VELOAuthStore::sharedInstance().userId());
 }
 
-void SettingsController::forgetAnotherAccountsReminder()
-{
-    // Its reminder is not this account's either, until the reminder screen reads the service's.
-    VELSettings::sharedInstance().setNotificationType(-1);
-}
-
 void SettingsController::loginFinished()
 {
     m_needReload = true;
@@ -86,7 +81,7 @@ void SettingsController::loginFinished()
     QVariantMap context = this->context();
     context.remove(kContextProfileKey);
     setContext(context);
-    forgetAnotherAccountsReminder();
+    UserFiles::forget();
     updateUI();
     if (isViewLoaded())
         loadProfile();
@@ -247,12 +242,8 @@ void SettingsController::logout()
     }
     VELOAuthService::sharedInstance().logout();
     VELService::sharedInstance().setApiBaseUrlString(VELHosts::apiBaseUrlString(false));
+    UserFiles::forget();
     VELSettings::sharedInstance().clear();
-    VELFileCache::saveMyParticipateEventsFileStr(QString());
-    VELFileCache::saveMyWishEventsFileStr(QString());
-    VELFileCache::saveMyProfileFileStr(QString());
-    // The tickets are the user's too.
-    VELFileCache::saveMyTicketsFileStr(QString());
     invalidateSinaCredential();
     if (NavigationController *navigation = navigationController())
         navigation->popToRoot(false);

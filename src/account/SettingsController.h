@@ -65,7 +65,6 @@ private:
     void loadProfile();
     void loginFinished();
     static bool isLoggedInUser(const VELUserPtr &user);
-    static void forgetAnotherAccountsReminder();
     void profileLoaded(VELHttpRequest &reply);
     void push(EVBaseViewController *screen, const char *statisticsLabel);
 

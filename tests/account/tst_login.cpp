@@ -18,6 +18,7 @@
 #include "shell/TabBarController.h"
 #include "stat/VELMobileStatImp.h"
 #include "storage/AppContext.h"
+#include "storage/VELFileCache.h"
 #include "storage/VELSettings.h"
 #include "theme/VELSkinKeys.h"
 
@@ -47,6 +48,8 @@ private slots:
 
     void goodLogin();
     void wrongPassword();
+    void anotherAccountsFilesAreForgotten_data();
+    void anotherAccountsFilesAreForgotten();
     void localChecks_data();
     void localChecks();
     void domainCompletion_data();
@@ -133,6 +136,46 @@ void tst_Login::goodLogin()
     QCOMPARE(finished, 0);
     Animator::runAll();
     QCOMPARE(finished, 1);
+}
+
+void tst_Login::anotherAccountsFilesAreForgotten_data()
+{
+    QTest::addColumn<qint64>("before"); // who was logged in here before the sample user
+    QTest::newRow("another account") << qint64(2002);
+    QTest::newRow("the same account") << qint64(1001);
+}
+
+// What is kept of one account (profile, lists, tickets, reminder) is not shown to another that
+// logs in after it; the same account logging in again keeps his.
+void tst_Login::anotherAccountsFilesAreForgotten()
+{
+    QFETCH(qint64, before);
+    VELOAuthStore &store = VELOAuthStore::sharedInstance();
+    store.updateWithUserDefaults();
+    store.setUserId(before);
+    store.save();
+    AppContext::sharedInstance().updateContext();
+    const QString profile = QStringLiteral(R"({"id": "%1", "name": "快照"})").arg(before);
+    const QString list = QStringLiteral(R"([{"id": "7"}])");
+    QVERIFY(VELFileCache::saveMyProfileFileStr(profile));
+    QVERIFY(VELFileCache::saveMyParticipateEventsFileStr(list));
+    QVERIFY(VELFileCache::saveMyWishEventsFileStr(list));
+    QVERIFY(VELFileCache::saveMyTicketsFileStr(list));
+    VELSettings::sharedInstance().setNotificationType(VELSettings::kNotificationToday);
+
+    LoginController *login = show();
+    login->setAccount("xiaoming@velari.com");
+    login->setPassword("velari2026");
+    login->login();
+    QTRY_VERIFY(!m_tabs->modalController());
+    QCOMPARE(store.userId(), qint64(1001));
+    const bool kept = before == 1001;
+    QCOMPARE(VELFileCache::myProfileFileStr(), kept ? profile : QString());
+    QCOMPARE(VELFileCache::myParticipateEventsFileStr(), kept ? list : QString());
+    QCOMPARE(VELFileCache::myWishEventsFileStr(), kept ? list : QString());
+    QCOMPARE(VELFileCache::myTicketsFileStr(), kept ? list : QString());
+    QCOMPARE(VELSettings::sharedInstance().notificationType() == VELSettings::kNotificationToday,
+             kept);
 }
 
 void tst_Login::wrongPassword()
