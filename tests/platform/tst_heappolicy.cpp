@@ -1,3 +1,4 @@
+#include "Sanitizers.h"
 #include "platform/HeapPolicy.h"
 
 #include <QFile>
@@ -5,15 +6,6 @@
 
 #include <cstdlib>
 #include <unistd.h>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELARI_OWN_ALLOCATOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VELARI_OWN_ALLOCATOR 1
-#endif
 
 namespace {
 
@@ -47,7 +39,7 @@ private slots:
 
 void tst_HeapPolicy::freedLargeBlocksLeaveTheProcess()
 {
-#if defined(VELARI_OWN_ALLOCATOR) || !defined(__GLIBC__)
+#if defined(VELARI_ADDRESS_SANITIZED) || !defined(__GLIBC__)
     QSKIP("the sanitizer's allocator (or a C library other than glibc) keeps its own rules");
 #endif
     HeapPolicy::returnLargeBlocks();

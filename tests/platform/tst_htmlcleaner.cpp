@@ -1,5 +1,6 @@
 #include "platform/HtmlCleaner.h"
 
+#include "Sanitizers.h"
 #include "SeedData.h"
 #include "ServiceDatabase.h"
 
@@ -12,15 +13,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextImageFormat>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELARI_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VELARI_SANITIZED 1
-#endif
 
 namespace {
 
@@ -258,7 +250,7 @@ void tst_HtmlCleaner::bounds()
     QVERIFY(cleaned.size() < html.size());
     QVERIFY(!cleaned.contains(QChar::ReplacementCharacter)); // cut between characters
     QVERIFY(deepestNesting(cleaned) <= HtmlCleaner::kMaxDepth);
-#if defined(VELARI_SANITIZED) || !defined(__OPTIMIZE__)
+#if defined(VELARI_ADDRESS_SANITIZED) || !defined(__OPTIMIZE__)
     qInfo("%lld ms; the 100 ms bound holds for an optimized build without sanitizers", elapsed);
 #else
     QVERIFY2(elapsed < 100, qPrintable(QString::number(elapsed) + u" ms"_qs));

@@ -1,4 +1,5 @@
 #include "EncodedPicture.h"
+#include "Sanitizers.h"
 #include "ServiceAt.h"
 #include "TestHome.h"
 #include "TestServer.h"
@@ -577,8 +578,12 @@ void tst_Images::hostilePostersStayWithinTheLimit()
     for (const auto &view : views)
         QVERIFY(!view->isLoaded());
     // Four downloads run at once, each cut off at 10 MB: with the buffers' growth, some 64 MB.
-    // Read on the main thread, half a second's frame let Qt pile up hundreds of megabytes.
-    QVERIFY2(peak - before < 100 * 1024, qPrintable(QString::number(peak - before)));
+    // Read on the main thread, half a second's frame let Qt pile up hundreds of megabytes. The
+    // sanitizer's quarantine keeps every freed buffer resident, so there the bound means nothing.
+    if (kAddressSanitized)
+        qInfo("%lld kB more at the peak", peak - before);
+    else
+        QVERIFY2(peak - before < 100 * 1024, qPrintable(QString::number(peak - before)));
 }
 
 void tst_Images::touchesOnlyOnceLoaded()
