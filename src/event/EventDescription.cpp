@@ -91,7 +91,8 @@ QString fitted(const QString &cleaned)
 
 QString EventDescription::html(const QString &content)
 {
-    QString body = content;
+    // The cleaner keeps no more than this: the line feeds of the rest are not worth expanding.
+    QString body = content.left(HtmlCleaner::kMaxInputBytes);
     body.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
     // Lines of text are 180 % of the font size high, as a browser draws them; a line with a
     // picture is as high as the picture, where Qt's own proportional height would add 80 % of

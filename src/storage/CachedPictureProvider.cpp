@@ -14,6 +14,9 @@
 
 namespace {
 
+// Taller pictures are scaled down to this: a text layout draws each as one texture.
+constexpr int kMaxHeight = 4096;
+
 // The reader thread owns the response and may drop it at any time; the loader answers on the
 // main thread. What they share lives here.
 struct Lookup
@@ -31,6 +34,11 @@ public:
     {
         m_lookup->response = this;
         MainThread::post([lookup = m_lookup, picture, width] {
+            {
+                QMutexLocker locker(&lookup->mutex);
+                if (!lookup->response)
+                    return;
+            }
             if (!VELHosts::isServicePictureURL(picture)) {
                 finish(*lookup, QImage());
                 return;
@@ -40,16 +48,20 @@ public:
                     [lookup, width](const QImage &image, VELImageLoader::Source) {
                         lookup->ticket = 0;
                         QThreadPool::globalInstance()->start([lookup, image, width] {
+                            // A column's width, and no taller than a text layout can draw.
+                            const QSize bound(width, kMaxHeight);
                             finish(*lookup,
-                                   image.width() > width
-                                           ? image.scaledToWidth(width, Qt::SmoothTransformation)
+                                   image.width() > bound.width() || image.height() > bound.height()
+                                           ? image.scaled(bound, Qt::KeepAspectRatio,
+                                                          Qt::SmoothTransformation)
                                            : image);
                         });
                     });
         });
     }
 
-    ~PictureResponse() override { cancel(); }
+    // Gone without a word: the engine forgets a response only once it has finished.
+    ~PictureResponse() override { drop(false); }
 
     QQuickTextureFactory *textureFactory() const override
     {
@@ -63,7 +75,11 @@ public:
         return m_lookup->image.isNull() ? QStringLiteral("No picture") : QString();
     }
 
-    void cancel() override
+    // A cancelled response still finishes, once, so that the engine lets it go.
+    void cancel() override { drop(true); }
+
+private:
+    void drop(bool announce)
     {
         {
             QMutexLocker locker(&m_lookup->mutex);
@@ -75,17 +91,19 @@ public:
             if (lookup->ticket)
                 VELImageLoader::sharedInstance().cancel(std::exchange(lookup->ticket, 0));
         });
+        if (announce)
+            emit finished();
     }
 
-private:
-    // Any thread; nothing once the response is cancelled or gone.
+    // Any thread; at most once, and nothing once the response is cancelled or gone.
     static void finish(Lookup &lookup, QImage image)
     {
         QMutexLocker locker(&lookup.mutex);
-        if (!lookup.response)
+        QQuickImageResponse *const response = std::exchange(lookup.response, nullptr);
+        if (!response)
             return;
         lookup.image = std::move(image);
-        emit lookup.response->finished();
+        emit response->finished();
     }
 
     std::shared_ptr<Lookup> m_lookup;

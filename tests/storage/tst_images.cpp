@@ -5,6 +5,7 @@
 #include "TestServer.h"
 #include "api/VELService.h"
 #include "platform/SharedInstances.h"
+#include "storage/CachedPictureProvider.h"
 #include "storage/VELFileCache.h"
 #include "storage/VELImageCache.h"
 #include "storage/VELImageDiskCache.h"
@@ -17,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickImageResponse>
+#include <QQuickTextureFactory>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -90,6 +93,8 @@ private slots:
     void oversizedPictureIsRefusedOnce_data();
     void oversizedPictureIsRefusedOnce();
     void hostilePostersStayWithinTheLimit();
+    void providerFinishesOnceWhenCancelled();
+    void providerKeepsTallPicturesDrawable();
     void touchesOnlyOnceLoaded();
     void touchInAWindow();
     void sizeVariants_data();
@@ -584,6 +589,47 @@ void tst_Images::hostilePostersStayWithinTheLimit()
         qInfo("%lld kB more at the peak", peak - before);
     else
         QVERIFY2(peak - before < 100 * 1024, qPrintable(QString::number(peak - before)));
+}
+
+// The engine lets a response go only once it has finished: a cancelled one finishes at once,
+// once, and its download goes with it.
+void tst_Images::providerFinishesOnceWhenCancelled()
+{
+    pointServiceAt(m_server->url(QString()).toString());
+    TestResponse held = picture(jpegOf(Qt::red));
+    held.held = true;
+    m_server->route("GET", "/view/photo/photo/public/p1.jpg", held);
+    CachedPictureProvider provider;
+    const QUrl source
+            = CachedPictureProvider::source(QUrl(url("/view/photo/photo/public/p1.jpg")), 280);
+    QVERIFY(source.isValid());
+    QQuickImageResponse *response = provider.requestImageResponse(
+            source.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1), QSize());
+    QSignalSpy finished(response, &QQuickImageResponse::finished);
+    QTRY_COMPARE(m_server->heldCount(), 1);
+    response->cancel();
+    QCOMPARE(finished.size(), 1);
+    QTRY_COMPARE(VELImageLoader::sharedInstance().pendingCount(), 0);
+    m_server->release();
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.size(), 1);
+    delete response;
+}
+
+void tst_Images::providerKeepsTallPicturesDrawable()
+{
+    pointServiceAt(m_server->url(QString()).toString());
+    m_server->route("GET", "/view/photo/photo/public/tall.png",
+                    picture(encodedPicture(Qt::red, QSize(300, 9000))));
+    CachedPictureProvider provider;
+    const QUrl source
+            = CachedPictureProvider::source(QUrl(url("/view/photo/photo/public/tall.png")), 280);
+    std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(
+            source.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1), QSize()));
+    QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+    QTRY_COMPARE(finished.size(), 1);
+    std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+    QCOMPARE(texture->image().size(), QSize(136, 4096));
 }
 
 void tst_Images::touchesOnlyOnceLoaded()
