@@ -23,6 +23,7 @@
 #include "theme/VELSkinKeys.h"
 
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -154,11 +155,19 @@ void EventController::openLink(const QString &link)
         }
         return;
     }
-    if (scheme == QLatin1String("mailto") && !url.path().isEmpty()) {
+    // Addresses only, and fields of a size a reader would write; a link that hides more in them
+    // is not followed.
+    static const QRegularExpression addresses(
+            QStringLiteral(R"(^[^\s@,<>"]+@[^\s@,<>"]+(,[^\s@,<>"]+@[^\s@,<>"]+){0,9}$)"));
+    const QString recipient = url.path(QUrl::FullyDecoded);
+    if (scheme == QLatin1String("mailto") && recipient.size() <= kMaxMailLinkRecipient
+        && addresses.match(recipient).hasMatch()) {
         const QUrlQuery fields(url);
-        composeMail(url.path(QUrl::FullyDecoded),
-                    fields.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
-                    fields.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded));
+        composeMail(recipient,
+                    fields.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded)
+                            .left(kMaxMailLinkSubject),
+                    fields.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
+                            .left(kMaxMailLinkBody));
         return;
     }
     qCInfo(lcEvent) << "A description link that is no web page or mail address is not followed:"

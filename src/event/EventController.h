@@ -56,6 +56,10 @@ public:
     // Where the description starts: below the header, the photo band and its title.
     static constexpr qreal kContentTop = EventHeaderView::kHeight + 40 + 64 + 40;
     static constexpr int kSinaComposerDelayMilliseconds = 800;
+    // What a description's mail link may fill in: up to ten addresses, a subject and a body.
+    static constexpr qsizetype kMaxMailLinkRecipient = 1024;
+    static constexpr qsizetype kMaxMailLinkSubject = 256;
+    static constexpr qsizetype kMaxMailLinkBody = 4096;
 
     explicit EventController(QObject *parent = nullptr);
     ~EventController() override;

@@ -651,26 +651,29 @@ void tst_Event::descriptionLinks_data()
 {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("opens"); // "web", "mail" or nothing
-    QTest::newRow("a link") << "https://example.com/a?b=1"
-                            << "web";
-    QTest::newRow("a plain http link") << "http://example.com/"
-                                       << "web";
-    QTest::newRow("a mail address") << "mailto:li@velari.com?subject=Hi%20there&body=a%0Ab"
-                                    << "mail";
-    QTest::newRow("a script link") << "javascript:alert(1)"
-                                   << "";
-    QTest::newRow("a local file") << "file:///etc/passwd"
-                                  << "";
-    QTest::newRow("a data link") << "data:text/html,x"
-                                 << "";
-    QTest::newRow("a telephone number") << "tel:+8610123"
-                                        << "";
-    QTest::newRow("no host") << "https:///a"
-                             << "";
-    QTest::newRow("no address") << "mailto:"
-                                << "";
-    QTest::newRow("nothing") << ""
-                             << "";
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("body");
+    const auto row = [](const char *name, const QString &link, const char *opens,
+                        const QString &subject = QString(), const QString &body = QString()) {
+        QTest::newRow(name) << link << QString::fromLatin1(opens) << subject << body;
+    };
+    row("a link", "https://example.com/a?b=1", "web");
+    row("a plain http link", "http://example.com/", "web");
+    row("a mail address", "mailto:li@velari.com?subject=Hi%20there&body=a%0Ab", "mail", "Hi there",
+        "a\nb");
+    row("a subject and body past their bounds",
+        "mailto:li@velari.com?subject=" + QString(300, u'x') + "&body=" + QString(5000, u'y'),
+        "mail", QString(EventController::kMaxMailLinkSubject, u'x'),
+        QString(EventController::kMaxMailLinkBody, u'y'));
+    row("a line break in the address", "mailto:li@velari.com%0ABcc:x@evil.example", "");
+    row("no mail address", "mailto:li", "");
+    row("a script link", "javascript:alert(1)", "");
+    row("a local file", "file:///etc/passwd", "");
+    row("a data link", "data:text/html,x", "");
+    row("a telephone number", "tel:+8610123", "");
+    row("no host", "https:///a", "");
+    row("no address", "mailto:", "");
+    row("nothing", "", "");
 }
 
 // A tapped link: a web page opens in the in-app web screen, a mail address in the mail
@@ -679,6 +682,8 @@ void tst_Event::descriptionLinks()
 {
     QFETCH(QString, link);
     QFETCH(QString, opens);
+    QFETCH(QString, subject);
+    QFETCH(QString, body);
     m_desktop->addRecordingHandler(QStringLiteral("mailto"));
     EventController *screen = open(eventWith());
     const int logged = int(VELAnalyticsSDK::sharedInstance().calls().size());
@@ -703,8 +708,8 @@ void tst_Event::descriptionLinks()
             = qobject_cast<MailComposerController *>(m_tabs->modalController()->rootController());
     QVERIFY(composer);
     QCOMPARE(composer->recipient(), QStringLiteral("li@velari.com"));
-    QCOMPARE(composer->subject(), QStringLiteral("Hi there"));
-    QCOMPARE(composer->body(), QStringLiteral("a\nb"));
+    QCOMPARE(composer->subject(), subject);
+    QCOMPARE(composer->body(), body);
 }
 
 void tst_Event::shareMenu_data()
